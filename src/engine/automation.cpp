@@ -1,0 +1,430 @@
+#include "engine/automation.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/ui.h"
+
+namespace engine {
+namespace {
+
+struct CommandShape {
+  size_t minArgs;
+  size_t maxArgs;
+};
+
+const std::map<std::string, CommandShape>& Shapes() {
+  static const std::map<std::string, CommandShape> s = {
+      {"frames", {1, 1}},        {"seconds", {1, 1}},         {"until-active", {1, 2}},   {"tap", {1, 1}},
+      {"touch-down", {2, 2}},    {"touch-move", {2, 2}},      {"touch-up", {0, 0}},       {"hold", {1, 1}},
+      {"slider", {2, 2}},        {"toggle", {2, 2}},          {"leave", {1, 1}},          {"interrupt", {1, 1}},
+      {"clock", {1, 1}},         {"expect-active", {1, 1}},   {"expect-inactive", {1, 1}}, {"expect-text", {1, 2}},
+      {"expect-state", {2, 2}},  {"state", {0, 0}},           {"screenshot", {1, 1}},     {"quit", {0, 0}},
+  };
+  return s;
+}
+
+bool ParseInt(const std::string& _s, long long& _out) {
+  auto [p, ec] = std::from_chars(_s.data(), _s.data() + _s.size(), _out);
+  return ec == std::errc() && p == _s.data() + _s.size();
+}
+
+bool ParseNumber(const std::string& _s, double& _out) {
+  auto [p, ec] = std::from_chars(_s.data(), _s.data() + _s.size(), _out);
+  return ec == std::errc() && p == _s.data() + _s.size() && std::isfinite(_out);
+}
+
+std::string Trim(const std::string& _s) {
+  const size_t b = _s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  const size_t e = _s.find_last_not_of(" \t\r");
+  return _s.substr(b, e - b + 1);
+}
+
+std::string Unescape(const std::string& _s) {
+  std::string out;
+  for (size_t i = 0; i < _s.size(); ++i) {
+    if (_s[i] == '\\' && i + 1 < _s.size() && _s[i + 1] == 'n') {
+      out.push_back('\n');
+      ++i;
+    } else if (_s[i] == '\\' && i + 1 < _s.size() && _s[i + 1] == '\\') {
+      out.push_back('\\');
+      ++i;
+    } else {
+      out.push_back(_s[i]);
+    }
+  }
+  return out;
+}
+
+std::string Quote(const std::string& _s) {
+  std::string out = "\"";
+  for (char c : _s) {
+    if (c == '\n') out += "\\n";
+    else out.push_back(c);
+  }
+  return out + "\"";
+}
+
+// Checks the argument kinds of a parsed command; the message names what is wrong.
+bool CheckArgs(const ScriptCommand& _c, std::string& _what) {
+  auto number = [&](size_t _i) {
+    double d = 0;
+    if (ParseNumber(_c.args[_i], d)) return true;
+    _what = "bad number '" + _c.args[_i] + "'";
+    return false;
+  };
+  auto count = [&](size_t _i) {
+    long long n = 0;
+    if (ParseInt(_c.args[_i], n) && n >= 0) return true;
+    _what = "bad count '" + _c.args[_i] + "' (a whole number of 0 or more)";
+    return false;
+  };
+  const std::string& n = _c.name;
+  if (n == "frames") return count(0);
+  if (n == "until-active") return _c.args.size() < 2 || count(1);
+  if (n == "seconds" || n == "hold" || n == "leave" || n == "interrupt") {
+    if (!number(0)) return false;
+    if (n != "clock" && std::stod(_c.args[0]) < 0) {
+      _what = "a duration cannot be negative: '" + _c.args[0] + "'";
+      return false;
+    }
+    return true;
+  }
+  if (n == "clock") return number(0);
+  if (n == "touch-down" || n == "touch-move") return number(0) && number(1);
+  if (n == "slider") return number(1);
+  if (n == "toggle") {
+    if (_c.args[1] == "on" || _c.args[1] == "off") return true;
+    _what = "expected on or off, found '" + _c.args[1] + "'";
+    return false;
+  }
+  if (n == "expect-state") {
+    try {
+      const nlohmann::json parsed = nlohmann::json::parse(_c.args[1]);
+      (void)parsed;
+    } catch (const nlohmann::json::exception&) {
+      _what = "the expected value is not JSON: " + _c.args[1];
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Engine& _engine, ScriptHost& _host, std::ostream& _out, std::ostream& _err)
+    : m_engine(_engine), m_host(_host), m_out(_out), m_err(_err) {}
+
+bool ScriptRunner::Parse(const std::string& _fileName, const std::string& _text, std::vector<ScriptCommand>& _out, std::string* _error) {
+  std::istringstream in(_text);
+  std::string raw;
+  int lineNo = 0;
+  _out.clear();
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string line = raw;
+    // A '#' starts a comment, except inside the text of expect-text.
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first != "expect-text") {
+      if (const size_t hash = line.find('#'); hash != std::string::npos) line = line.substr(0, hash);
+    }
+    line = Trim(line);
+    if (line.empty()) continue;
+    ScriptCommand c;
+    c.line = lineNo;
+    c.text = line;
+    std::istringstream ws(line);
+    ws >> c.name;
+    if (c.name == "expect-text" || c.name == "expect-state") {
+      std::string name;
+      ws >> name;
+      if (!name.empty()) c.args.push_back(name);
+      std::string rest;
+      std::getline(ws, rest);
+      if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest = rest.substr(1);
+      if (c.name == "expect-state") rest = Trim(rest);
+      if (!rest.empty() || c.name == "expect-text") c.args.push_back(c.name == "expect-text" ? Unescape(rest) : rest);
+    } else {
+      std::string w;
+      while (ws >> w) c.args.push_back(w);
+    }
+    auto shape = Shapes().find(c.name);
+    std::string what;
+    if (shape == Shapes().end()) {
+      what = "unknown command '" + c.name + "'";
+    } else if (c.args.size() < shape->second.minArgs || c.args.size() > shape->second.maxArgs) {
+      what = "'" + c.name + "' takes " +
+             (shape->second.minArgs == shape->second.maxArgs ? std::to_string(shape->second.minArgs)
+                                                               : std::to_string(shape->second.minArgs) + " to " + std::to_string(shape->second.maxArgs)) +
+             " argument(s), found " + std::to_string(c.args.size());
+    } else {
+      CheckArgs(c, what);
+    }
+    if (!what.empty()) {
+      if (_error) *_error = _fileName + ":" + std::to_string(lineNo) + ": " + line + ": " + what;
+      return false;
+    }
+    _out.push_back(std::move(c));
+  }
+  return true;
+}
+
+int ScriptRunner::RunFile(const std::string& _path) {
+  std::string error;
+  auto text = ReadWholeFile(_path, &error, 16 * 1024 * 1024);
+  if (!text) {
+    m_err << "nappet: script: " << error << "\n";
+    return 1;
+  }
+  return Run(_path, *text);
+}
+
+int ScriptRunner::Run(const std::string& _fileName, const std::string& _text) {
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  if (!Parse(_fileName, _text, commands, &error)) {
+    m_err << error << "\n";
+    return 1;
+  }
+  for (const ScriptCommand& c : commands) {
+    std::string what;
+    bool quit = false;
+    if (!Execute(c, what, quit)) {
+      m_err << _fileName << ":" << c.line << ": " << c.text << ": " << what << "\n";
+      return 1;
+    }
+    if (quit) break;
+  }
+  return 0;
+}
+
+const nlohmann::json* ScriptRunner::Lookup(const nlohmann::json& _doc, const std::string& _path) {
+  const nlohmann::json* at = &_doc;
+  size_t start = 0;
+  while (start <= _path.size()) {
+    const size_t dot = _path.find('.', start);
+    const std::string part = _path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (at->is_object()) {
+      auto it = at->find(part);
+      if (it == at->end()) return nullptr;
+      at = &*it;
+    } else if (at->is_array()) {
+      long long index = 0;
+      if (!ParseInt(part, index) || index < 0 || static_cast<size_t>(index) >= at->size()) return nullptr;
+      at = &(*at)[static_cast<size_t>(index)];
+    } else {
+      return nullptr;
+    }
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return at;
+}
+
+bool ScriptRunner::SameValue(const nlohmann::json& _a, const nlohmann::json& _b) {
+  if (_a.is_number() && _b.is_number()) {
+    if (_a.is_number_integer() && _b.is_number_integer()) {
+      if (_a.is_number_unsigned() || _b.is_number_unsigned()) {
+        return _a.get<long double>() == _b.get<long double>();
+      }
+      return _a.get<int64_t>() == _b.get<int64_t>();
+    }
+    const double x = _a.get<double>();
+    const double y = _b.get<double>();
+    return std::fabs(x - y) <= 1e-6 * std::max({1.0, std::fabs(x), std::fabs(y)});
+  }
+  if (_a.is_array() && _b.is_array()) {
+    if (_a.size() != _b.size()) return false;
+    for (size_t i = 0; i < _a.size(); ++i) {
+      if (!SameValue(_a[i], _b[i])) return false;
+    }
+    return true;
+  }
+  if (_a.is_object() && _b.is_object()) {
+    if (_a.size() != _b.size()) return false;
+    for (auto it = _a.begin(); it != _a.end(); ++it) {
+      auto other = _b.find(it.key());
+      if (other == _b.end() || !SameValue(it.value(), *other)) return false;
+    }
+    return true;
+  }
+  return _a == _b;
+}
+
+bool ScriptRunner::Reachable(const std::string& _name, float _x, float _y, std::string& _what) {
+  World& world = m_engine.world();
+  GameObject* target = world.Find(_name);
+  GameObject* hit = EventSystem::Raycast(world, Vec2{_x, _y});
+  if (hit && (hit == target || hit->IsDescendantOf(target) || EventSystem::PointerTarget(hit) == target)) return true;
+  if (!hit) {
+    _what = "nothing takes touches at the centre of '" + _name + "'";
+  } else {
+    _what = "the touch would not reach '" + _name + "': '" + hit->PathName() + "' is on top";
+  }
+  return false;
+}
+
+bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _quit) {
+  World& world = m_engine.world();
+  const std::string& n = _c.name;
+  auto runFrames = [&](long long _count) {
+    for (long long i = 0; i < _count; ++i) m_host.RunOneFrame();
+  };
+  auto runSeconds = [&](double _seconds) {
+    double elapsed = 0.0;
+    while (elapsed + 1e-9 < _seconds) {
+      m_host.RunOneFrame();
+      elapsed += m_host.FrameTime();
+    }
+  };
+  auto activeObject = [&](const std::string& _name) -> GameObject* {
+    GameObject* o = world.Find(_name);
+    if (!o) _what = "no active object '" + _name + "'";
+    return o;
+  };
+
+  if (n == "frames") {
+    long long count = 0;
+    ParseInt(_c.args[0], count);
+    runFrames(count);
+  } else if (n == "seconds") {
+    runSeconds(std::stod(_c.args[0]));
+  } else if (n == "until-active") {
+    long long maxFrames = 3600;
+    if (_c.args.size() > 1) ParseInt(_c.args[1], maxFrames);
+    long long ran = 0;
+    while (!world.Find(_c.args[0])) {
+      if (ran >= maxFrames) {
+        _what = "no active object '" + _c.args[0] + "' after " + std::to_string(maxFrames) + " frames";
+        return false;
+      }
+      m_host.RunOneFrame();
+      ++ran;
+    }
+  } else if (n == "tap") {
+    GameObject* o = activeObject(_c.args[0]);
+    if (!o) return false;
+    const Vec2 c = ScreenRect(*o).Center();
+    if (!Reachable(_c.args[0], c.x, c.y, _what)) return false;
+    m_engine.input().FingerDown(0, c);
+    m_host.RunOneFrame();
+    m_engine.input().FingerUp(0);
+    m_host.RunOneFrame();
+  } else if (n == "touch-down" || n == "touch-move") {
+    const Vec2 p{static_cast<float>(std::stod(_c.args[0])), static_cast<float>(std::stod(_c.args[1]))};
+    if (n == "touch-down") m_engine.input().FingerDown(0, p);
+    else m_engine.input().FingerMove(0, p);
+    m_host.RunOneFrame();
+  } else if (n == "touch-up") {
+    m_engine.input().FingerUp(0);
+    m_host.RunOneFrame();
+  } else if (n == "hold") {
+    m_engine.input().FingerDown(0, Vec2{LOGICAL_SCREEN_WIDTH * 0.5f, LOGICAL_SCREEN_HEIGHT * 0.5f});
+    runSeconds(std::stod(_c.args[0]));
+    m_engine.input().FingerUp(0);
+    m_host.RunOneFrame();
+  } else if (n == "slider") {
+    GameObject* o = activeObject(_c.args[0]);
+    if (!o) return false;
+    auto* slider = o->GetComponent<Slider>();
+    if (!slider) {
+      _what = "'" + _c.args[0] + "' is not a slider";
+      return false;
+    }
+    const float value = static_cast<float>(std::stod(_c.args[1]));
+    const Rect r = ScreenRect(*o);
+    const float range = slider->m_maxValue - slider->m_minValue;
+    float t = range != 0.0f ? (value - slider->m_minValue) / range : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const Vec2 p{std::min(r.x + r.w * t, r.x + r.w - 0.5f), r.y + r.h * 0.5f};
+    if (!Reachable(_c.args[0], p.x, p.y, _what)) return false;
+    // The finger presses where the value lies and settles exactly on it, as a drag would.
+    m_engine.input().FingerDown(0, p);
+    m_host.RunOneFrame();
+    if (slider = o->GetComponent<Slider>(); slider && slider->IsInteractable()) slider->SetValue(value);
+    m_engine.input().FingerUp(0);
+    m_host.RunOneFrame();
+  } else if (n == "toggle") {
+    GameObject* o = activeObject(_c.args[0]);
+    if (!o) return false;
+    auto* toggle = o->GetComponent<Toggle>();
+    if (!toggle) {
+      _what = "'" + _c.args[0] + "' is not a toggle";
+      return false;
+    }
+    const bool want = _c.args[1] == "on";
+    if (toggle->isOn() != want) {
+      const Vec2 c = ScreenRect(*o).Center();
+      if (!Reachable(_c.args[0], c.x, c.y, _what)) return false;
+      m_engine.input().FingerDown(0, c);
+      m_host.RunOneFrame();
+      m_engine.input().FingerUp(0);
+      m_host.RunOneFrame();
+      toggle = o->GetComponent<Toggle>();
+      if (toggle && toggle->isOn() != want) {
+        _what = std::string("the toggle stayed ") + (toggle->isOn() ? "on" : "off");
+        return false;
+      }
+    }
+  } else if (n == "leave" || n == "interrupt") {
+    m_engine.Pause(/*_userLeave=*/n == "leave");
+    m_engine.clock().Move(std::stod(_c.args[0]));
+    m_engine.Resume();
+  } else if (n == "clock") {
+    m_engine.clock().Move(std::stod(_c.args[0]));
+  } else if (n == "expect-active") {
+    if (!activeObject(_c.args[0])) return false;
+  } else if (n == "expect-inactive") {
+    if (GameObject* o = world.Find(_c.args[0])) {
+      _what = "'" + o->PathName() + "' is active";
+      return false;
+    }
+  } else if (n == "expect-text") {
+    GameObject* o = activeObject(_c.args[0]);
+    if (!o) return false;
+    const Text* text = o->GetComponent<Text>();
+    if (!text) text = o->GetComponentInChildren<Text>(false);
+    if (!text) {
+      _what = "'" + _c.args[0] + "' shows no text element";
+      return false;
+    }
+    const std::string& want = _c.args.size() > 1 ? _c.args[1] : std::string{};
+    if (text->text() != want) {
+      _what = "found " + Quote(text->text());
+      return false;
+    }
+  } else if (n == "expect-state") {
+    const nlohmann::json dump = m_engine.StateDump();
+    const nlohmann::json want = nlohmann::json::parse(_c.args[1]);
+    const nlohmann::json* found = Lookup(dump, _c.args[0]);
+    if (!found) {
+      _what = "the state has no value at '" + _c.args[0] + "'";
+      return false;
+    }
+    if (!SameValue(*found, want)) {
+      _what = "found " + found->dump();
+      return false;
+    }
+  } else if (n == "state") {
+    m_out << m_engine.StateDump().dump() << std::endl;
+  } else if (n == "screenshot") {
+    std::string error;
+    if (!m_host.Screenshot(_c.args[0], &error)) {
+      _what = error.empty() ? "the screenshot could not be written" : error;
+      return false;
+    }
+  } else if (n == "quit") {
+    _quit = true;
+  }
+  return true;
+}
+
+}  // namespace engine

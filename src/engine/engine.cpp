@@ -1,0 +1,86 @@
+#include "engine/engine.h"
+
+#include <random>
+
+#include "engine/log.h"
+
+namespace engine {
+
+Engine::Engine(EngineOptions _options) : m_options(std::move(_options)) {
+  m_layouts = std::make_unique<LayoutLoader>(m_registry, m_options.folders.readOnly);
+  m_world = std::make_unique<World>(m_registry, *m_layouts);
+  m_world->SetEngine(this);
+  if (m_options.virtualClock) m_clock.SetVirtual(m_options.clockStart.value_or(WallClock::RealLocalNowTicks()));
+  else if (m_options.clockStart) m_clock.Move(static_cast<double>(*m_options.clockStart - WallClock::RealLocalNowTicks()) / TICKS_PER_SECOND);
+  m_random.Seed(m_options.hasSeed ? m_options.seed : std::random_device{}());
+  RegisterUiComponents(m_registry);
+}
+
+Engine::~Engine() {
+  m_world.reset();
+  Log::CloseFile();
+}
+
+bool Engine::Initialize(std::string* _error) {
+  std::string error;
+  if (!m_options.folders.writable.empty()) {
+    if (!MakeFolders(m_options.folders.writable, &error)) {
+      if (_error) *_error = "the save folder cannot be used: " + error;
+      return false;
+    }
+    if (!m_options.logFile.empty() && !Log::OpenFile(JoinPath(m_options.folders.writable, m_options.logFile))) {
+      Log::Warning("the log file cannot be opened in '{}'; logging to standard error only", m_options.folders.writable);
+    }
+    m_prefs.Load(JoinPath(m_options.folders.writable, m_options.preferencesFile));
+  }
+  if (!m_world->LoadWorldScene(&error)) {
+    if (_error) *_error = error;
+    return false;
+  }
+  return true;
+}
+
+void Engine::RunFrame(float _deltaTime) {
+  m_clock.AdvanceFrame(_deltaTime);
+  m_input.BeginFrame();
+  m_eventSystem.Process(*m_world, m_input);
+  m_world->Frame(_deltaTime);
+  m_prefs.Tick(_deltaTime);
+}
+
+void Engine::Pause(bool _userLeave) {
+  if (m_paused) return;
+  m_paused = true;
+  if (_userLeave) m_userLeave = true;
+  m_input.CancelAll();
+  m_world->SendApplicationPause(true);
+  m_prefs.Save();
+}
+
+void Engine::Resume() {
+  if (!m_paused) return;
+  m_paused = false;
+  m_world->SendApplicationPause(false);
+}
+
+void Engine::Shutdown() { m_prefs.Save(); }
+
+void Engine::AddStateProvider(std::string _key, StateProvider _provider) {
+  for (auto& [key, provider] : m_stateProviders) {
+    if (key == _key) {
+      provider = std::move(_provider);
+      return;
+    }
+  }
+  m_stateProviders.emplace_back(std::move(_key), std::move(_provider));
+}
+
+nlohmann::json Engine::StateDump() const {
+  nlohmann::json dump = nlohmann::json::object();
+  dump["frame"] = m_world->frameCount();
+  dump["scenes"] = m_world->ContentSceneNames();
+  for (const auto& [key, provider] : m_stateProviders) dump[key] = provider();
+  return dump;
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+// The engine: owns the world and the services the game reaches through it, and runs one frame
+// at a time. A platform layer drives it; the app wires the two together.
+//
+// One frame (`RunFrame`): the virtual clock moves, touches are taken, the first finger is
+// routed to the interface, the world runs its frame, the preferences flush when due.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/files.h"
+#include "engine/input.h"
+#include "engine/layout.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+namespace engine {
+
+struct EngineOptions {
+  DataFolders folders;
+  bool virtualClock = false;
+  std::optional<int64_t> clockStart;  // local ticks; the real local time when absent
+  uint64_t seed = 0;
+  bool hasSeed = false;
+  std::string preferencesFile = "prefs.json";
+  std::string logFile = "nappet.log";
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions _options);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Opens the log and the preferences and builds the world scene. Component types must be
+  // registered before.
+  bool Initialize(std::string* _error);
+  void RunFrame(float _deltaTime);
+  // The app goes to the background; `_userLeave` when the player chose to leave.
+  void Pause(bool _userLeave);
+  void Resume();
+  [[nodiscard]] bool isPaused() const noexcept { return m_paused; }
+  // Flushes what must survive the end of the run.
+  void Shutdown();
+
+  // The platform's user-leave hint: set when the player chose to leave the app.
+  [[nodiscard]] bool isUserLeave() const noexcept { return m_userLeave; }
+  void clearUserLeave() noexcept { m_userLeave = false; }
+
+  [[nodiscard]] World& world() noexcept { return *m_world; }
+  [[nodiscard]] const World& world() const noexcept { return *m_world; }
+  [[nodiscard]] ComponentRegistry& registry() noexcept { return m_registry; }
+  [[nodiscard]] Input& input() noexcept { return m_input; }
+  [[nodiscard]] EventSystem& eventSystem() noexcept { return m_eventSystem; }
+  [[nodiscard]] WallClock& clock() noexcept { return m_clock; }
+  [[nodiscard]] Preferences& prefs() noexcept { return m_prefs; }
+  [[nodiscard]] Random& random() noexcept { return m_random; }
+  [[nodiscard]] const DataFolders& folders() const noexcept { return m_options.folders; }
+  [[nodiscard]] const EngineOptions& options() const noexcept { return m_options; }
+
+  // Parts of the state dump, each under its key, in the order added.
+  using StateProvider = std::function<nlohmann::json()>;
+  void AddStateProvider(std::string _key, StateProvider _provider);
+  [[nodiscard]] nlohmann::json StateDump() const;
+
+ private:
+  EngineOptions m_options;
+  ComponentRegistry m_registry;
+  std::unique_ptr<LayoutLoader> m_layouts;
+  std::unique_ptr<World> m_world;
+  Input m_input;
+  EventSystem m_eventSystem;
+  WallClock m_clock;
+  Preferences m_prefs;
+  Random m_random;
+  std::vector<std::pair<std::string, StateProvider>> m_stateProviders;
+  bool m_userLeave = false;
+  bool m_paused = false;
+};
+
+}  // namespace engine

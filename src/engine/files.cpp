@@ -1,0 +1,155 @@
+#include "engine/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace engine {
+
+FileFaults& GetFileFaults() noexcept {
+  static FileFaults s_faults;
+  return s_faults;
+}
+
+namespace {
+
+std::string ErrnoText(const std::string& _what, const std::string& _path) {
+  return _what + " '" + _path + "': " + std::strerror(errno);
+}
+
+bool WriteAll(int _fd, std::string_view _content) {
+  const char* p = _content.data();
+  size_t left = _content.size();
+  while (left > 0) {
+    const ssize_t n = ::write(_fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& _path, std::string* _error, uint64_t _maxBytes) {
+  if (GetFileFaults().failReads) {
+    if (_error) *_error = "cannot read '" + _path + "': read failure (injected)";
+    return std::nullopt;
+  }
+  const int fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (_error) *_error = ErrnoText("cannot open", _path);
+    return std::nullopt;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (_error) *_error = "cannot read '" + _path + "': not a regular file";
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (static_cast<uint64_t>(st.st_size) > _maxBytes) {
+    if (_error) *_error = "refusing '" + _path + "': " + std::to_string(st.st_size) + " bytes is over the limit of " + std::to_string(_maxBytes);
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string content;
+  content.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (true) {
+    if (got == content.size()) content.resize(content.size() + 4096);
+    const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (_error) *_error = ErrnoText("cannot read", _path);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    if (got > _maxBytes) {
+      if (_error) *_error = "refusing '" + _path + "': it grew over the limit of " + std::to_string(_maxBytes) + " bytes";
+      ::close(fd);
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  content.resize(got);
+  return content;
+}
+
+bool WriteFileAtomic(const std::string& _path, std::string_view _content, std::string* _error) {
+  if (GetFileFaults().failWrites) {
+    if (_error) *_error = "cannot write '" + _path + "': no space left on device (injected)";
+    return false;
+  }
+  const std::string tmp = _path + ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (_error) *_error = ErrnoText("cannot create", tmp);
+    return false;
+  }
+  if (!WriteAll(fd, _content) || ::fsync(fd) != 0) {
+    if (_error) *_error = ErrnoText("cannot write", tmp);
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::close(fd) != 0) {
+    if (_error) *_error = ErrnoText("cannot write", tmp);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::rename(tmp.c_str(), _path.c_str()) != 0) {
+    if (_error) *_error = ErrnoText("cannot replace", _path);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The rename is durable only once the folder itself is synced.
+  const std::string folder = std::filesystem::path(_path).parent_path().string();
+  const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool FileExists(const std::string& _path) noexcept {
+  struct stat st{};
+  return ::stat(_path.c_str(), &st) == 0;
+}
+
+bool MakeFolders(const std::string& _path, std::string* _error) {
+  if (GetFileFaults().failWrites) {
+    if (_error) *_error = "cannot create folder '" + _path + "': failure (injected)";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(_path, ec);
+  if (ec) {
+    if (_error) *_error = "cannot create folder '" + _path + "': " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool RemoveFile(const std::string& _path) noexcept { return ::unlink(_path.c_str()) == 0; }
+
+std::string JoinPath(std::string_view _a, std::string_view _b) {
+  if (_a.empty()) return std::string(_b);
+  std::string out(_a);
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  while (!_b.empty() && _b.front() == '/') _b.remove_prefix(1);
+  out.push_back('/');
+  out.append(_b);
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// Whole-file reads and writes, and the two data folders.
+//
+// Every write that replaces a file goes through `WriteFileAtomic`, so that a crash at any
+// moment leaves either the old or the new content. The `FileFaults` seam lets tests make
+// writes or reads fail as a full disk or a broken folder would.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct DataFolders {
+  std::string readOnly;  // shipped data: game_data/, AssetBundles/, scenes/, ...
+  std::string writable;  // the player's data: Save/, preferences, log
+};
+
+// Failures to inject into the file layer (tests).
+struct FileFaults {
+  bool failWrites = false;
+  bool failReads = false;
+};
+FileFaults& GetFileFaults() noexcept;
+
+struct FileError {
+  std::string message;
+};
+
+// Reads a whole file. Refuses files larger than `_maxBytes` without reading them.
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& _path, std::string* _error = nullptr,
+                                                       uint64_t _maxBytes = 64ull * 1024 * 1024);
+// Writes `<path>.tmp`, syncs it, renames it over `<path>` and syncs the folder.
+[[nodiscard]] bool WriteFileAtomic(const std::string& _path, std::string_view _content, std::string* _error = nullptr);
+[[nodiscard]] bool FileExists(const std::string& _path) noexcept;
+[[nodiscard]] bool MakeFolders(const std::string& _path, std::string* _error = nullptr);
+[[nodiscard]] bool RemoveFile(const std::string& _path) noexcept;
+// Joins two path parts with exactly one slash.
+[[nodiscard]] std::string JoinPath(std::string_view _a, std::string_view _b);
+
+}  // namespace engine

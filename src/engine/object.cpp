@@ -1,0 +1,208 @@
+#include "engine/object.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace engine {
+
+// ---- Component
+
+Component::~Component() = default;
+
+World& Component::world() const noexcept { return *m_gameObject->world(); }
+
+bool Component::IsActiveAndEnabled() const noexcept { return m_enabled && m_gameObject && m_gameObject->activeInHierarchy(); }
+
+void Component::StartCoroutine(Task _task) {
+  if (!_task.valid()) return;
+  if (!_task.Begin()) {
+    if (auto e = _task.error()) {
+      try {
+        std::rethrow_exception(e);
+      } catch (const std::exception& ex) {
+        Log::Error("step sequence on '{}' failed: {}", m_gameObject->name(), ex.what());
+      } catch (...) {
+        Log::Error("step sequence on '{}' failed", m_gameObject->name());
+      }
+    }
+    return;
+  }
+  m_tasks.push_back(std::move(_task));
+}
+
+void Component::StopAllCoroutines() { m_tasks.clear(); }
+
+size_t Component::RunningCoroutineCount() const noexcept {
+  return static_cast<size_t>(std::count_if(m_tasks.begin(), m_tasks.end(), [](const Task& t) { return !t.done(); }));
+}
+
+// ---- GameObject
+
+GameObject::GameObject(std::string _name) : m_name(std::move(_name)) {}
+
+GameObject::~GameObject() {
+  // Children go first, then components in reverse order of attachment.
+  m_children.clear();
+  while (!m_components.empty()) m_components.pop_back();
+}
+
+World* GameObject::world() const noexcept { return World::Current(); }
+
+bool GameObject::activeInHierarchy() const noexcept {
+  for (const GameObject* o = this; o != nullptr; o = o->m_parent) {
+    if (!o->m_activeSelf || o->m_destroyQueued) return false;
+  }
+  return true;
+}
+
+void GameObject::SetActive(bool _active) {
+  if (m_activeSelf == _active) return;
+  m_activeSelf = _active;
+  // Components of an object that was made inactive wake up when it first becomes active.
+  if (_active && activeInHierarchy()) WakeRecursive();
+}
+
+GameObject* GameObject::GetChild(size_t _index) const noexcept {
+  return _index < m_children.size() ? m_children[_index].get() : nullptr;
+}
+
+bool GameObject::IsDescendantOf(const GameObject* _ancestor) const noexcept {
+  for (const GameObject* o = this; o != nullptr; o = o->m_parent) {
+    if (o == _ancestor) return true;
+  }
+  return false;
+}
+
+GameObject* GameObject::CreateChild(std::string _name) {
+  auto child = std::make_unique<GameObject>(std::move(_name));
+  child->m_parent = this;
+  child->m_scene = m_scene;
+  m_children.push_back(std::move(child));
+  return m_children.back().get();
+}
+
+GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> _child) {
+  _child->m_parent = this;
+  _child->SetSceneRecursive(m_scene);
+  m_children.push_back(std::move(_child));
+  return m_children.back().get();
+}
+
+void GameObject::SetParent(GameObject* _parent) {
+  if (_parent == m_parent) return;
+  if (_parent && _parent->IsDescendantOf(this)) {
+    Log::Error("cannot move '{}' under its own descendant '{}'", m_name, _parent->name());
+    return;
+  }
+  std::unique_ptr<GameObject> self;
+  if (m_parent) {
+    auto& siblings = m_parent->m_children;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+    assert(it != siblings.end() && "a child is always in its parent's list");
+    self = std::move(*it);
+    siblings.erase(it);
+  } else if (m_scene) {
+    self = m_scene->ReleaseRoot(this);
+  }
+  if (!self) {
+    Log::Error("'{}' has no owner to move it from", m_name);
+    return;
+  }
+  if (_parent) {
+    m_parent = _parent;
+    SetSceneRecursive(_parent->m_scene);
+    _parent->m_children.push_back(std::move(self));
+  } else {
+    m_parent = nullptr;
+    Scene* scene = m_scene ? m_scene : &World::Current()->worldScene();
+    scene->AdoptRoot(std::move(self));
+  }
+}
+
+GameObject* GameObject::FindChild(std::string_view _name) const noexcept {
+  for (const auto& c : m_children) {
+    if (!c->m_destroyQueued && c->m_name == _name) return c.get();
+  }
+  return nullptr;
+}
+
+GameObject* GameObject::FindDescendant(std::string_view _name, bool _includeInactive) const noexcept {
+  for (const auto& c : m_children) {
+    if (c->m_destroyQueued) continue;
+    if (!_includeInactive && !c->m_activeSelf) continue;
+    if (c->m_name == _name) return c.get();
+    if (GameObject* found = c->FindDescendant(_name, _includeInactive)) return found;
+  }
+  return nullptr;
+}
+
+GameObject* GameObject::FindPath(std::string_view _path) const noexcept {
+  const GameObject* at = this;
+  while (!_path.empty() && at != nullptr) {
+    const size_t slash = _path.find('/');
+    const std::string_view part = _path.substr(0, slash);
+    if (!part.empty() && part != ".") at = at->FindChild(part);
+    _path = slash == std::string_view::npos ? std::string_view{} : _path.substr(slash + 1);
+  }
+  return const_cast<GameObject*>(at);
+}
+
+std::string GameObject::PathName() const {
+  std::string path = m_name;
+  for (const GameObject* o = m_parent; o != nullptr; o = o->m_parent) path = o->m_name + "/" + path;
+  return path;
+}
+
+Component* GameObject::AttachComponent(std::unique_ptr<Component> _component, std::string _typeName, bool _deferAwake) {
+  Component* c = _component.get();
+  c->m_gameObject = this;
+  if (_typeName.empty()) {
+    if (World* w = World::Current()) {
+      if (const std::string* known = w->registry().NameOf(*c)) _typeName = *known;
+    }
+  }
+  c->m_typeName = std::move(_typeName);
+  m_components.push_back(std::move(_component));
+  if (!_deferAwake && activeInHierarchy()) {
+    c->m_awoken = true;
+    c->Awake();
+  }
+  return c;
+}
+
+void GameObject::SetSceneRecursive(Scene* _scene) {
+  m_scene = _scene;
+  for (auto& c : m_children) c->SetSceneRecursive(_scene);
+}
+
+void GameObject::WakeRecursive() {
+  if (!m_activeSelf || m_destroyQueued) return;
+  // Index loops: Awake may add components or children.
+  for (size_t i = 0; i < m_components.size(); ++i) {
+    Component* c = m_components[i].get();
+    if (!c->m_awoken) {
+      c->m_awoken = true;
+      c->Awake();
+    }
+  }
+  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->WakeRecursive();
+}
+
+void GameObject::NotifyDestroyRecursive() {
+  for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->NotifyDestroyRecursive();
+  for (auto& c : m_components) {
+    c->m_tasks.clear();
+    if (c->m_awoken) c->OnDestroy();
+  }
+}
+
+void GameObject::MarkDestroyQueuedRecursive() {
+  m_destroyQueued = true;
+  for (auto& c : m_children) c->MarkDestroyQueuedRecursive();
+}
+
+}  // namespace engine

@@ -1,0 +1,202 @@
+// Objects and components: the scene tree of the engine.
+//
+// The world owns scenes, a scene owns its root objects, an object owns its children and its
+// components. Nothing else owns an object: code that keeps a pointer across frames keeps a
+// `Weak<T>` and checks it on every use, because objects may be destroyed by other code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/task.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+class GameObject;
+class Scene;
+class World;
+class Component;
+
+// Gives an object a life token so that weak references can tell whether it still exists.
+class Tracked {
+ public:
+  Tracked() : m_life(std::make_shared<char>(0)) {}
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked&) = delete;
+  virtual ~Tracked() = default;
+
+  [[nodiscard]] std::weak_ptr<char> LifeToken() const noexcept { return m_life; }
+
+ private:
+  std::shared_ptr<char> m_life;
+};
+
+// A reference that turns empty once its target is destroyed.
+template <class T>
+class Weak {
+ public:
+  Weak() = default;
+  Weak(T* _target)  // NOLINT: implicit by design, like a pointer
+      : m_target(_target), m_token(_target ? static_cast<const Tracked*>(_target)->LifeToken() : std::weak_ptr<char>{}) {}
+
+  [[nodiscard]] T* Get() const noexcept { return m_token.expired() ? nullptr : m_target; }
+  T* operator->() const noexcept { return Get(); }
+  explicit operator bool() const noexcept { return Get() != nullptr; }
+  void Reset() noexcept { *this = Weak{}; }
+  // True when a target was set once and is gone now.
+  [[nodiscard]] bool IsStale() const noexcept { return m_target != nullptr && m_token.expired(); }
+
+ private:
+  T* m_target = nullptr;
+  std::weak_ptr<char> m_token;
+};
+
+// Base of every behaviour attached to an object. The notices mirror the life of the object.
+class Component : public Tracked {
+ public:
+  ~Component() override;
+
+  [[nodiscard]] GameObject& gameObject() const noexcept { return *m_gameObject; }
+  [[nodiscard]] World& world() const noexcept;
+  // The registered type name of this component ("" for types never registered).
+  [[nodiscard]] const std::string& TypeName() const noexcept { return m_typeName; }
+
+  // Called once, when the component exists and its object is active (fields are set by then).
+  virtual void Awake() {}
+  // Called once, before the first Update.
+  virtual void Start() {}
+  // Called once a frame while the object is active in the hierarchy and the component enabled.
+  virtual void Update(float /*_deltaTime*/) {}
+  // Called when the object is destroyed, before any memory goes.
+  virtual void OnDestroy() {}
+  // Called when the app goes to the background (true) and comes back (false).
+  virtual void OnApplicationPause(bool /*_paused*/) {}
+
+  [[nodiscard]] bool enabled() const noexcept { return m_enabled; }
+  void SetEnabled(bool _enabled) noexcept { m_enabled = _enabled; }
+  [[nodiscard]] bool IsActiveAndEnabled() const noexcept;
+
+  // Starts a step sequence owned by this component. It is resumed once per frame while the
+  // object is active, and destroyed with the component.
+  void StartCoroutine(Task _task);
+  void StopAllCoroutines();
+  [[nodiscard]] size_t RunningCoroutineCount() const noexcept;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* m_gameObject = nullptr;
+  std::string m_typeName;
+  bool m_enabled = true;
+  bool m_awoken = false;
+  bool m_started = false;
+  std::vector<Task> m_tasks;
+};
+
+class GameObject : public Tracked {
+ public:
+  explicit GameObject(std::string _name);
+  ~GameObject() override;
+
+  [[nodiscard]] const std::string& name() const noexcept { return m_name; }
+  void SetName(std::string _name) { m_name = std::move(_name); }
+
+  [[nodiscard]] bool activeSelf() const noexcept { return m_activeSelf; }
+  // Active itself and every ancestor active, and not waiting for destruction.
+  [[nodiscard]] bool activeInHierarchy() const noexcept;
+  void SetActive(bool _active);
+
+  [[nodiscard]] bool IsDestroyQueued() const noexcept { return m_destroyQueued; }
+
+  [[nodiscard]] GameObject* parent() const noexcept { return m_parent; }
+  [[nodiscard]] Scene* scene() const noexcept { return m_scene; }
+  [[nodiscard]] World* world() const noexcept;
+  [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& children() const noexcept { return m_children; }
+  [[nodiscard]] size_t childCount() const noexcept { return m_children.size(); }
+  [[nodiscard]] GameObject* GetChild(size_t _index) const noexcept;
+  [[nodiscard]] bool IsDescendantOf(const GameObject* _ancestor) const noexcept;
+
+  // Makes a child object, owned by this one.
+  GameObject* CreateChild(std::string _name);
+  // Takes ownership of a made object as the last child.
+  GameObject* AdoptChild(std::unique_ptr<GameObject> _child);
+  // Moves this object under another parent (or to the root of its scene when null).
+  void SetParent(GameObject* _parent);
+  // The first direct child of that name, inactive ones included.
+  [[nodiscard]] GameObject* FindChild(std::string_view _name) const noexcept;
+  // The first object of that name among this object's descendants (depth first, in order);
+  // inactive ones only when asked.
+  [[nodiscard]] GameObject* FindDescendant(std::string_view _name, bool _includeInactive) const noexcept;
+  // A child path "A/B/C" below this object, inactive ones included.
+  [[nodiscard]] GameObject* FindPath(std::string_view _path) const noexcept;
+  [[nodiscard]] std::string PathName() const;
+
+  // Drawing and touch order of a root object's tree against other roots: higher is on top.
+  [[nodiscard]] int sortingOrder() const noexcept { return m_sortingOrder; }
+  void SetSortingOrder(int _order) noexcept { m_sortingOrder = _order; }
+
+  Transform& transform() noexcept { return m_transform; }
+  [[nodiscard]] const Transform& transform() const noexcept { return m_transform; }
+
+  template <class T>
+  [[nodiscard]] T* GetComponent() const noexcept {
+    for (const auto& c : m_components) {
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  [[nodiscard]] T* GetComponentInParent() const noexcept {
+    for (const GameObject* o = this; o != nullptr; o = o->m_parent) {
+      if (auto* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  [[nodiscard]] T* GetComponentInChildren(bool _includeInactive) const noexcept;
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... _args) {
+    return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<Args>(_args)...), ""));
+  }
+  // Attaches a made component; Awake runs at once when the object is active and the world is
+  // not building a layout (the layout loader wakes everything once every field is set).
+  Component* AttachComponent(std::unique_ptr<Component> _component, std::string _typeName, bool _deferAwake = false);
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept { return m_components; }
+
+ private:
+  friend class World;
+  friend class Scene;
+  friend class LayoutLoader;
+  void SetSceneRecursive(Scene* _scene);
+  void WakeRecursive();
+  void NotifyDestroyRecursive();
+  void MarkDestroyQueuedRecursive();
+
+  std::string m_name;
+  bool m_activeSelf = true;
+  bool m_destroyQueued = false;
+  int m_sortingOrder = 0;
+  GameObject* m_parent = nullptr;
+  Scene* m_scene = nullptr;
+  Transform m_transform;
+  std::vector<std::unique_ptr<GameObject>> m_children;
+  std::vector<std::unique_ptr<Component>> m_components;
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool _includeInactive) const noexcept {
+  if (!_includeInactive && !activeInHierarchy()) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (const auto& child : m_children) {
+    if (auto* t = child->GetComponentInChildren<T>(_includeInactive)) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// A key-value store of texts, floats and integers kept in memory and flushed to one file: on
+// pause, on quit and every few seconds while something changed; never a write per frame.
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class Preferences {
+ public:
+  static constexpr float FLUSH_INTERVAL_SECONDS = 5.0f;
+
+  // Reads the file. A missing file is an empty store; a damaged one is kept aside as
+  // "<file>.damaged", logged, and the store starts empty.
+  void Load(std::string _path);
+  [[nodiscard]] const std::string& path() const noexcept { return m_path; }
+
+  [[nodiscard]] bool HasKey(const std::string& _key) const { return m_values.contains(_key); }
+  [[nodiscard]] std::string GetString(const std::string& _key, const std::string& _default = {}) const;
+  [[nodiscard]] float GetFloat(const std::string& _key, float _default = 0.0f) const;
+  [[nodiscard]] int GetInt(const std::string& _key, int _default = 0) const;
+  void SetString(const std::string& _key, std::string _value);
+  void SetFloat(const std::string& _key, float _value);
+  void SetInt(const std::string& _key, int _value);
+  void DeleteKey(const std::string& _key);
+  void DeleteAll();
+
+  // Writes the file now when something changed. False (and logged) when the write failed; the
+  // values stay in memory and the next flush tries again.
+  bool Save();
+  // Called once a frame: flushes every FLUSH_INTERVAL_SECONDS while dirty.
+  void Tick(float _deltaTime);
+  [[nodiscard]] bool dirty() const noexcept { return m_dirty; }
+  [[nodiscard]] int writeCount() const noexcept { return m_writes; }
+
+ private:
+  using Value = std::variant<std::string, float, int>;
+  std::map<std::string, Value> m_values;
+  std::string m_path;
+  bool m_dirty = false;
+  float m_sinceFlush = 0.0f;
+  int m_writes = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,207 @@
+// Component types by name, for layout files: how to make a component, which of its fields a
+// layout may set, and which of its methods a layout may bind to an event.
+//
+//   registry.Register<FadeCtrl>("FadeCtrl")
+//       .Field("m_fadeTime", &FadeCtrl::m_fadeTime)
+//       .Method("OnClick", &FadeCtrl::OnClick);
+//
+// Field values come from JSON. Fields that refer to other objects (`Weak<GameObject>`,
+// `Weak<SomeComponent>`) take an object path and are resolved once the whole layout is built.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+class ComponentRegistry;
+
+// What a field setter may ask of the layout being built.
+class LayoutContext {
+ public:
+  virtual ~LayoutContext() = default;
+  // The object at a path: "Root/Child" from the scene's roots, or "./Child" from the template
+  // root. Null when there is none.
+  [[nodiscard]] virtual GameObject* ResolvePath(const std::string& _path, GameObject* _anchor) const = 0;
+  // The root of the template being built, against which "./" paths resolve (null in a scene).
+  [[nodiscard]] virtual GameObject* Anchor() const = 0;
+  // Runs once every object of the layout exists (for references).
+  virtual void Defer(std::function<void()> _fixup) = 0;
+  virtual void AddError(std::string _error) = 0;
+  [[nodiscard]] virtual ComponentRegistry& registry() const = 0;
+};
+
+// A bound method, by signature.
+using MethodVoid = std::function<void(Component&)>;
+using MethodFloat = std::function<void(Component&, float)>;
+using MethodBool = std::function<void(Component&, bool)>;
+using MethodInt = std::function<void(Component&, int)>;
+using Method = std::variant<MethodVoid, MethodFloat, MethodBool, MethodInt>;
+
+using FieldSetter = std::function<void(Component&, const nlohmann::json&, LayoutContext&, const std::string& _where)>;
+
+struct ComponentType {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> make;
+  std::map<std::string, FieldSetter> fields;
+  std::map<std::string, Method> methods;
+};
+
+// ---- field parsing, one overload per value type
+
+namespace field {
+
+std::string Describe(const nlohmann::json& _value);
+
+bool Parse(const nlohmann::json& _v, int32_t& _out, std::string& _error);
+bool Parse(const nlohmann::json& _v, uint32_t& _out, std::string& _error);
+bool Parse(const nlohmann::json& _v, float& _out, std::string& _error);
+bool Parse(const nlohmann::json& _v, bool& _out, std::string& _error);
+bool Parse(const nlohmann::json& _v, std::string& _out, std::string& _error);
+bool Parse(const nlohmann::json& _v, Color& _out, std::string& _error);
+bool Parse(const nlohmann::json& _v, Vec2& _out, std::string& _error);
+bool Parse(const nlohmann::json& _v, Vec3& _out, std::string& _error);
+
+template <class T>
+  requires std::is_enum_v<T>
+bool Parse(const nlohmann::json& _v, T& _out, std::string& _error) {
+  std::underlying_type_t<T> raw{};
+  if (!Parse(_v, raw, _error)) return false;
+  _out = static_cast<T>(raw);
+  return true;
+}
+
+template <class T>
+bool Parse(const nlohmann::json& _v, std::vector<T>& _out, std::string& _error) {
+  if (!_v.is_array()) {
+    _error = "expected a list, found " + Describe(_v);
+    return false;
+  }
+  std::vector<T> values(_v.size());
+  for (size_t i = 0; i < _v.size(); ++i) {
+    if (!Parse(_v[i], values[i], _error)) {
+      _error = "item " + std::to_string(i) + ": " + _error;
+      return false;
+    }
+  }
+  _out = std::move(values);
+  return true;
+}
+
+}  // namespace field
+
+// Resolves an event binding {"target": path, "component": type, "method": name}, or a list of
+// them, into handlers of an Event.
+void BindEvent(Event<>& _event, const nlohmann::json& _value, LayoutContext& _ctx, const std::string& _where);
+void BindEvent(Event<float>& _event, const nlohmann::json& _value, LayoutContext& _ctx, const std::string& _where);
+void BindEvent(Event<bool>& _event, const nlohmann::json& _value, LayoutContext& _ctx, const std::string& _where);
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(ComponentType& _type) : m_type(_type) {}
+
+  // Fields may belong to a base class of T (Image's colour is its Graphic's).
+  template <class V, class Base>
+    requires std::is_base_of_v<Base, T>
+  TypeBuilder& Field(const std::string& _name, V Base::*_member) {
+    m_type.fields[_name] = [_member](Component& _c, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+      SetField(static_cast<T&>(_c).*_member, _v, _ctx, _where);
+    };
+    return *this;
+  }
+
+  TypeBuilder& Method(const std::string& _name, void (T::*_fn)()) {
+    m_type.methods[_name] = MethodVoid([_fn](Component& _c) { (static_cast<T&>(_c).*_fn)(); });
+    return *this;
+  }
+  TypeBuilder& Method(const std::string& _name, void (T::*_fn)(float)) {
+    m_type.methods[_name] = MethodFloat([_fn](Component& _c, float _v) { (static_cast<T&>(_c).*_fn)(_v); });
+    return *this;
+  }
+  TypeBuilder& Method(const std::string& _name, void (T::*_fn)(bool)) {
+    m_type.methods[_name] = MethodBool([_fn](Component& _c, bool _v) { (static_cast<T&>(_c).*_fn)(_v); });
+    return *this;
+  }
+  TypeBuilder& Method(const std::string& _name, void (T::*_fn)(int)) {
+    m_type.methods[_name] = MethodInt([_fn](Component& _c, int _v) { (static_cast<T&>(_c).*_fn)(_v); });
+    return *this;
+  }
+
+ private:
+  template <class V>
+  static void SetField(V& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+    std::string error;
+    if (!field::Parse(_v, _target, error)) _ctx.AddError(_where + ": " + error);
+  }
+  static void SetField(Weak<GameObject>& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+    if (_v.is_null()) return;
+    if (!_v.is_string()) {
+      _ctx.AddError(_where + ": expected an object path, found " + field::Describe(_v));
+      return;
+    }
+    _ctx.Defer([&_target, path = _v.get<std::string>(), &_ctx, _where, anchor = _ctx.Anchor()] {
+      GameObject* o = _ctx.ResolvePath(path, anchor);
+      if (!o) _ctx.AddError(_where + ": no object at path '" + path + "'");
+      _target = o;
+    });
+  }
+  template <class C>
+    requires std::is_base_of_v<Component, C>
+  static void SetField(Weak<C>& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+    if (_v.is_null()) return;
+    if (!_v.is_string()) {
+      _ctx.AddError(_where + ": expected an object path, found " + field::Describe(_v));
+      return;
+    }
+    _ctx.Defer([&_target, path = _v.get<std::string>(), &_ctx, _where, anchor = _ctx.Anchor()] {
+      GameObject* o = _ctx.ResolvePath(path, anchor);
+      if (!o) {
+        _ctx.AddError(_where + ": no object at path '" + path + "'");
+        return;
+      }
+      C* c = o->GetComponent<C>();
+      if (!c) _ctx.AddError(_where + ": the object '" + path + "' has no component of the field's type");
+      _target = c;
+    });
+  }
+  template <class... A>
+  static void SetField(Event<A...>& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+    BindEvent(_target, _v, _ctx, _where);
+  }
+
+  ComponentType& m_type;
+};
+
+class ComponentRegistry {
+ public:
+  template <class T>
+  TypeBuilder<T> Register(const std::string& _name) {
+    auto& type = m_types[_name];
+    type.name = _name;
+    type.make = [] { return std::make_unique<T>(); };
+    m_names[std::type_index(typeid(T))] = _name;
+    return TypeBuilder<T>(type);
+  }
+
+  [[nodiscard]] const ComponentType* Find(const std::string& _name) const;
+  [[nodiscard]] const std::string* NameOf(const Component& _component) const;
+  [[nodiscard]] const Method* FindMethod(const std::string& _typeName, const std::string& _method) const;
+
+ private:
+  std::unordered_map<std::string, ComponentType> m_types;
+  std::unordered_map<std::type_index, std::string> m_names;
+};
+
+}  // namespace engine

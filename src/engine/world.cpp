@@ -1,0 +1,314 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/layout.h"
+#include "engine/log.h"
+
+namespace engine {
+
+World* World::s_current = nullptr;
+
+// ---- Scene
+
+Scene::~Scene() = default;
+
+GameObject* Scene::FindRoot(std::string_view _name) const noexcept {
+  for (const auto& r : m_roots) {
+    if (!r->IsDestroyQueued() && r->name() == _name) return r.get();
+  }
+  return nullptr;
+}
+
+GameObject* Scene::CreateRoot(std::string _name) {
+  auto object = std::make_unique<GameObject>(std::move(_name));
+  GameObject* raw = object.get();
+  AdoptRoot(std::move(object));
+  return raw;
+}
+
+void Scene::AdoptRoot(std::unique_ptr<GameObject> _object) {
+  _object->m_parent = nullptr;
+  _object->SetSceneRecursive(this);
+  m_roots.push_back(std::move(_object));
+}
+
+std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* _object) {
+  auto it = std::find_if(m_roots.begin(), m_roots.end(), [_object](const auto& r) { return r.get() == _object; });
+  if (it == m_roots.end()) return nullptr;
+  std::unique_ptr<GameObject> released = std::move(*it);
+  m_roots.erase(it);
+  return released;
+}
+
+// ---- AsyncOperation
+
+void AsyncOperation::OnCompleted(std::function<void()> _callback) {
+  if (m_done) {
+    _callback();
+    return;
+  }
+  m_callbacks.push_back(std::move(_callback));
+}
+
+void AsyncOperation::Complete(std::string _error) {
+  if (m_done) return;
+  m_done = true;
+  m_error = std::move(_error);
+  auto callbacks = std::move(m_callbacks);
+  for (auto& cb : callbacks) cb();
+}
+
+// ---- World
+
+World::World(ComponentRegistry& _registry, LayoutLoader& _layouts) : m_registry(_registry), m_layouts(_layouts) {
+  assert(s_current == nullptr && "one world at a time");
+  s_current = this;
+  m_scenes.push_back(std::make_unique<Scene>(WORLD_SCENE_NAME));
+}
+
+World::~World() {
+  // Every object gets its OnDestroy before anything is freed, content scenes first.
+  for (auto it = m_scenes.rbegin(); it != m_scenes.rend(); ++it) {
+    for (auto& root : (*it)->m_roots) root->NotifyDestroyRecursive();
+  }
+  while (!m_scenes.empty()) m_scenes.pop_back();
+  s_current = nullptr;
+}
+
+Scene* World::FindScene(std::string_view _name) const noexcept {
+  for (const auto& s : m_scenes) {
+    if (s->name() == _name && !s->m_unloading) return s.get();
+  }
+  return nullptr;
+}
+
+std::vector<std::string> World::ContentSceneNames() const {
+  std::vector<std::string> names;
+  for (size_t i = 1; i < m_scenes.size(); ++i) names.push_back(m_scenes[i]->name());
+  return names;
+}
+
+AsyncOperationPtr World::LoadSceneAsync(std::string _name) {
+  auto op = std::make_shared<AsyncOperation>();
+  m_sceneOps.push_back(SceneOp{.load = true, .name = std::move(_name), .op = op, .requestedFrame = m_frameCount});
+  return op;
+}
+
+AsyncOperationPtr World::UnloadSceneAsync(std::string _name) {
+  auto op = std::make_shared<AsyncOperation>();
+  if (Scene* s = FindScene(_name)) s->m_unloading = true;
+  m_sceneOps.push_back(SceneOp{.load = false, .name = std::move(_name), .op = op, .requestedFrame = m_frameCount});
+  return op;
+}
+
+bool World::LoadWorldScene(std::string* _error) {
+  std::string error;
+  if (!m_layouts.BuildScene(worldScene(), WORLD_SCENE_NAME, &error)) {
+    if (_error) *_error = error;
+    return false;
+  }
+  return true;
+}
+
+void World::CompleteSceneOps() {
+  if (m_sceneOps.empty()) return;
+  std::vector<SceneOp> due;
+  std::vector<SceneOp> later;
+  for (auto& op : m_sceneOps) (op.requestedFrame < m_frameCount ? due : later).push_back(std::move(op));
+  m_sceneOps = std::move(later);
+  for (auto& op : due) {
+    if (op.load) {
+      auto scene = std::make_unique<Scene>(op.name);
+      std::string error;
+      if (!m_layouts.BuildScene(*scene, op.name, &error)) {
+        Log::Error("scene '{}' could not be loaded: {}", op.name, error);
+        op.op->Complete(error);
+        continue;
+      }
+      m_scenes.push_back(std::move(scene));
+      op.op->Complete();
+    } else {
+      auto it = std::find_if(m_scenes.begin() + 1, m_scenes.end(), [&](const auto& s) { return s->name() == op.name; });
+      if (it == m_scenes.end()) {
+        const std::string error = "no loaded scene of that name";
+        Log::Error("scene '{}' could not be unloaded: {}", op.name, error);
+        op.op->Complete(error);
+        continue;
+      }
+      std::unique_ptr<Scene> scene = std::move(*it);
+      m_scenes.erase(it);
+      for (auto& root : scene->m_roots) root->NotifyDestroyRecursive();
+      scene.reset();
+      op.op->Complete();
+    }
+  }
+}
+
+GameObject* World::CreateObject(std::string _name, Scene* _scene) {
+  Scene* scene = _scene ? _scene : &worldScene();
+  return scene->CreateRoot(std::move(_name));
+}
+
+void World::Destroy(GameObject* _object) {
+  if (_object == nullptr || _object->IsDestroyQueued()) return;
+  _object->MarkDestroyQueuedRecursive();
+  m_destroyQueue.emplace_back(_object);
+  if (!m_inFrame) FlushDestroyQueue();
+}
+
+namespace {
+
+GameObject* FindActive(const GameObject& _object, std::string_view _name) {
+  if (!_object.activeSelf() || _object.IsDestroyQueued()) return nullptr;
+  if (_object.name() == _name) return const_cast<GameObject*>(&_object);
+  for (const auto& c : _object.children()) {
+    if (GameObject* found = FindActive(*c, _name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+GameObject* World::Find(std::string_view _name) const noexcept {
+  for (const auto& scene : m_scenes) {
+    if (scene->m_unloading) continue;
+    for (const auto& root : scene->m_roots) {
+      if (GameObject* found = FindActive(*root, _name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+GameObject* World::Instantiate(const std::string& _templatePath, GameObject* _parent, std::string* _error) {
+  std::string error;
+  GameObject* made = m_layouts.Instantiate(_templatePath, _parent, _parent ? _parent->scene() : &worldScene(), &error);
+  if (!made) {
+    Log::Error("template '{}' could not be copied: {}", _templatePath, error);
+    if (_error) *_error = error;
+  }
+  return made;
+}
+
+std::vector<GameObject*> World::RootsInDrawOrder() const {
+  std::vector<GameObject*> roots;
+  for (const auto& scene : m_scenes) {
+    if (scene->m_unloading) continue;
+    for (const auto& r : scene->m_roots) roots.push_back(r.get());
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](const GameObject* a, const GameObject* b) { return a->sortingOrder() < b->sortingOrder(); });
+  return roots;
+}
+
+void World::CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out) const {
+  if (!_object.activeSelf() || _object.IsDestroyQueued()) return;
+  for (const auto& c : _object.m_components) {
+    if (c->enabled()) _out.emplace_back(c.get());
+  }
+  for (const auto& child : _object.m_children) CollectComponents(*child, _out);
+}
+
+namespace {
+
+void ReportTaskFailure(const Component& _component, const Task& _task) {
+  auto e = _task.error();
+  if (!e) return;
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    Log::Error("step sequence on '{}' failed: {}", _component.gameObject().name(), ex.what());
+  } catch (...) {
+    Log::Error("step sequence on '{}' failed", _component.gameObject().name());
+  }
+}
+
+}  // namespace
+
+void World::Frame(float _deltaTime) {
+  World* previous = s_current;
+  s_current = this;
+  m_inFrame = true;
+  ++m_frameCount;
+  m_deltaTime = _deltaTime;
+  m_time += _deltaTime;
+
+  CompleteSceneOps();
+
+  m_frameComponents.clear();
+  for (auto& scene : m_scenes) {
+    if (scene->m_unloading) continue;
+    for (auto& root : scene->m_roots) CollectComponents(*root, m_frameComponents);
+  }
+
+  for (auto& ref : m_frameComponents) {
+    Component* c = ref.Get();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (!c->m_awoken) {
+      c->m_awoken = true;
+      c->Awake();
+    }
+    if (!c->m_started) {
+      c->m_started = true;
+      c->Start();
+    }
+    if (!ref) continue;
+    c->Update(_deltaTime);
+  }
+
+  // Step sequences resume after every Update of the frame.
+  for (auto& ref : m_frameComponents) {
+    Component* c = ref.Get();
+    if (!c || !c->IsActiveAndEnabled() || c->m_tasks.empty()) continue;
+    // Sequences started during this loop wait for the next frame; index loop since a
+    // sequence may start another on the same component.
+    const size_t count = c->m_tasks.size();
+    for (size_t i = 0; i < count && i < c->m_tasks.size(); ++i) {
+      if (!c->m_tasks[i].Step(_deltaTime)) ReportTaskFailure(*c, c->m_tasks[i]);
+      if (!ref) break;  // the sequence destroyed its own component
+    }
+    if (ref) {
+      std::erase_if(c->m_tasks, [](const Task& t) { return t.done() || t.error(); });
+    }
+  }
+
+  m_inFrame = false;
+  FlushDestroyQueue();
+  s_current = previous ? previous : this;
+}
+
+void World::SendApplicationPause(bool _paused) {
+  std::vector<Weak<Component>> all;
+  for (auto& scene : m_scenes) {
+    for (auto& root : scene->m_roots) CollectComponents(*root, all);
+  }
+  for (auto& ref : all) {
+    if (Component* c = ref.Get(); c && c->m_awoken) c->OnApplicationPause(_paused);
+  }
+}
+
+void World::ReclaimMemory() { ++m_reclaimCount; }
+
+void World::FlushDestroyQueue() {
+  // Destruction may queue more objects (OnDestroy of one destroys another): loop until empty.
+  while (!m_destroyQueue.empty()) {
+    auto queue = std::move(m_destroyQueue);
+    m_destroyQueue.clear();
+    for (auto& ref : queue) {
+      if (GameObject* o = ref.Get()) DestroyNow(o);
+    }
+  }
+}
+
+void World::DestroyNow(GameObject* _object) {
+  _object->NotifyDestroyRecursive();
+  if (GameObject* parent = _object->parent()) {
+    auto& siblings = parent->m_children;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [_object](const auto& c) { return c.get() == _object; });
+    if (it != siblings.end()) siblings.erase(it);
+  } else if (Scene* scene = _object->scene()) {
+    auto owned = scene->ReleaseRoot(_object);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+// The world: every loaded scene, the frame loop, finding objects by name, destruction at the
+// end of the frame, and additive scene loading that completes on a later frame.
+//
+// One frame (`Frame`):
+//   1. scene loads and unloads asked for in an earlier frame complete (their callbacks run);
+//   2. every active, enabled component gets Awake / Start when due, then Update(dt), in tree
+//      order: the world scene first, then the content scenes in load order;
+//   3. step sequences are resumed;
+//   4. objects queued for destruction get OnDestroy and are freed.
+// Objects made during a frame take part from the next frame on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace engine {
+
+class ComponentRegistry;
+class LayoutLoader;
+class Engine;
+
+class Scene {
+ public:
+  explicit Scene(std::string _name) : m_name(std::move(_name)) {}
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  [[nodiscard]] const std::string& name() const noexcept { return m_name; }
+  [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& roots() const noexcept { return m_roots; }
+  [[nodiscard]] GameObject* FindRoot(std::string_view _name) const noexcept;
+
+  GameObject* CreateRoot(std::string _name);
+  void AdoptRoot(std::unique_ptr<GameObject> _object);
+  std::unique_ptr<GameObject> ReleaseRoot(GameObject* _object);
+
+ private:
+  friend class World;
+  std::string m_name;
+  std::vector<std::unique_ptr<GameObject>> m_roots;
+  bool m_unloading = false;
+};
+
+// A load or unload in progress; polled by callers once a frame or awaited with a callback.
+class AsyncOperation {
+ public:
+  [[nodiscard]] bool isDone() const noexcept { return m_done; }
+  [[nodiscard]] bool failed() const noexcept { return !m_error.empty(); }
+  [[nodiscard]] const std::string& error() const noexcept { return m_error; }
+  // Runs when the operation completes (at once when it already has).
+  void OnCompleted(std::function<void()> _callback);
+
+  void Complete(std::string _error = {});
+
+ private:
+  bool m_done = false;
+  std::string m_error;
+  std::vector<std::function<void()>> m_callbacks;
+};
+
+using AsyncOperationPtr = std::shared_ptr<AsyncOperation>;
+
+class World {
+ public:
+  static constexpr const char* WORLD_SCENE_NAME = "World";
+
+  World(ComponentRegistry& _registry, LayoutLoader& _layouts);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world that is running; game facades reach the scene tree through it.
+  [[nodiscard]] static World* Current() noexcept { return s_current; }
+
+  // ---- scenes
+  [[nodiscard]] Scene& worldScene() noexcept { return *m_scenes.front(); }
+  [[nodiscard]] const std::vector<std::unique_ptr<Scene>>& scenes() const noexcept { return m_scenes; }
+  [[nodiscard]] Scene* FindScene(std::string_view _name) const noexcept;
+  // Names of the loaded content scenes (every scene but the world scene), in load order.
+  [[nodiscard]] std::vector<std::string> ContentSceneNames() const;
+  // Builds a scene from its layout file at the start of the next frame.
+  AsyncOperationPtr LoadSceneAsync(std::string _name);
+  // Destroys a loaded scene at the start of the next frame.
+  AsyncOperationPtr UnloadSceneAsync(std::string _name);
+  // Builds the world scene from its layout file now (start-up).
+  bool LoadWorldScene(std::string* _error);
+
+  // ---- objects
+  GameObject* CreateObject(std::string _name, Scene* _scene = nullptr);
+  // Queues the object (and its children) for destruction at the end of the frame.
+  void Destroy(GameObject* _object);
+  // The first active object of that name, in scene order, depth first.
+  [[nodiscard]] GameObject* Find(std::string_view _name) const noexcept;
+  // Copies a template (a layout file) under a parent, or as a root of the world scene.
+  GameObject* Instantiate(const std::string& _templatePath, GameObject* _parent, std::string* _error = nullptr);
+  // Every root object of every scene, in drawing order (sorting order, then scene order).
+  [[nodiscard]] std::vector<GameObject*> RootsInDrawOrder() const;
+
+  // ---- frame loop
+  void Frame(float _deltaTime);
+  void SendApplicationPause(bool _paused);
+  [[nodiscard]] uint64_t frameCount() const noexcept { return m_frameCount; }
+  [[nodiscard]] float deltaTime() const noexcept { return m_deltaTime; }
+  [[nodiscard]] double time() const noexcept { return m_time; }
+  [[nodiscard]] int targetFrameRate() const noexcept { return m_targetFrameRate; }
+  void SetTargetFrameRate(int _rate) noexcept { m_targetFrameRate = _rate > 0 ? _rate : 60; }
+  // Asks the platform to reclaim unreferenced memory; counted so tests can see the rhythm.
+  void ReclaimMemory();
+  [[nodiscard]] uint64_t reclaimCount() const noexcept { return m_reclaimCount; }
+
+  [[nodiscard]] ComponentRegistry& registry() noexcept { return m_registry; }
+  [[nodiscard]] LayoutLoader& layouts() noexcept { return m_layouts; }
+
+  // The engine that runs this world: clock, preferences, input, random source, folders.
+  void SetEngine(Engine* _engine) noexcept { m_engine = _engine; }
+  [[nodiscard]] Engine& engine() const noexcept { return *m_engine; }
+
+ private:
+  struct SceneOp {
+    bool load = true;
+    std::string name;
+    AsyncOperationPtr op;
+    uint64_t requestedFrame = 0;
+  };
+  void CompleteSceneOps();
+  void CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out) const;
+  void FlushDestroyQueue();
+  void DestroyNow(GameObject* _object);
+
+  static World* s_current;
+  ComponentRegistry& m_registry;
+  LayoutLoader& m_layouts;
+  Engine* m_engine = nullptr;
+  std::vector<std::unique_ptr<Scene>> m_scenes;
+  std::vector<SceneOp> m_sceneOps;
+  std::vector<Weak<GameObject>> m_destroyQueue;
+  std::vector<Weak<Component>> m_frameComponents;  // reused each frame
+  uint64_t m_frameCount = 0;
+  float m_deltaTime = 0.0f;
+  double m_time = 0.0;
+  int m_targetFrameRate = 60;
+  uint64_t m_reclaimCount = 0;
+  bool m_inFrame = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// The game's tuning constants, version, colours and fixed names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/transform.h"
+
+namespace game {
+
+class GameDef {
+ public:
+  static constexpr uint32_t MAJOR_VERSION = 1;
+  static constexpr uint32_t MINOR_VERSION = 1;
+  static constexpr uint32_t BUILD_VERSION = 0;
+
+  static constexpr float DELTA_TIME_LIMIT = 0.1f;
+  static constexpr engine::Color COLOR_WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+  static constexpr engine::Color COLOR_MINUS{0.73f, 0.15f, 0.23f, 1.0f};
+  static constexpr engine::Color COLOR_ENABLE{1.0f, 0.88f, 0.0f, 1.0f};
+  static constexpr uint32_t FIRST_GIVE_STAR_NUM = 500;
+  static constexpr float TIME_SLIDER_EXP_MAG = 100.0f;
+  static constexpr float FADE_CHANGE_SCENE_SPD = 0.5f;
+  static constexpr float NUTS_EXP_BONUS_MAG = 1.5f;
+  static constexpr uint32_t DAILY_NUTS_BONUS_NUM_MAX = 3;
+  static constexpr uint32_t FIRST_GIVE_NUTS_NUM = 3;
+
+  // "MAJOR.MINOR.BUILD" without leading zeros: "1.1.0".
+  [[nodiscard]] static std::string GetNowVersion();
+};
+
+class AnimaDef {
+ public:
+  static constexpr const char* ANIMA_OBJ_NAME = "AnimaObj";
+  static constexpr const char* ANIMA_PANEL_OBJ_NAME = "AnimaPanelObj";
+};
+
+// The player's progress through the first-time sequences, stored as a number.
+enum class TutorialState : int32_t {
+  NONE = 0,
+  PROLOGUE_END = 1,
+  MAIN_HELP_WIN_END = 2,
+  EVOLVE_HELPWIN_START = 3,
+  EVOLVE_HELPWIN_END = 4,
+  NUTS_ENABLE_END = 5,
+  NUTS_HELP_WIN_END = 6,
+};
+
+}  // namespace game

@@ -1,0 +1,202 @@
+#include "game/foundation/game_world.h"
+
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/world.h"
+#include "game/foundation/debug_utility.h"
+#include "game/foundation/game_data_utility.h"
+#include "game/resources/game_world_resources.h"
+#include "game/save/user_data.h"
+#include "game/scenes/game_utility.h"
+#include "game/sound/sound_manager.h"
+
+namespace game {
+
+const std::array<const char*, 26> GameWorld::BOOT_SE_NAMES = {
+    "enter",        "subenter",      "failed",      "levelup",     "nuts_button",   "success",         "timeslider",
+    "win_close",    "win_open",      "anima_touch", "get_star",    "win_word",      "win_word_next",   "slider_down",
+    "slider_pull",  "frame_levelup", "complete_evolve", "evolve_1", "evolve_2",     "evolve_3",        "anima_lock",
+    "shop_buy",     "shop_item_next", "win_close",  "win_open",    "anima_touch"};
+
+// Volume levels run from 0 to this.
+static constexpr uint32_t VOLUME_LEVEL_MAX = 10;
+
+const char* GameWorld::StateName(State _state) noexcept {
+  switch (_state) {
+    case State::NONE: return "NONE";
+    case State::BUILD_SYSTEM: return "BUILD_SYSTEM";
+    case State::BUILD_GDS: return "BUILD_GDS";
+    case State::LOGIN_USER: return "LOGIN_USER";
+    case State::BUILD_GDD: return "BUILD_GDD";
+    case State::LOAD_SOUND: return "LOAD_SOUND";
+    case State::VERSION_CHECK: return "VERSION_CHECK";
+    case State::BUILD_SCENE: return "BUILD_SCENE";
+    case State::GAME: return "GAME";
+  }
+  return "";
+}
+
+float GameWorld::CalcVolume(bool _isEnable, uint32_t _level) noexcept {
+  return _isEnable ? static_cast<float>(_level) / static_cast<float>(VOLUME_LEVEL_MAX) : 0.0f;
+}
+
+void GameWorld::Awake() {
+  GameWorldResources::Initialize();
+  GameWorldResources::LoadLvFrames();
+  GameWorldResources::LoadAsyncCommonEffects();
+  ToNextState(State::BUILD_SYSTEM);
+  StartCoroutine(GCCollector());
+}
+
+void GameWorld::OnDestroy() {
+  GameWorldResources::Dispose();
+  m_gc_collector_enable = false;
+}
+
+void GameWorld::ToNextState(State _state) {
+  DebugUtility::Print("[GameWorld] {}", StateName(_state));
+  m_state = _state;
+  m_subState = SubState::BUILD;
+}
+
+void GameWorld::Update(float _deltaTime) {
+  switch (m_state) {
+    case State::NONE: break;
+    case State::BUILD_SYSTEM: StateBuildSystem(); break;
+    case State::BUILD_GDS: StateBuildGDS(); break;
+    case State::LOGIN_USER: StateLoginUser(); break;
+    case State::BUILD_GDD: StateBuildGDD(); break;
+    case State::LOAD_SOUND:
+      StateLoadSound();
+      SoundManager::Update(_deltaTime);
+      break;
+    case State::VERSION_CHECK: StateVersionCheck(); break;
+    case State::BUILD_SCENE:
+      StateBuildScene();
+      SoundManager::Update(_deltaTime);
+      break;
+    case State::GAME:
+      StateGame();
+      SoundManager::Update(_deltaTime);
+      break;
+  }
+}
+
+void GameWorld::StateBuildSystem() {
+  world().SetTargetFrameRate(TARGET_FRAME_RATE);
+  GameUtility::FrameRate = TARGET_FRAME_RATE;
+  DebugUtility::Print("[GameWorld] targetFrameRate:{}", TARGET_FRAME_RATE);
+  ToNextState(State::BUILD_GDS);
+}
+
+void GameWorld::StateBuildGDS() {
+  switch (m_subState) {
+    case SubState::BUILD:
+      GameDataUtility::CreateGDSInstance();
+      m_subState = SubState::BUILD_WAIT;
+      break;
+    case SubState::BUILD_WAIT: m_subState = SubState::EXEC; break;
+    case SubState::EXEC: ToNextState(State::LOGIN_USER); break;
+    case SubState::NONE: break;
+  }
+}
+
+void GameWorld::StateLoginUser() {
+  switch (m_subState) {
+    case SubState::BUILD: {
+      engine::GameObject* obj = world().Find("UserData");
+      UserData* user = obj ? obj->GetComponent<UserData>() : nullptr;
+      if (!user) return;  // waits for the object, a frame at a time
+      (void)user->Build();
+      m_subState = SubState::BUILD_WAIT;
+      break;
+    }
+    case SubState::BUILD_WAIT: m_subState = SubState::EXEC; break;
+    case SubState::EXEC: ToNextState(State::BUILD_GDD); break;
+    case SubState::NONE: break;
+  }
+}
+
+void GameWorld::StateBuildGDD() {
+  switch (m_subState) {
+    case SubState::BUILD:
+      GameDataUtility::CreateGDDInstance();
+      m_subState = SubState::BUILD_WAIT;
+      break;
+    case SubState::BUILD_WAIT: m_subState = SubState::EXEC; break;
+    case SubState::EXEC: ToNextState(State::LOAD_SOUND); break;
+    case SubState::NONE: break;
+  }
+}
+
+void GameWorld::StateLoadSound() {
+  switch (m_subState) {
+    case SubState::BUILD:
+      m_BuildBeginTime = world().engine().clock().NowTicks();
+      SoundManager::Initialize();
+      for (const char* name : BOOT_SE_NAMES) SoundManager::LoadSE(name);
+      m_subState = SubState::BUILD_WAIT;
+      break;
+    case SubState::BUILD_WAIT: {
+      if (SoundManager::IsLoading()) return;
+      const int64_t elapsedMs = (world().engine().clock().NowTicks() - m_BuildBeginTime) / engine::TICKS_PER_MILLISECOND;
+      DebugUtility::Print("[GameWorld] LoadSound\u2026 {}ms", elapsedMs);
+      m_subState = SubState::EXEC;
+      break;
+    }
+    case SubState::EXEC:
+      // The stored sound settings arrive with the settings record; until then the defaults
+      // (both enabled at full level) apply.
+      SoundManager::SetVolumeBGM(CalcVolume(true, VOLUME_LEVEL_MAX));
+      SoundManager::SetVolumeSE(CalcVolume(true, VOLUME_LEVEL_MAX));
+      ToNextState(State::VERSION_CHECK);
+      break;
+    case SubState::NONE: break;
+  }
+}
+
+void GameWorld::StateVersionCheck() {
+  if (UserData* user = GameDataUtility::GetUserData(); user && !user->IsCheckVersion()) {
+    user->UpdateVersion();
+    user->Save();
+  }
+  ToNextState(State::BUILD_SCENE);
+}
+
+void GameWorld::StateBuildScene() {
+  switch (m_subState) {
+    case SubState::BUILD: {
+      m_SceneMgr = gameObject().GetComponent<SceneManager>();
+      if (!m_SceneMgr) return;
+      m_firstSceneID = GameDataUtility::GetTutorialState() == TutorialState::NONE ? SceneID::Prologue : SceneID::MainGame;
+      SceneCreateInfo info;
+      info.sceneID = m_firstSceneID;
+      m_SceneMgr->ReserveAddScene(info);
+      m_subState = SubState::BUILD_WAIT;
+      break;
+    }
+    case SubState::BUILD_WAIT: {
+      engine::GameObject* root = world().Find(SceneIDName(m_firstSceneID));
+      if (root && root->GetComponent<SceneSetup>()) m_subState = SubState::EXEC;
+      break;
+    }
+    case SubState::EXEC: ToNextState(State::GAME); break;
+    case SubState::NONE: break;
+  }
+}
+
+void GameWorld::StateGame() {
+  SceneManager* mgr = m_SceneMgr.Get();
+  const bool pending = mgr && (mgr->IsExistAnyReserveScene() || mgr->IsExistAnyDeleteReserveScene());
+  GameUtility::SetInputMaskEnable(!GameUtility::s_isInputEnable || pending);
+}
+
+engine::Task GameWorld::GCCollector() {
+  const int interval = GC_INTERVAL_MS;
+  while (m_gc_collector_enable) {
+    world().ReclaimMemory();
+    co_await engine::WaitMilliseconds(interval);
+  }
+}
+
+}  // namespace game

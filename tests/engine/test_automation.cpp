@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/automation.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "support/test_world.h"
+
+using engine::ScriptRunner;
+using testing_support::TestEngine;
+
+namespace {
+
+class Host final : public engine::ScriptHost {
+ public:
+  explicit Host(TestEngine& _te) : m_te(_te) {}
+  void RunOneFrame() override {
+    m_te.Frames(1);
+    ++frames;
+  }
+  [[nodiscard]] float FrameTime() const override { return 1.0f / 60.0f; }
+  bool Screenshot(const std::string& _path, std::string*) override {
+    shots.push_back(_path);
+    return true;
+  }
+  int frames = 0;
+  std::vector<std::string> shots;
+
+ private:
+  TestEngine& m_te;
+};
+
+const char* kWorld = R"({"objects": [
+  {"name": "Panel", "size": [200, 100], "components": [{"type": "Image"}, {"type": "Text", "text": "two\nlines"}]},
+  {"name": "Go", "pos": [0, 300], "size": [100, 60], "components": [{"type": "Image"}, {"type": "Button"}]},
+  {"name": "Switch", "pos": [0, -300], "size": [100, 60], "components": [{"type": "Image"}, {"type": "Toggle"}]},
+  {"name": "Time", "pos": [0, 450], "size": [480, 40], "components": [{"type": "Image"}, {"type": "Slider", "maxValue": 24, "wholeNumbers": true}]},
+  {"name": "Cover", "sortingOrder": 9, "active": false, "stretch": true, "components": [{"type": "Image"}]}
+]})";
+
+struct ScriptResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ScriptResult RunScript(TestEngine& _te, Host& _host, const std::string& _text) {
+  std::ostringstream out;
+  std::ostringstream err;
+  ScriptRunner runner(_te.engine(), _host, out, err);
+  const int status = runner.Run("test.txt", _text);
+  return {status, out.str(), err.str()};
+}
+
+}  // namespace
+
+TEST(Automation, PlaysAsAFingerWould) {
+  TestEngine te(testing_support::Files{{"scenes/World.json", kWorld}});
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  int clicks = 0;
+  te.world().Find("Go")->GetComponent<engine::Button>()->m_onClick.AddListener([&] { ++clicks; });
+  Host host(te);
+  const ScriptResult r = RunScript(te, host, R"(# a comment
+frames 3
+tap Go
+toggle Switch on
+toggle Switch on   # already on: nothing to do
+slider Time 17
+expect-text Panel two\nlines
+expect-state frame 9
+expect-active Go
+expect-inactive Cover
+seconds 0.5
+state
+screenshot shot.png
+quit
+frames 1000
+)");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(te.world().Find("Switch")->GetComponent<engine::Toggle>()->isOn());
+  EXPECT_FLOAT_EQ(te.world().Find("Time")->GetComponent<engine::Slider>()->value(), 17.0f);
+  EXPECT_EQ(host.frames, 3 + 2 + 2 + 2 + 30);  // quit stopped the run
+  EXPECT_NE(r.out.find("\"frame\":39"), std::string::npos) << r.out;
+  EXPECT_EQ(host.shots, (std::vector<std::string>{"shot.png"}));
+}
+
+TEST(Automation, FailuresNameTheLineAndWhatWasFound) {
+  struct Case {
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"frames 1\nexpect-text Panel one line\n", "test.txt:2: expect-text Panel one line: found \"two\\nlines\""},
+      {"expect-state frame 5\n", "test.txt:1: expect-state frame 5: found 0"},
+      {"expect-state user.coinNum 1\n", "the state has no value at 'user.coinNum'"},
+      {"tap Nothing\n", "test.txt:1: tap Nothing: no active object 'Nothing'"},
+      {"expect-active Cover\n", "no active object 'Cover'"},
+      {"expect-inactive Go\n", "'Go' is active"},
+      {"until-active Cover 5\n", "no active object 'Cover' after 5 frames"},
+      {"toggle Go on\n", "'Go' is not a toggle"},
+      {"slider Go 3\n", "'Go' is not a slider"},
+  };
+  for (const Case& c : cases) {
+    TestEngine te(testing_support::Files{{"scenes/World.json", kWorld}});
+    Host host(te);
+    const ScriptResult r = RunScript(te, host, c.script);
+    EXPECT_EQ(r.status, 1) << c.script;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.script << " gave: " << r.err;
+  }
+}
+
+TEST(Automation, TapRefusesWhatAFingerCouldNotReach) {
+  TestEngine te(testing_support::Files{{"scenes/World.json", kWorld}});
+  te.world().worldScene().FindRoot("Cover")->SetActive(true);
+  int clicks = 0;
+  te.world().Find("Go")->GetComponent<engine::Button>()->m_onClick.AddListener([&] { ++clicks; });
+  Host host(te);
+  const ScriptResult r = RunScript(te, host, "tap Go\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("'Cover' is on top"), std::string::npos) << r.err;
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST(Automation, BadLinesAreRefusedBeforeAnythingRuns) {
+  const char* bad[][2] = {
+      {"frames 2\nfrobnicate\n", "test.txt:2: frobnicate: unknown command 'frobnicate'"},
+      {"frames x\n", "bad count 'x'"},
+      {"frames -1\n", "bad count '-1'"},
+      {"seconds 1e\n", "bad number '1e'"},
+      {"hold -2\n", "cannot be negative"},
+      {"touch-down 10\n", "takes 2 argument(s), found 1"},
+      {"toggle Switch maybe\n", "expected on or off"},
+      {"expect-state frame {oops\n", "not JSON"},
+      {"tap\n", "takes 1 argument(s), found 0"},
+  };
+  for (const auto& c : bad) {
+    TestEngine te(testing_support::Files{{"scenes/World.json", kWorld}});
+    Host host(te);
+    const ScriptResult r = RunScript(te, host, c[0]);
+    EXPECT_EQ(r.status, 1) << c[0];
+    EXPECT_NE(r.err.find(c[1]), std::string::npos) << c[0] << " gave: " << r.err;
+    EXPECT_EQ(host.frames, 0) << c[0];
+  }
+}
+
+TEST(Automation, LeaveAndInterruptPauseMoveTheClockAndResume) {
+  TestEngine te(testing_support::Files{{"scenes/World.json", kWorld}});
+  Host host(te);
+  const int64_t before = te.engine().clock().NowTicks();
+  const ScriptResult r = RunScript(te, host, "leave 9.5\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(te.engine().isUserLeave());
+  EXPECT_FALSE(te.engine().isPaused());
+  EXPECT_EQ(te.engine().clock().NowTicks() - before, 95'000'000);
+  te.engine().clearUserLeave();
+  EXPECT_EQ(RunScript(te, host, "interrupt 3600\nclock -60\n").status, 0);
+  EXPECT_FALSE(te.engine().isUserLeave());
+  EXPECT_EQ(te.engine().clock().NowTicks() - before, 95'000'000 + 3540ll * 10'000'000);
+}
+
+TEST(Automation, StateLookupAndComparison) {
+  const nlohmann::json doc = nlohmann::json::parse(R"({"user": {"coinNum": 600}, "box": [{"level": 4}], "v": 0.800000011920929})");
+  ASSERT_NE(ScriptRunner::Lookup(doc, "box.0.level"), nullptr);
+  EXPECT_EQ(*ScriptRunner::Lookup(doc, "box.0.level"), 4);
+  EXPECT_EQ(ScriptRunner::Lookup(doc, "box.1.level"), nullptr);
+  EXPECT_EQ(ScriptRunner::Lookup(doc, "user.coinNum.x"), nullptr);
+  EXPECT_TRUE(ScriptRunner::SameValue(doc["v"], nlohmann::json(0.8)));
+  EXPECT_FALSE(ScriptRunner::SameValue(doc["v"], nlohmann::json(0.81)));
+  EXPECT_TRUE(ScriptRunner::SameValue(nlohmann::json(600u), nlohmann::json(600)));
+  EXPECT_FALSE(ScriptRunner::SameValue(nlohmann::json("600"), nlohmann::json(600)));
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "support/test_world.h"
+
+using testing_support::TestEngine;
+
+namespace {
+
+class Target : public engine::Component {
+ public:
+  int32_t count = 0;
+  uint32_t id = 0;
+  float speed = 0.0f;
+  bool flag = false;
+  std::string label;
+  engine::Color tint{};
+  engine::Weak<engine::GameObject> other;
+  engine::Weak<engine::Text> text;
+  std::vector<int32_t> values;
+  int clicks = 0;
+  float lastValue = -1.0f;
+  bool awokeWithOther = false;
+  void Awake() override { awokeWithOther = static_cast<bool>(other); }
+  void OnClick() { ++clicks; }
+  void OnValue(float _v) { lastValue = _v; }
+};
+
+void RegisterTarget(engine::Engine& _e) {
+  _e.registry()
+      .Register<Target>("Target")
+      .Field("count", &Target::count)
+      .Field("id", &Target::id)
+      .Field("speed", &Target::speed)
+      .Field("flag", &Target::flag)
+      .Field("label", &Target::label)
+      .Field("tint", &Target::tint)
+      .Field("other", &Target::other)
+      .Field("text", &Target::text)
+      .Field("values", &Target::values)
+      .Method("OnClick", &Target::OnClick)
+      .Method("OnValue", &Target::OnValue);
+}
+
+std::string WorldWith(const std::string& _objects) { return R"({"objects": [)" + _objects + "]}"; }
+
+}  // namespace
+
+TEST(Layout, BuildsObjectsComponentsFieldsAndReferences) {
+  TestEngine te(testing_support::Files{{"scenes/World.json", WorldWith(R"(
+      {"name": "Root", "pos": [10, 20], "size": [100, 50], "sortingOrder": 5,
+       "components": [{"type": "Target", "count": -3, "id": 4000000000, "speed": 1.5, "flag": true, "label": "hi",
+                       "tint": "#FF000080", "other": "Root/Child/Leaf", "text": "Root/Child", "values": [1, 2, 3]}],
+       "children": [{"name": "Child", "active": false, "components": [{"type": "Text", "text": "hello"}],
+                     "children": [{"name": "Leaf"}]}]}
+  )")}},
+                RegisterTarget);
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  engine::GameObject* root = te.world().Find("Root");
+  ASSERT_NE(root, nullptr);
+  auto* t = root->GetComponent<Target>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->TypeName(), "Target");
+  EXPECT_EQ(t->count, -3);
+  EXPECT_EQ(t->id, 4000000000u);
+  EXPECT_FLOAT_EQ(t->speed, 1.5f);
+  EXPECT_TRUE(t->flag);
+  EXPECT_EQ(t->label, "hi");
+  EXPECT_FLOAT_EQ(t->tint.r, 1.0f);
+  EXPECT_NEAR(t->tint.a, 128.0f / 255.0f, 1e-6);
+  EXPECT_EQ(t->other.Get(), root->FindPath("Child/Leaf"));
+  ASSERT_TRUE(t->text);
+  EXPECT_EQ(t->text->text(), "hello");
+  EXPECT_EQ(t->values, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_TRUE(t->awokeWithOther);  // references are set before anything wakes
+  EXPECT_EQ(root->sortingOrder(), 5);
+  EXPECT_FALSE(root->FindChild("Child")->activeSelf());
+  EXPECT_EQ(root->transform().size, (engine::Vec2{100, 50}));
+}
+
+TEST(Layout, TemplatesAreCopiedWithTheirOwnReferencesAndHandlers) {
+  TestEngine te(testing_support::Files{{"templates/Panel.json", R"({"object": {"name": "Panel",
+        "components": [{"type": "Target", "other": "./Button"}],
+        "children": [{"name": "Button", "size": [50, 50],
+                      "components": [{"type": "Image"},
+                                     {"type": "Button", "onClick": {"target": ".", "component": "Target", "method": "OnClick"}}]}]}})"},
+                 {"scenes/World.json", WorldWith(R"({"name": "Holder"}, {"name": "FromScene", "template": "templates/Panel.json", "pos": [0, 100]})")}},
+                RegisterTarget);
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  engine::GameObject* fromScene = te.world().Find("FromScene");
+  ASSERT_NE(fromScene, nullptr);
+  EXPECT_EQ(fromScene->transform().position.y, 100.0f);
+  EXPECT_EQ(fromScene->GetComponent<Target>()->other.Get(), fromScene->FindChild("Button"));
+
+  engine::GameObject* holder = te.world().Find("Holder");
+  engine::GameObject* a = te.world().Instantiate("templates/Panel.json", holder);
+  engine::GameObject* b = te.world().Instantiate("templates/Panel.json", holder);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  // Each copy's references and handlers point into that copy.
+  EXPECT_EQ(a->GetComponent<Target>()->other.Get(), a->FindChild("Button"));
+  a->FindChild("Button")->GetComponent<engine::Button>()->Press();
+  EXPECT_EQ(a->GetComponent<Target>()->clicks, 1);
+  EXPECT_EQ(b->GetComponent<Target>()->clicks, 0);
+  EXPECT_EQ(fromScene->GetComponent<Target>()->clicks, 0);
+}
+
+TEST(Layout, SliderHandlerTakesItsValue) {
+  TestEngine te(testing_support::Files{{"scenes/World.json", WorldWith(R"({"name": "S", "size": [100, 20], "components": [
+      {"type": "Target"},
+      {"type": "Slider", "maxValue": 10, "wholeNumbers": true,
+       "onValueChanged": [{"target": "S", "component": "Target", "method": "OnValue"}]}]})")}},
+                RegisterTarget);
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  engine::GameObject* s = te.world().Find("S");
+  s->GetComponent<engine::Slider>()->SetValue(3.4f);
+  EXPECT_FLOAT_EQ(s->GetComponent<Target>()->lastValue, 3.0f);
+}
+
+// Every bad layout gives one line naming the file and the place; nothing of it is built.
+struct BadLayoutCase {
+  const char* label;
+  std::string world;
+  const char* expected;
+};
+
+class BadLayout : public ::testing::TestWithParam<BadLayoutCase> {};
+
+TEST_P(BadLayout, FailsWithAClearError) {
+  const BadLayoutCase& c = GetParam();
+  TestEngine te(testing_support::Files{{"scenes/World.json", c.world}}, RegisterTarget);
+  EXPECT_FALSE(te.initialized());
+  EXPECT_NE(te.initError().find("scenes/World.json"), std::string::npos) << te.initError();
+  EXPECT_NE(te.initError().find(c.expected), std::string::npos) << te.initError();
+  EXPECT_EQ(te.initError().find('\n'), std::string::npos);
+  EXPECT_TRUE(te.world().worldScene().roots().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadLayout,
+    ::testing::Values(
+        BadLayoutCase{"malformed", R"({"objects": [)", "not valid JSON"},
+        BadLayoutCase{"notAScene", R"([1, 2])", "a scene file is"},
+        BadLayoutCase{"unknownType", WorldWith(R"({"name": "A", "components": [{"type": "Nope"}]})"), "unknown component type 'Nope'"},
+        BadLayoutCase{"unknownField", WorldWith(R"({"name": "A", "components": [{"type": "Target", "cont": 1}]})"), "unknown field \"cont\""},
+        BadLayoutCase{"badValue", WorldWith(R"({"name": "A", "components": [{"type": "Target", "count": "x"}]})"), "expected a 32-bit integer"},
+        BadLayoutCase{"negativeUnsigned", WorldWith(R"({"name": "A", "components": [{"type": "Target", "id": -1}]})"), "expected an unsigned"},
+        BadLayoutCase{"badColour", WorldWith(R"({"name": "A", "components": [{"type": "Target", "tint": "#GG0000"}]})"), "expected a colour"},
+        BadLayoutCase{"missingRef", WorldWith(R"({"name": "A", "components": [{"type": "Target", "other": "A/Nope"}]})"), "no object at path 'A/Nope'"},
+        BadLayoutCase{"refWithoutComponent", WorldWith(R"({"name": "A", "components": [{"type": "Target", "text": "A"}]})"), "has no component"},
+        BadLayoutCase{"unknownMethod", WorldWith(R"({"name": "A", "components": [{"type": "Target"}, {"type": "Button", "onClick": {"target": "A", "component": "Target", "method": "Nope"}}]})"), "no handler method 'Nope'"},
+        BadLayoutCase{"wrongSignature", WorldWith(R"({"name": "A", "components": [{"type": "Target"}, {"type": "Button", "onClick": {"target": "A", "component": "Target", "method": "OnValue"}}]})"), "does not take this event's value"},
+        BadLayoutCase{"unknownKey", WorldWith(R"({"name": "A", "colour": 1})"), "unknown key \"colour\""},
+        BadLayoutCase{"noName", WorldWith(R"({"active": true})"), "needs a \"name\""},
+        BadLayoutCase{"missingTemplate", WorldWith(R"({"name": "A", "template": "templates/None.json"})"), "templates/None.json"},
+        BadLayoutCase{"escapingTemplate", WorldWith(R"({"name": "A", "template": "../outside.json"})"), "must stay inside the data folder"}),
+    [](const auto& _info) { return std::string(_info.param.label); });
+
+TEST(Layout, MissingWorldSceneNamesTheFile) {
+  testing_support::TempDir data;
+  testing_support::TempDir save;
+  engine::EngineOptions o;
+  o.folders = {data.path(), save.path()};
+  o.virtualClock = true;
+  o.logFile.clear();
+  engine::Engine e(o);
+  std::string error;
+  EXPECT_FALSE(e.Initialize(&error));
+  EXPECT_NE(error.find("World.json"), std::string::npos) << error;
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "support/test_world.h"
+
+using testing_support::TestEngine;
+
+namespace {
+
+std::vector<std::string>* s_events = nullptr;
+
+class Recorder : public engine::Component {
+ public:
+  std::string tag;
+  void Awake() override { s_events->push_back(tag + ":awake"); }
+  void Start() override { s_events->push_back(tag + ":start"); }
+  void Update(float) override { s_events->push_back(tag + ":update"); }
+  void OnDestroy() override { s_events->push_back(tag + ":destroy"); }
+  void OnApplicationPause(bool _p) override { s_events->push_back(tag + (_p ? ":pause" : ":resume")); }
+};
+
+// Makes another object during its Update, and destroys a third one.
+class Spawner : public engine::Component {
+ public:
+  engine::GameObject* victim = nullptr;
+  void Update(float) override {
+    if (made) return;
+    made = true;
+    auto* r = world().CreateObject("Spawned")->AddComponent<Recorder>();
+    r->tag = "spawned";
+    if (victim) world().Destroy(victim);
+  }
+  bool made = false;
+};
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override { s_events = &events; }
+  void TearDown() override { s_events = nullptr; }
+  std::vector<std::string> events;
+};
+
+}  // namespace
+
+TEST_F(WorldTest, LifecycleNoticesInOrder) {
+  TestEngine te;
+  engine::GameObject* o = te.world().CreateObject("A");
+  auto* r = o->AddComponent<Recorder>();
+  r->tag = "a";
+  te.Frames(2);
+  te.engine().Pause(false);
+  te.engine().Resume();
+  te.world().Destroy(o);  // outside a frame: at once
+  EXPECT_EQ(events, (std::vector<std::string>{":awake", "a:start", "a:update", "a:update", "a:pause", "a:resume", "a:destroy"}));
+}
+
+TEST_F(WorldTest, InactiveObjectWakesWhenFirstActivated) {
+  TestEngine te;
+  engine::GameObject* o = te.world().CreateObject("A");
+  o->SetActive(false);
+  o->AddComponent<Recorder>()->tag = "a";
+  te.Frames(1);
+  EXPECT_TRUE(events.empty());
+  o->SetActive(true);
+  te.Frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"a:awake", "a:start", "a:update"}));
+}
+
+TEST_F(WorldTest, ObjectsMadeDuringAFrameRunFromTheNextAndDestructionWaitsForTheEnd) {
+  TestEngine te;
+  engine::GameObject* victim = te.world().CreateObject("Victim");
+  victim->AddComponent<Recorder>()->tag = "victim";
+  auto* spawner = te.world().CreateObject("Spawner")->AddComponent<Spawner>();
+  spawner->victim = victim;
+  events.clear();
+  te.Frames(1);
+  // The victim updated before the spawner ran; its destruction came at the frame's end. The
+  // spawned object woke at once but took no part in the frame.
+  EXPECT_EQ(events, (std::vector<std::string>{"victim:start", "victim:update", ":awake", "victim:destroy"}));
+  events.clear();
+  te.Frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"spawned:start", "spawned:update"}));
+  EXPECT_EQ(te.world().Find("Victim"), nullptr);
+}
+
+TEST_F(WorldTest, FindingByName) {
+  TestEngine te;
+  engine::GameObject* root = te.world().CreateObject("Root");
+  engine::GameObject* a = root->CreateChild("A");
+  engine::GameObject* hidden = root->CreateChild("Hidden");
+  hidden->SetActive(false);
+  engine::GameObject* deep = hidden->CreateChild("Deep");
+  engine::GameObject* b = a->CreateChild("B");
+
+  EXPECT_EQ(te.world().Find("B"), b);
+  EXPECT_EQ(te.world().Find("Hidden"), nullptr);  // only active objects
+  EXPECT_EQ(te.world().Find("Deep"), nullptr);    // an inactive parent hides it
+  EXPECT_EQ(root->FindChild("Hidden"), hidden);   // children, inactive included
+  EXPECT_EQ(root->FindChild("B"), nullptr);       // direct children only
+  EXPECT_EQ(root->FindDescendant("Deep", true), deep);
+  EXPECT_EQ(root->FindDescendant("Deep", false), nullptr);
+  EXPECT_EQ(root->FindPath("Hidden/Deep"), deep);
+  EXPECT_EQ(deep->PathName(), "Root/Hidden/Deep");
+  EXPECT_FALSE(deep->activeInHierarchy());
+}
+
+TEST_F(WorldTest, WeakReferencesGoEmptyWhenTheTargetIsDestroyed) {
+  TestEngine te;
+  engine::GameObject* o = te.world().CreateObject("A");
+  engine::Weak<engine::GameObject> ref(o);
+  engine::Weak<Recorder> comp(o->AddComponent<Recorder>());
+  EXPECT_EQ(ref.Get(), o);
+  te.world().Destroy(o);
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_EQ(comp.Get(), nullptr);
+  EXPECT_TRUE(ref.IsStale());
+  EXPECT_FALSE(engine::Weak<engine::GameObject>().IsStale());
+}
+
+TEST_F(WorldTest, ReparentingMovesOwnershipAndRefusesCycles) {
+  TestEngine te;
+  engine::GameObject* a = te.world().CreateObject("A");
+  engine::GameObject* b = te.world().CreateObject("B");
+  engine::GameObject* c = a->CreateChild("C");
+  c->SetParent(b);
+  EXPECT_EQ(c->parent(), b);
+  EXPECT_EQ(a->childCount(), 0u);
+  engine::ScopedLogCapture capture;
+  b->SetParent(c);  // under its own child
+  EXPECT_EQ(b->parent(), nullptr);
+  EXPECT_TRUE(capture.Contains("own descendant"));
+  c->SetParent(nullptr);
+  EXPECT_EQ(te.world().worldScene().FindRoot("C"), c);
+}
+
+TEST_F(WorldTest, SceneLoadAndUnloadCompleteOnALaterFrame) {
+  TestEngine te(testing_support::Files{{"scenes/Extra.json", R"({"objects": [{"name": "ExtraRoot"}]})"}});
+  bool loaded = false;
+  auto op = te.world().LoadSceneAsync("Extra");
+  op->OnCompleted([&] { loaded = true; });
+  EXPECT_FALSE(op->isDone());
+  EXPECT_EQ(te.world().Find("ExtraRoot"), nullptr);
+  te.Frames(1);
+  EXPECT_TRUE(loaded);
+  EXPECT_NE(te.world().Find("ExtraRoot"), nullptr);
+  EXPECT_EQ(te.world().ContentSceneNames(), (std::vector<std::string>{"Extra"}));
+
+  auto unload = te.world().UnloadSceneAsync("Extra");
+  EXPECT_EQ(te.world().Find("ExtraRoot"), nullptr);  // no longer found while it unloads
+  EXPECT_FALSE(unload->isDone());
+  te.Frames(1);
+  EXPECT_TRUE(unload->isDone());
+  EXPECT_TRUE(te.world().ContentSceneNames().empty());
+}
+
+TEST_F(WorldTest, FailedSceneLoadReportsTheFile) {
+  TestEngine te;
+  engine::ScopedLogCapture capture;
+  auto op = te.world().LoadSceneAsync("Missing");
+  te.Frames(1);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_TRUE(op->failed());
+  EXPECT_NE(op->error().find("Missing.json"), std::string::npos) << op->error();
+  EXPECT_TRUE(capture.Contains("scene 'Missing' could not be loaded"));
+}
+
+TEST_F(WorldTest, DrawOrderFollowsSortingOrderThenScene) {
+  TestEngine te;
+  engine::GameObject* top = te.world().CreateObject("Top");
+  top->SetSortingOrder(10);
+  engine::GameObject* first = te.world().CreateObject("First");
+  engine::GameObject* second = te.world().CreateObject("Second");
+  EXPECT_EQ(te.world().RootsInDrawOrder(), (std::vector<engine::GameObject*>{first, second, top}));
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/foundation/game_world.h"
+#include "game/game_module.h"
+#include "game/save/user_data.h"
+#include "game/scenes/game_utility.h"
+#include "game/scenes/scene_manager.h"
+#include "game/sound/sound_manager.h"
+#include "support/test_world.h"
+
+using game::GameWorld;
+using State = GameWorld::State;
+using SubState = GameWorld::SubState;
+
+namespace {
+
+// The shipped world scene and scenes over an empty save folder.
+class BootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::EngineOptions o;
+    o.folders = {.readOnly = NAPPET_BUILD_DATA_DIR, .writable = save.path()};
+    o.virtualClock = true;
+    o.clockStart = engine::WallClock::ParseLocal("2026-01-05T10:00:00");
+    o.logFile.clear();
+    e = std::make_unique<engine::Engine>(o);
+    game::RegisterGame(*e);
+    std::string error;
+    ASSERT_TRUE(e->Initialize(&error)) << error;
+    gw = e->world().Find("GameWorld")->GetComponent<GameWorld>();
+    user = e->world().Find("UserData")->GetComponent<game::UserData>();
+  }
+
+  void Frame() { e->RunFrame(1.0f / 60.0f); }
+  int FramesUntilGame(int _max = 200) {
+    for (int i = 1; i <= _max; ++i) {
+      Frame();
+      if (gw->state() == State::GAME) return i;
+    }
+    return -1;
+  }
+
+  testing_support::TempDir save;
+  std::unique_ptr<engine::Engine> e;
+  GameWorld* gw = nullptr;
+  game::UserData* user = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BootTest, StagesRunInOrderOneStepPerFrame) {
+  EXPECT_EQ(gw->state(), State::BUILD_SYSTEM);  // set when the component was made
+  std::vector<std::pair<State, SubState>> seen;
+  while (gw->state() != State::GAME && seen.size() < 200) {
+    Frame();
+    seen.emplace_back(gw->state(), gw->subState());
+  }
+  const std::vector<std::pair<State, SubState>> expected = {
+      {State::BUILD_GDS, SubState::BUILD},       // frame 1: the frame rate is set
+      {State::BUILD_GDS, SubState::BUILD_WAIT},  {State::BUILD_GDS, SubState::EXEC},
+      {State::LOGIN_USER, SubState::BUILD},      {State::LOGIN_USER, SubState::BUILD_WAIT},
+      {State::LOGIN_USER, SubState::EXEC},       {State::BUILD_GDD, SubState::BUILD},
+      {State::BUILD_GDD, SubState::BUILD_WAIT},  {State::BUILD_GDD, SubState::EXEC},
+      {State::LOAD_SOUND, SubState::BUILD},      {State::LOAD_SOUND, SubState::BUILD_WAIT},
+      {State::LOAD_SOUND, SubState::EXEC},       {State::VERSION_CHECK, SubState::BUILD},
+      {State::BUILD_SCENE, SubState::BUILD},     {State::BUILD_SCENE, SubState::BUILD_WAIT},
+      // The first scene's load completes in the next frame; its root gets SceneSetup then.
+      {State::BUILD_SCENE, SubState::BUILD_WAIT}, {State::BUILD_SCENE, SubState::EXEC},
+      {State::GAME, SubState::BUILD},
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(e->world().targetFrameRate(), 60);
+  EXPECT_EQ(game::GameUtility::FrameRate, 60);
+}
+
+TEST_F(BootTest, NewPlayerStartsWithThePrologue) {
+  ASSERT_GT(FramesUntilGame(), 16);  // never before the 17th frame
+  EXPECT_EQ(gw->firstSceneID(), game::SceneID::Prologue);
+  EXPECT_EQ(e->world().ContentSceneNames(), (std::vector<std::string>{"Prologue"}));
+  EXPECT_NE(e->world().Find("Prologue")->GetComponent<game::SceneSetup>(), nullptr);
+  EXPECT_EQ(e->StateDump()["boot"], "GAME");
+}
+
+TEST_F(BootTest, ReturningPlayerStartsAtHome) {
+  user->SetTutorialState(1);
+  ASSERT_GT(FramesUntilGame(), 0);
+  EXPECT_EQ(gw->firstSceneID(), game::SceneID::MainGame);
+  EXPECT_EQ(e->world().ContentSceneNames(), (std::vector<std::string>{"MainGame"}));
+}
+
+TEST_F(BootTest, OlderRecordIsRelabelledAndSavedOnceKeepingItsValues) {
+  user->Data.version = "1.0.0";
+  user->Data.coinNum = 1234;
+  user->Data.nutsNum = 7;
+  ASSERT_GT(FramesUntilGame(), 0);
+  EXPECT_EQ(user->Data.version, "1.1.0");
+  EXPECT_EQ(user->Data.coinNum, 1234u);
+  EXPECT_EQ(user->Data.nutsNum, 7u);
+  EXPECT_EQ(user->saveCount(), 1);
+}
+
+TEST_F(BootTest, CurrentRecordIsNotSaved) {
+  ASSERT_GT(FramesUntilGame(), 0);
+  EXPECT_EQ(user->saveCount(), 0);
+}
+
+TEST_F(BootTest, BootSoundListLoadsEachDistinctNameOnce) {
+  const std::set<std::string> distinct(GameWorld::BOOT_SE_NAMES.begin(), GameWorld::BOOT_SE_NAMES.end());
+  EXPECT_EQ(GameWorld::BOOT_SE_NAMES.size(), 26u);
+  EXPECT_EQ(distinct.size(), 23u);
+  ASSERT_GT(FramesUntilGame(), 0);
+  EXPECT_EQ(game::SoundManager::LoadedSE().size(), 23u);
+}
+
+TEST_F(BootTest, InputMaskFollowsTheInputSwitchAndPendingScenes) {
+  ASSERT_GT(FramesUntilGame(), 0);
+  engine::GameObject* mask = e->world().Find("RootInputMask")->FindChild("TopInputMask");
+  Frame();
+  EXPECT_TRUE(mask->activeSelf());  // input starts off
+  game::GameUtility::SetInputEnable(true);
+  Frame();
+  EXPECT_FALSE(mask->activeSelf());
+  auto* mgr = e->world().Find("GameWorld")->GetComponent<game::SceneManager>();
+  mgr->ReserveRemoveScene(game::SceneID::Prologue);
+  Frame();  // the world sees the pending removal before the manager's step clears it
+  EXPECT_TRUE(mask->activeSelf());
+  Frame();
+  EXPECT_FALSE(mask->activeSelf());
+}
+
+TEST_F(BootTest, MemoryIsReclaimedAtCreationThenEveryTenSeconds) {
+  EXPECT_EQ(e->world().reclaimCount(), 1u);
+  for (int i = 0; i < 599; ++i) Frame();
+  EXPECT_EQ(e->world().reclaimCount(), 1u);
+  Frame();  // 600 frames of 1/60 s: ten seconds
+  EXPECT_EQ(e->world().reclaimCount(), 2u);
+  for (int i = 0; i < 600; ++i) Frame();
+  EXPECT_EQ(e->world().reclaimCount(), 3u);
+}
+
+TEST_F(BootTest, DestroyedWorldObjectStopsTheReclaimLoop) {
+  for (int i = 0; i < 300; ++i) Frame();
+  e->world().Destroy(e->world().Find("GameWorld"));
+  for (int i = 0; i < 1200; ++i) Frame();
+  EXPECT_EQ(e->world().reclaimCount(), 1u);
+}
