@@ -285,6 +285,13 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
       elapsed += m_host.FrameTime();
     }
   };
+  // A finger presses at a point and lifts a frame later, as a tap would.
+  auto pressAt = [&](Vec2 _p) {
+    m_engine.input().FingerDown(0, _p);
+    m_host.RunOneFrame();
+    m_engine.input().FingerUp(0);
+    m_host.RunOneFrame();
+  };
   auto activeObject = [&](const std::string& _name) -> GameObject* {
     GameObject* o = world.Find(_name);
     if (!o) _what = "no active object '" + _name + "'";
@@ -314,10 +321,7 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
     if (!o) return false;
     const Vec2 c = ScreenRect(*o).Center();
     if (!Reachable(_c.args[0], c.x, c.y, _what)) return false;
-    m_engine.input().FingerDown(0, c);
-    m_host.RunOneFrame();
-    m_engine.input().FingerUp(0);
-    m_host.RunOneFrame();
+    pressAt(c);
   } else if (n == "touch-down" || n == "touch-move") {
     const Vec2 p{static_cast<float>(std::stod(_c.args[0])), static_cast<float>(std::stod(_c.args[1]))};
     if (n == "touch-down") m_engine.input().FingerDown(0, p);
@@ -364,10 +368,7 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
     if (toggle->isOn() != want) {
       const Vec2 c = ScreenRect(*o).Center();
       if (!Reachable(_c.args[0], c.x, c.y, _what)) return false;
-      m_engine.input().FingerDown(0, c);
-      m_host.RunOneFrame();
-      m_engine.input().FingerUp(0);
-      m_host.RunOneFrame();
+      pressAt(c);
       toggle = o->GetComponent<Toggle>();
       if (toggle && toggle->isOn() != want) {
         _what = std::string("the toggle stayed ") + (toggle->isOn() ? "on" : "off");

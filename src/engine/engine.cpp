@@ -49,9 +49,10 @@ void Engine::RunFrame(float _deltaTime) {
 }
 
 void Engine::Pause(bool _userLeave) {
+  // A hide and its minimise may come apart: the leave counts even when already paused.
+  if (_userLeave) m_userLeave = true;
   if (m_paused) return;
   m_paused = true;
-  if (_userLeave) m_userLeave = true;
   m_input.CancelAll();
   m_world->SendApplicationPause(true);
   m_prefs.Save();

@@ -8,6 +8,9 @@ void Input::FingerDown(int _fingerId, Vec2 _position) { m_events.push_back({RawE
 void Input::FingerMove(int _fingerId, Vec2 _position) { m_events.push_back({RawEvent::Kind::MOVE, _fingerId, _position}); }
 void Input::FingerUp(int _fingerId) { m_events.push_back({RawEvent::Kind::UP, _fingerId, {}}); }
 void Input::CancelAll() {
+  // What was still queued never reaches the game: a press not yet seen would otherwise stay
+  // down for ever.
+  m_events.clear();
   for (const Touch& t : m_touches) m_events.push_back({RawEvent::Kind::CANCEL, t.fingerId, {}});
 }
 

@@ -145,21 +145,9 @@ class TypeBuilder {
     std::string error;
     if (!field::Parse(_v, _target, error)) _ctx.AddError(_where + ": " + error);
   }
-  static void SetField(Weak<GameObject>& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
-    if (_v.is_null()) return;
-    if (!_v.is_string()) {
-      _ctx.AddError(_where + ": expected an object path, found " + field::Describe(_v));
-      return;
-    }
-    _ctx.Defer([&_target, path = _v.get<std::string>(), &_ctx, _where, anchor = _ctx.Anchor()] {
-      GameObject* o = _ctx.ResolvePath(path, anchor);
-      if (!o) _ctx.AddError(_where + ": no object at path '" + path + "'");
-      _target = o;
-    });
-  }
-  template <class C>
-    requires std::is_base_of_v<Component, C>
-  static void SetField(Weak<C>& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+  // An object reference, or a component of the referred object, resolved once all exist.
+  template <class R>
+  static void SetField(Weak<R>& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
     if (_v.is_null()) return;
     if (!_v.is_string()) {
       _ctx.AddError(_where + ": expected an object path, found " + field::Describe(_v));
@@ -171,9 +159,13 @@ class TypeBuilder {
         _ctx.AddError(_where + ": no object at path '" + path + "'");
         return;
       }
-      C* c = o->GetComponent<C>();
-      if (!c) _ctx.AddError(_where + ": the object '" + path + "' has no component of the field's type");
-      _target = c;
+      if constexpr (std::is_same_v<R, GameObject>) {
+        _target = o;
+      } else {
+        R* c = o->GetComponent<R>();
+        if (!c) _ctx.AddError(_where + ": the object '" + path + "' has no component of the field's type");
+        _target = c;
+      }
     });
   }
   template <class... A>

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cassert>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/layout.h"
 #include "engine/log.h"
 
@@ -287,7 +291,13 @@ void World::SendApplicationPause(bool _paused) {
   }
 }
 
-void World::ReclaimMemory() { ++m_reclaimCount; }
+void World::ReclaimMemory() {
+  ++m_reclaimCount;
+  // Our memory is not collected; what can be reclaimed is the heap that was freed since.
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 void World::FlushDestroyQueue() {
   // Destruction may queue more objects (OnDestroy of one destroys another): loop until empty.

@@ -110,7 +110,7 @@ class World {
   [[nodiscard]] double time() const noexcept { return m_time; }
   [[nodiscard]] int targetFrameRate() const noexcept { return m_targetFrameRate; }
   void SetTargetFrameRate(int _rate) noexcept { m_targetFrameRate = _rate > 0 ? _rate : 60; }
-  // Asks the platform to reclaim unreferenced memory; counted so tests can see the rhythm.
+  // Returns freed heap memory to the system; counted so tests can see the rhythm.
   void ReclaimMemory();
   [[nodiscard]] uint64_t reclaimCount() const noexcept { return m_reclaimCount; }
 

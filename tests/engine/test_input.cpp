@@ -49,3 +49,11 @@ TEST(Input, SeveralFingersAndCancel) {
   in.BeginFrame();
   EXPECT_EQ(in.touchCount(), 0);
 }
+
+TEST(Input, CancelDropsPressesNotYetSeen) {
+  Input in;
+  in.FingerDown(0, {1, 1});
+  in.CancelAll();
+  in.BeginFrame();
+  EXPECT_EQ(in.touchCount(), 0);
+}

@@ -176,3 +176,14 @@ TEST_F(WorldTest, DrawOrderFollowsSortingOrderThenScene) {
   engine::GameObject* second = te.world().CreateObject("Second");
   EXPECT_EQ(te.world().RootsInDrawOrder(), (std::vector<engine::GameObject*>{first, second, top}));
 }
+
+TEST_F(WorldTest, ChosenLeaveCountsEvenWhenAlreadyPaused) {
+  TestEngine te;
+  te.engine().Pause(false);  // hidden by the system first
+  te.engine().Pause(true);   // then minimised: the player's choice
+  EXPECT_TRUE(te.engine().isUserLeave());
+  te.engine().Resume();
+  EXPECT_FALSE(te.engine().isPaused());
+  te.engine().clearUserLeave();
+  EXPECT_FALSE(te.engine().isUserLeave());
+}

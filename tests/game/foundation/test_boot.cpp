@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/foundation/debug_utility.h"
 #include "game/foundation/game_world.h"
 #include "game/game_module.h"
 #include "game/save/user_data.h"
@@ -148,4 +149,24 @@ TEST_F(BootTest, DestroyedWorldObjectStopsTheReclaimLoop) {
   e->world().Destroy(e->world().Find("GameWorld"));
   for (int i = 0; i < 1200; ++i) Frame();
   EXPECT_EQ(e->world().reclaimCount(), 1u);
+}
+
+TEST(BootTrace, DebugLinesNameEveryStageWhenCompiledIn) {
+  if (!game::DebugUtility::IsEnabled()) GTEST_SKIP() << "debug traces are compiled out of this build";
+  testing_support::TempDir save;
+  engine::EngineOptions o;
+  o.folders = {.readOnly = NAPPET_BUILD_DATA_DIR, .writable = save.path()};
+  o.virtualClock = true;
+  o.logFile.clear();
+  engine::ScopedLogCapture capture;
+  engine::Engine e(o);
+  game::RegisterGame(e);
+  std::string error;
+  ASSERT_TRUE(e.Initialize(&error)) << error;
+  for (int i = 0; i < 40; ++i) e.RunFrame(1.0f / 60.0f);
+  for (const char* line : {"[GameWorld] BUILD_SYSTEM", "[GameWorld] targetFrameRate:60", "[GameWorld] LOGIN_USER",
+                           "[GameWorld] LoadSound\u2026 ", "[SceneManager] ReserveAddScene Prologue",
+                           "[SceneManager] Finish LoadScene(0) Prologue", "[GameWorld] GAME"}) {
+    EXPECT_TRUE(capture.Contains(line)) << line;
+  }
 }

@@ -1,0 +1,322 @@
+#include "platform/sdl/canvas.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/log.h"
+
+namespace platform::sdl {
+namespace {
+
+using engine::Color;
+using engine::DrawCommand;
+using engine::Vec2;
+
+// Sprites have no pictures yet; their stand-in is rounded by this share of the shorter side
+// unless the command asks for its own radius.
+constexpr float PLACEHOLDER_ROUNDING = 0.18f;
+Uint8 ToByte(float _v) noexcept { return static_cast<Uint8>(std::lround(std::clamp(_v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Color ToSdl(const Color& _c) noexcept { return {ToByte(_c.r), ToByte(_c.g), ToByte(_c.b), ToByte(_c.a)}; }
+
+Color Lerp(const Color& _a, const Color& _b, float _t) noexcept {
+  return {_a.r + (_b.r - _a.r) * _t, _a.g + (_b.g - _a.g) * _t, _a.b + (_b.b - _a.b) * _t,
+          _a.a + (_b.a - _a.a) * _t};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Canvas
+
+size_t Canvas::TextKeyHash::operator()(const TextKey& _k) const noexcept {
+  size_t h = std::hash<std::string>{}(_k.text);
+  const auto mix = [&h](size_t _v) { h ^= _v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(static_cast<size_t>(_k.pixelSize));
+  mix(static_cast<size_t>(_k.wrapWidth));
+  mix(static_cast<size_t>(_k.align));
+  mix(_k.bold ? 1u : 0u);
+  return h;
+}
+
+Canvas::Canvas(SDL_Renderer* _renderer, FontLibrary& _fonts) : m_renderer(_renderer), m_fonts(_fonts) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+    m_fringe = 0.0f;
+    m_snapBias = 0.5f;
+  }
+}
+
+Canvas::~Canvas() { DropTextures(); }
+
+void Canvas::DropTextures() noexcept {
+  for (TextEntry& e : m_textLru) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  }
+  m_textLru.clear();
+  m_textIndex.clear();
+}
+
+void Canvas::Render(const engine::DrawList& _list) {
+  int outputWidth = 0;
+  int outputHeight = 0;
+  if (SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight) != 0) return;
+  m_map = LetterboxMapping::ForWindow(outputWidth, outputHeight);
+
+  SDL_RenderSetClipRect(m_renderer, nullptr);
+  SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m_renderer, BAR_COLOR.r, BAR_COLOR.g, BAR_COLOR.b, BAR_COLOR.a);
+  SDL_RenderClear(m_renderer);
+  if (m_map.IsEmpty()) return;
+
+  const SDL_Rect screen{static_cast<int>(m_map.offsetX), static_cast<int>(m_map.offsetY),
+                        static_cast<int>(std::lround(m_map.width)), static_cast<int>(std::lround(m_map.height))};
+  const SDL_Color clear = ToSdl(_list.clearColor);
+  SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderFillRect(m_renderer, &screen);
+  // Nothing spills into the bars, whatever the layout does near the edges.
+  SDL_RenderSetClipRect(m_renderer, &screen);
+  SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+
+  m_mesh.Clear();
+  for (const DrawCommand& c : _list.commands) {
+    if (c.kind == DrawCommand::Kind::TEXT) {
+      // Shapes gathered so far go first so the drawing order holds.
+      SubmitMesh();
+      DrawText(c);
+    } else {
+      DrawShape(c);
+    }
+  }
+  SubmitMesh();
+  SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+void Canvas::DrawShape(const DrawCommand& _c) {
+  const engine::Rect& r = _c.rect;
+  if (!(r.w > 0.0f) || !(r.h > 0.0f)) return;
+  if (_c.color.a <= 0.0f && (!_c.gradient || _c.colorBottom.a <= 0.0f)) return;
+  const bool image = _c.kind == DrawCommand::Kind::IMAGE;
+  const float radius = _c.cornerRadius > 0.0f ? _c.cornerRadius : (image ? PLACEHOLDER_ROUNDING * std::min(r.w, r.h) : 0.0f);
+  shapes::RoundedRectOutline(r, radius, shapes::ArcSegments(radius * m_map.scale), m_outline);
+  const Vec2 centre = r.Center();
+
+  if (_c.filled) {
+    const float amount = std::clamp(_c.fillAmount, 0.0f, 1.0f);
+    if (amount <= 0.0f) return;
+    switch (_c.fillMethod) {
+      case 0:  // HORIZONTAL: fills from the left edge
+        if (amount < 1.0f) shapes::ClipConvex(m_outline, {1.0f, 0.0f}, r.x + r.w * amount);
+        m_points = m_outline;
+        break;
+      case 1:  // VERTICAL: fills from the bottom edge
+        if (amount < 1.0f) shapes::ClipConvex(m_outline, {0.0f, -1.0f}, -(r.y + r.h * (1.0f - amount)));
+        m_points = m_outline;
+        break;
+      case 2:  // RADIAL360: clockwise from the top
+        shapes::PieOfConvex(m_outline, centre, amount, m_points);
+        break;
+      default:
+        m_points = m_outline;
+        break;
+    }
+  } else {
+    m_points = m_outline;
+  }
+  if (m_points.size() < 3) return;
+
+  m_colors.resize(m_points.size());
+  for (size_t i = 0; i < m_points.size(); ++i) {
+    if (_c.gradient) {
+      const float t = std::clamp((m_points[i].y - r.y) / r.h, 0.0f, 1.0f);
+      m_colors[i] = Lerp(_c.color, _c.colorBottom, t);
+    } else {
+      m_colors[i] = _c.color;
+    }
+  }
+  shapes::Rotate(m_points, centre, _c.rotation);
+  for (Vec2& p : m_points) p = m_map.ToWindow(p);
+  shapes::FillPolygon(m_points, m_colors, m_fringe, m_mesh);
+}
+
+void Canvas::SubmitMesh() {
+  if (m_mesh.indices.empty()) {
+    m_mesh.Clear();
+    return;
+  }
+  m_vertices.resize(m_mesh.positions.size());
+  for (size_t i = 0; i < m_vertices.size(); ++i) {
+    m_vertices[i].position = {m_mesh.positions[i].x + m_snapBias, m_mesh.positions[i].y + m_snapBias};
+    m_vertices[i].color = ToSdl(m_mesh.colors[i]);
+    m_vertices[i].tex_coord = {0.0f, 0.0f};
+  }
+  if (SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                         m_mesh.indices.data(), static_cast<int>(m_mesh.indices.size())) != 0 &&
+      !m_warnedShapes) {
+    m_warnedShapes = true;
+    engine::Log::Error("shapes cannot be drawn: {}", SDL_GetError());
+  }
+  m_mesh.Clear();
+}
+
+void Canvas::DrawText(const DrawCommand& _c) {
+  if (_c.text.empty() || _c.color.a <= 0.0f) return;
+  const int pixelSize = static_cast<int>(std::lround(_c.fontSize * m_map.scale));
+  if (pixelSize < 1) return;
+  const engine::Rect& r = _c.rect;
+  const int wrapWidth = r.w > 0.0f ? std::max(0, static_cast<int>(std::floor(r.w * m_map.scale))) : 0;
+  const int align = std::clamp(_c.align, 0, 2);
+  const TextEntry* e = FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth,
+                                                .align = align, .bold = _c.bold});
+  if (!e || !e->texture) return;
+
+  const SDL_Color color = ToSdl(_c.color);
+  SDL_SetTextureColorMod(e->texture, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(e->texture, color.a);
+  const Vec2 topLeft = m_map.ToWindow({r.x, r.y});
+  const float width = r.w * m_map.scale;
+  const float height = r.h * m_map.scale;
+  const float w = static_cast<float>(e->width);
+  const float h = static_cast<float>(e->height);
+  float x = topLeft.x + (width - w) * 0.5f;
+  if (align == 0) x = topLeft.x;
+  if (align == 2) x = topLeft.x + width - w;
+  const float y = topLeft.y + (height - h) * 0.5f;
+  if (_c.rotation == 0.0f) {
+    // Whole pixels keep the glyphs as sharp as they were rasterised.
+    const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->width, e->height};
+    SDL_RenderCopy(m_renderer, e->texture, nullptr, &dst);
+  } else {
+    const SDL_FRect dst{x, y, w, h};
+    const SDL_FPoint pivot{topLeft.x + width * 0.5f - x, topLeft.y + height * 0.5f - y};
+    SDL_RenderCopyExF(m_renderer, e->texture, nullptr, &dst, _c.rotation, &pivot, SDL_FLIP_NONE);
+  }
+}
+
+const Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
+  if (const auto it = m_textIndex.find(_key); it != m_textIndex.end()) {
+    m_textLru.splice(m_textLru.begin(), m_textLru, it->second);
+    ++m_textReused;
+    return &m_textLru.front();
+  }
+  TTF_Font* font = m_fonts.Get(_key.pixelSize, _key.bold);
+  if (!font) return nullptr;
+
+  TextEntry entry;
+  entry.key = std::move(_key);
+  // Drawn white and tinted when drawn, so a colour or fade change reuses the same image.
+  TTF_SetFontWrappedAlign(font, entry.key.align);
+  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, entry.key.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                         static_cast<Uint32>(entry.key.wrapWidth));
+  if (surface) {
+    entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  }
+  // A text that cannot be drawn is remembered too, so it is not tried again every frame.
+  if (!entry.texture && !m_warnedText) {
+    m_warnedText = true;
+    engine::Log::Error("text '{}' cannot be drawn: {}", entry.key.text, surface ? SDL_GetError() : TTF_GetError());
+  }
+  ++m_textRendered;
+  m_textLru.push_front(std::move(entry));
+  m_textIndex.emplace(m_textLru.front().key, m_textLru.begin());
+  while (m_textLru.size() > SdlRenderer::TEXT_CACHE_CAPACITY) {
+    TextEntry& old = m_textLru.back();
+    if (old.texture) SDL_DestroyTexture(old.texture);
+    m_textIndex.erase(old.key);
+    m_textLru.pop_back();
+  }
+  return &m_textLru.front();
+}
+
+// ---------------------------------------------------------------------------------------------
+// OffscreenTarget
+
+OffscreenTarget::~OffscreenTarget() {
+  m_canvas.reset();
+  if (m_renderer) SDL_DestroyRenderer(m_renderer);
+  if (m_large) SDL_FreeSurface(m_large);
+  if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+bool OffscreenTarget::Create(FontLibrary& _fonts, std::string* _error) {
+  if (m_canvas) return true;
+  const int w = static_cast<int>(engine::LOGICAL_SCREEN_WIDTH);
+  const int h = static_cast<int>(engine::LOGICAL_SCREEN_HEIGHT);
+  m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  m_large = SDL_CreateRGBSurfaceWithFormat(0, w * SUPERSAMPLE, h * SUPERSAMPLE, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!m_surface || !m_large) {
+    if (_error) *_error = std::string("the offscreen surface cannot be made: ") + SDL_GetError();
+    return false;
+  }
+  m_renderer = SDL_CreateSoftwareRenderer(m_large);
+  if (!m_renderer) {
+    if (_error) *_error = std::string("the offscreen renderer cannot be made: ") + SDL_GetError();
+    return false;
+  }
+  m_canvas = std::make_unique<Canvas>(m_renderer, _fonts);
+  return true;
+}
+
+void OffscreenTarget::Render(const engine::DrawList& _list) {
+  if (!m_canvas) return;
+  m_canvas->Render(_list);
+  // The software renderer queues its work; the surface holds the frame only after a flush.
+  SDL_RenderFlush(m_renderer);
+  AverageDown2x(*m_large, *m_surface);
+}
+
+bool OffscreenTarget::SavePng(const std::string& _path, std::string* _error) {
+  if (!m_surface) {
+    if (_error) *_error = "nothing to save: the offscreen surface was not made";
+    return false;
+  }
+  if (IMG_SavePNG(m_surface, _path.c_str()) != 0) {
+    if (_error) *_error = "the screenshot '" + _path + "' cannot be written: " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+void AverageDown2x(const SDL_Surface& _from, SDL_Surface& _to) noexcept {
+  static_assert(OffscreenTarget::SUPERSAMPLE == 2, "the averaging below reads 2 x 2 blocks");
+  const int w = std::min(_to.w, _from.w / 2);
+  const int h = std::min(_to.h, _from.h / 2);
+  const auto* src = static_cast<const Uint8*>(_from.pixels);
+  auto* dst = static_cast<Uint8*>(_to.pixels);
+  for (int y = 0; y < h; ++y) {
+    const Uint8* row0 = src + static_cast<ptrdiff_t>(2 * y) * _from.pitch;
+    const Uint8* row1 = row0 + _from.pitch;
+    Uint8* out = dst + static_cast<ptrdiff_t>(y) * _to.pitch;
+    for (int x = 0; x < w; ++x) {
+      const Uint8* p[4] = {row0 + 8 * x, row0 + 8 * x + 4, row1 + 8 * x, row1 + 8 * x + 4};
+      unsigned alpha = 0;
+      unsigned r = 0;
+      unsigned g = 0;
+      unsigned b = 0;
+      for (const Uint8* q : p) {
+        alpha += q[3];
+        r += q[0] * q[3];
+        g += q[1] * q[3];
+        b += q[2] * q[3];
+      }
+      Uint8* o = out + 4 * x;
+      if (alpha == 0) {
+        o[0] = o[1] = o[2] = o[3] = 0;
+        continue;
+      }
+      o[0] = static_cast<Uint8>((r + alpha / 2) / alpha);
+      o[1] = static_cast<Uint8>((g + alpha / 2) / alpha);
+      o[2] = static_cast<Uint8>((b + alpha / 2) / alpha);
+      o[3] = static_cast<Uint8>((alpha + 2) / 4);
+    }
+  }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,166 @@
+// Inside the SDL layer only: turning a DrawList into SDL renderer calls.
+//
+// `FontLibrary` opens DejaVu faces per pixel size (shared by every canvas: fonts do not belong
+// to a renderer). `Canvas` draws on one SDL_Renderer and keeps that renderer's text textures.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/draw_list.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/shapes.h"
+
+namespace platform::sdl {
+
+// The colour of the bars around the letterboxed screen (#1B1F3B, the sleep background's top).
+inline constexpr SDL_Color BAR_COLOR{0x1B, 0x1F, 0x3B, 0xFF};
+
+// SDL2_ttf's counted init, held for as long as fonts are in use.
+class TtfSession {
+ public:
+  TtfSession() noexcept;
+  ~TtfSession();
+  TtfSession(const TtfSession&) = delete;
+  TtfSession& operator=(const TtfSession&) = delete;
+  [[nodiscard]] bool ok() const noexcept { return m_ok; }
+  [[nodiscard]] const std::string& error() const noexcept { return m_error; }
+
+ private:
+  bool m_ok = false;
+  std::string m_error;
+};
+
+class FontLibrary {
+ public:
+  // Open faces kept at once; sizes that animate would otherwise open a face per frame.
+  static constexpr size_t CAPACITY = 24;
+
+  explicit FontLibrary(FontFiles _files) : m_files(std::move(_files)) {}
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  // Opens both faces once to prove they are fonts. False with a message naming the file.
+  [[nodiscard]] bool Check(std::string* _error);
+  // The face at this pixel size, or null (logged once per file) when it cannot be opened.
+  [[nodiscard]] TTF_Font* Get(int _pixelSize, bool _bold);
+
+ private:
+  struct Entry {
+    int pixelSize;
+    bool bold;
+    TTF_Font* font;
+  };
+  FontFiles m_files;
+  std::list<Entry> m_open;  // most recently used first
+  bool m_warned[2] = {false, false};
+};
+
+class Canvas {
+ public:
+  // Draws on `_renderer` (not owned); text comes from `_fonts` (not owned).
+  Canvas(SDL_Renderer* _renderer, FontLibrary& _fonts);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  // Draws the list over the renderer's whole output: bars, the logical screen in its clear
+  // colour, then the commands in order. Does not present.
+  void Render(const engine::DrawList& _list);
+  void DropTextures() noexcept;
+
+  [[nodiscard]] SDL_Renderer* renderer() const noexcept { return m_renderer; }
+  [[nodiscard]] uint64_t textRendered() const noexcept { return m_textRendered; }
+  [[nodiscard]] uint64_t textReused() const noexcept { return m_textReused; }
+  [[nodiscard]] size_t textCached() const noexcept { return m_textLru.size(); }
+
+ private:
+  struct TextKey {
+    std::string text;
+    int pixelSize = 0;
+    int wrapWidth = 0;
+    int align = 0;
+    bool bold = false;
+    friend bool operator==(const TextKey&, const TextKey&) = default;
+  };
+  struct TextKeyHash {
+    size_t operator()(const TextKey& _k) const noexcept;
+  };
+  struct TextEntry {
+    TextKey key;
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  using TextList = std::list<TextEntry>;
+
+  void DrawShape(const engine::DrawCommand& _c);
+  void DrawText(const engine::DrawCommand& _c);
+  // The cached text image for a key, laid out and rasterised when missing; null on failure.
+  const TextEntry* FindOrRenderText(TextKey&& _key);
+  void SubmitMesh();
+
+  SDL_Renderer* m_renderer;
+  FontLibrary& m_fonts;
+  // Shape edges fade over this many output pixels. SDL's software renderer puts triangle
+  // corners on whole pixels (cutting the fraction off), where a soft edge would only smear;
+  // there the edge is hard and corners are rounded to the nearest pixel instead.
+  float m_fringe = 1.0f;
+  float m_snapBias = 0.0f;
+  LetterboxMapping m_map;
+  TextList m_textLru;  // most recently used first
+  std::unordered_map<TextKey, TextList::iterator, TextKeyHash> m_textIndex;
+  uint64_t m_textRendered = 0;
+  uint64_t m_textReused = 0;
+  bool m_warnedShapes = false;  // each failure is logged once, not every frame
+  bool m_warnedText = false;
+  // Scratch buffers reused from shape to shape.
+  std::vector<engine::Vec2> m_outline;
+  std::vector<engine::Vec2> m_points;
+  std::vector<engine::Color> m_colors;
+  shapes::Mesh m_mesh;
+  std::vector<SDL_Vertex> m_vertices;
+};
+
+// A 720 x 1280 RGBA surface for screenshots and offscreen drawing.
+//
+// SDL's software renderer puts triangle corners on whole pixels and has no smoothing of its
+// own. So the frame is drawn at twice the size and averaged down, 2 x 2 pixels to one: round
+// shapes come out smooth and rectangles on whole pixels keep their hard edges.
+class OffscreenTarget {
+ public:
+  static constexpr int SUPERSAMPLE = 2;
+
+  OffscreenTarget() = default;
+  ~OffscreenTarget();
+  OffscreenTarget(const OffscreenTarget&) = delete;
+  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+  [[nodiscard]] bool Create(FontLibrary& _fonts, std::string* _error);
+  // Draws the list and waits until the surface holds it.
+  void Render(const engine::DrawList& _list);
+  [[nodiscard]] bool SavePng(const std::string& _path, std::string* _error);
+  [[nodiscard]] bool created() const noexcept { return m_canvas != nullptr; }
+  [[nodiscard]] const Canvas* canvas() const noexcept { return m_canvas.get(); }
+  [[nodiscard]] Canvas* canvas() noexcept { return m_canvas.get(); }
+
+ private:
+  SDL_Surface* m_large = nullptr;    // drawn into, SUPERSAMPLE times the logical size
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Surface* m_surface = nullptr;  // the frame at the logical size
+  std::unique_ptr<Canvas> m_canvas;
+};
+
+// Averages each 2 x 2 block of `_from` into one pixel of `_to` (both RGBA32, `_from` twice the
+// size), weighting colours by their opacity so transparent pixels do not darken edges.
+void AverageDown2x(const SDL_Surface& _from, SDL_Surface& _to) noexcept;
+
+}  // namespace platform::sdl

@@ -1,0 +1,400 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "platform/sdl/sdl_renderer_impl.h"
+
+namespace platform::sdl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsBetween(Clock::time_point _from, Clock::time_point _to) noexcept {
+  return std::chrono::duration<double>(_to - _from).count();
+}
+
+// The video drivers that show a window to someone, for SDL to try in its order. SDL falls back
+// to its offscreen and dummy drivers when nothing else works, which would run the game in a
+// window nobody can see; those count only when asked for by name (SDL_VIDEODRIVER).
+std::string DisplayVideoDrivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    // Without a socket to find, Wayland's client library only prints a complaint.
+    if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR")) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
+// Sleeps through most of the wait and yields for the rest: SDL_Delay can oversleep by a
+// millisecond or so, which at 60 frames a second would be a visible hitch.
+void WaitUntil(Clock::time_point _deadline) {
+  constexpr double SLEEP_MARGIN = 0.0015;
+  for (;;) {
+    const double remaining = SecondsBetween(Clock::now(), _deadline);
+    if (remaining <= 0.0) return;
+    if (remaining > SLEEP_MARGIN) {
+      SDL_Delay(static_cast<Uint32>((remaining - SLEEP_MARGIN) * 1000.0));
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
+}  // namespace
+
+struct SdlPlatform::State {
+  engine::Engine* engine = nullptr;
+  bool videoStarted = false;
+  SDL_Window* window = nullptr;
+  Uint32 windowId = 0;
+  std::unique_ptr<SdlRenderer> renderer;
+  bool vsync = false;
+  bool software = false;
+  int refreshRate = 0;  // Hz; 0 when the display does not say
+
+  // Fingers held now: the mouse (finger 0) and touch-screen fingers by SDL's ids.
+  bool mouseDown = false;
+  engine::Vec2 mousePosition{};
+  struct HeldFinger {
+    SDL_TouchID device;
+    SDL_FingerID finger;
+    int id;
+  };
+  std::vector<HeldFinger> fingers;
+
+  // Hidden, and not yet known to be minimised: decided once the pending events are read.
+  bool pendingHidden = false;
+
+  bool hasLastFrame = false;
+  Clock::time_point lastFrame{};
+
+  [[nodiscard]] LetterboxMapping Mapping() const noexcept {
+    if (!window) return LetterboxMapping::ForWindow(0, 0);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return LetterboxMapping::ForWindow(w, h);
+  }
+
+  [[nodiscard]] bool IsMinimised() const noexcept {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+
+  void ReadRefreshRate() noexcept {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    refreshRate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  }
+
+  // The engine cancels every touch when it pauses; this side forgets them too, so no move or
+  // release of a cancelled finger is reported.
+  void ForgetFingers() noexcept {
+    mouseDown = false;
+    fingers.clear();
+  }
+
+  void Pause(bool _userLeave) {
+    pendingHidden = false;
+    ForgetFingers();
+    engine->Pause(_userLeave);
+  }
+
+  void Resume() {
+    if (pendingHidden) Pause(false);  // hidden and shown again between two frames
+    engine->Resume();
+  }
+
+  void FinishPendingHide() {
+    if (!pendingHidden) return;
+    Pause(IsMinimised());
+  }
+
+  void OnWindowEvent(const SDL_WindowEvent& _e, bool& _running) {
+    switch (_e.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        _running = false;
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        Pause(true);
+        break;
+      case SDL_WINDOWEVENT_HIDDEN:
+        // Some window systems report the hide before the minimise; the minimise, if any,
+        // decides once every pending event is read.
+        if (IsMinimised()) Pause(true);
+        else pendingHidden = true;
+        break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        Resume();
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Not a pause. But a button held while another window takes the focus may never report
+        // its release, so held fingers are cancelled (not released: a release would click).
+        if (mouseDown || !fingers.empty()) {
+          engine->input().CancelAll();
+          ForgetFingers();
+        }
+        break;
+      case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        ReadRefreshRate();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnMouseButton(const SDL_MouseButtonEvent& _e) {
+    if (_e.button != SDL_BUTTON_LEFT) return;
+    const LetterboxMapping map = Mapping();
+    const float x = static_cast<float>(_e.x);
+    const float y = static_cast<float>(_e.y);
+    if (_e.type == SDL_MOUSEBUTTONDOWN) {
+      if (mouseDown) return;
+      const std::optional<engine::Vec2> p = map.ToLogical(x, y);
+      if (!p) return;  // in the bars
+      mouseDown = true;
+      mousePosition = *p;
+      engine->input().FingerDown(0, *p);
+    } else {
+      if (!mouseDown) return;
+      MoveMouse(map.ToLogicalClamped(x, y));
+      mouseDown = false;
+      engine->input().FingerUp(0);
+    }
+  }
+
+  void MoveMouse(engine::Vec2 _p) {
+    if (_p == mousePosition) return;
+    mousePosition = _p;
+    engine->input().FingerMove(0, _p);
+  }
+
+  void OnMouseMotion(const SDL_MouseMotionEvent& _e) {
+    if (!mouseDown) return;
+    MoveMouse(Mapping().ToLogicalClamped(static_cast<float>(_e.x), static_cast<float>(_e.y)));
+    if ((_e.state & SDL_BUTTON_LMASK) == 0) {
+      // The release happened where no event reported it (outside the window, say).
+      mouseDown = false;
+      engine->input().FingerUp(0);
+    }
+  }
+
+  void OnFinger(const SDL_TouchFingerEvent& _e) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const LetterboxMapping map = LetterboxMapping::ForWindow(w, h);
+    // SDL gives touch positions as 0..1 across the window.
+    const float x = _e.x * static_cast<float>(w);
+    const float y = _e.y * static_cast<float>(h);
+    auto held = std::find_if(fingers.begin(), fingers.end(),
+                             [&](const HeldFinger& _f) { return _f.device == _e.touchId && _f.finger == _e.fingerId; });
+    if (_e.type == SDL_FINGERDOWN) {
+      if (held != fingers.end()) return;
+      const std::optional<engine::Vec2> p = map.ToLogical(x, y);
+      if (!p) return;
+      // The lowest free number from 1, so ids stay small and are reused like a phone's.
+      int id = 1;
+      while (std::any_of(fingers.begin(), fingers.end(), [id](const HeldFinger& _f) { return _f.id == id; })) ++id;
+      fingers.push_back({_e.touchId, _e.fingerId, id});
+      engine->input().FingerDown(id, *p);
+      return;
+    }
+    if (held == fingers.end()) return;
+    engine->input().FingerMove(held->id, map.ToLogicalClamped(x, y));
+    if (_e.type == SDL_FINGERUP) {
+      engine->input().FingerUp(held->id);
+      fingers.erase(held);
+    }
+  }
+};
+
+SdlPlatform::SdlPlatform() : m_state(std::make_unique<State>()) {}
+
+SdlPlatform::~SdlPlatform() { Shutdown(); }
+
+bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
+  State& s = *m_state;
+  if (s.window) {
+    if (_error) *_error = "the window is already open";
+    return false;
+  }
+  // The mouse is finger 0 only; letting SDL also turn it into a touch would press twice.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // A windowed game should not switch the desktop's compositor off.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Rotated text is resampled; smooth beats blocky.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+  const char* chosenDriver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool driverChosen = chosenDriver && *chosenDriver;
+  const std::string drivers = driverChosen ? "" : DisplayVideoDrivers();
+  if (!driverChosen && drivers.empty()) {
+    if (_error) *_error = "no display available (this SDL has no video driver for a screen); run with --headless for a windowless game";
+    return false;
+  }
+  if (!driverChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  const bool videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const std::string videoError = videoOk ? "" : SDL_GetError();
+  if (!driverChosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!videoOk) {
+    if (_error) *_error = "no display available (" + videoError + "); run with --headless for a windowless game";
+    return false;
+  }
+  s.videoStarted = true;
+
+  s.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, START_WINDOW_WIDTH,
+                              START_WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!s.window) {
+    if (_error) {
+      *_error = std::string("the window cannot be opened (") + SDL_GetError() +
+                "); run with --headless for a windowless game";
+    }
+    Shutdown();
+    return false;
+  }
+  s.windowId = SDL_GetWindowID(s.window);
+  // Small enough for any desktop, large enough that the buttons stay pressable.
+  SDL_SetWindowMinimumSize(s.window, 180, 320);
+
+  SDL_Renderer* sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdlRenderer) {
+    engine::Log::Warning("no accelerated renderer ({}); drawing in software", SDL_GetError());
+    sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!sdlRenderer) {
+    if (_error) *_error = std::string("the window has no renderer: ") + SDL_GetError();
+    Shutdown();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdlRenderer, &info);
+  s.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  s.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  s.renderer = CreateWindowRenderer(sdlRenderer, _error);
+  if (!s.renderer) {
+    Shutdown();
+    return false;
+  }
+  s.ReadRefreshRate();
+  s.engine = &_engine;
+  s.hasLastFrame = false;
+  engine::Log::Info("window open: {} renderer, vsync {}, display {} Hz", info.name ? info.name : "?",
+                    s.vsync ? "on" : "off", s.refreshRate);
+  return true;
+}
+
+bool SdlPlatform::PumpEvents() {
+  State& s = *m_state;
+  if (!s.window || !s.engine) return false;
+  bool running = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        running = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID == s.windowId) s.OnWindowEvent(e.window, running);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // Mouse events that SDL makes up from touches are already fingers 1 and up.
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.windowID == s.windowId) s.OnMouseButton(e.button);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) s.OnMouseMotion(e.motion);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP:
+        s.OnFinger(e.tfinger);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The device dropped its textures; the text images are made again on next use.
+        if (s.renderer) s.renderer->DropCachedTextures();
+        break;
+      default:
+        break;
+    }
+  }
+  s.FinishPendingHide();
+  return running;
+}
+
+float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
+  State& s = *m_state;
+  const double period = _targetFrameRate > 0 ? 1.0 / _targetFrameRate : 0.0;
+  if (!s.hasLastFrame) {
+    s.hasLastFrame = true;
+    s.lastFrame = Clock::now();
+    return static_cast<float>(period > 0.0 ? period : 1.0 / 60.0);
+  }
+  if (period > 0.0) {
+    const bool hidden = !s.window || (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    const bool vsyncPaces = s.vsync && !hidden && s.refreshRate > 0 && std::abs(s.refreshRate - _targetFrameRate) <= 1;
+    // Present waited for the display when vsync works; when most of a frame has not passed,
+    // it did not (some drivers ignore vsync), and the timer takes over.
+    const double elapsed = SecondsBetween(s.lastFrame, Clock::now());
+    if (!vsyncPaces || elapsed < 0.75 * period) {
+      WaitUntil(s.lastFrame + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period)));
+    }
+  }
+  const Clock::time_point now = Clock::now();
+  const double frameTime = SecondsBetween(s.lastFrame, now);
+  s.lastFrame = now;
+  return static_cast<float>(std::min(frameTime, static_cast<double>(MAX_FRAME_TIME)));
+}
+
+void SdlPlatform::Present(const engine::DrawList& _list) {
+  State& s = *m_state;
+  if (!s.renderer) return;
+  // A window nobody sees is not drawn; the frame pacing still holds the rate.
+  if ((SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return;
+  s.renderer->Draw(_list);
+}
+
+void SdlPlatform::Shutdown() {
+  State& s = *m_state;
+  s.renderer.reset();
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.window = nullptr;
+  s.windowId = 0;
+  if (s.videoStarted) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With nothing else of SDL running (sound has its own subsystem), SDL_Quit also lets go of
+    // what SDL keeps for the whole process (its D-Bus connection, hints).
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+  }
+  s.videoStarted = false;
+  s.engine = nullptr;
+  s.ForgetFingers();
+  s.pendingHidden = false;
+  s.hasLastFrame = false;
+}
+
+engine::RenderBackend* SdlPlatform::renderer() noexcept { return m_state->renderer.get(); }
+SdlRenderer* SdlPlatform::sdlRenderer() noexcept { return m_state->renderer.get(); }
+uint32_t SdlPlatform::windowId() const noexcept { return m_state->windowId; }
+LetterboxMapping SdlPlatform::mapping() const noexcept { return m_state->Mapping(); }
+bool SdlPlatform::isVsync() const noexcept { return m_state->vsync; }
+bool SdlPlatform::isSoftwareRenderer() const noexcept { return m_state->software; }
+
+}  // namespace platform::sdl

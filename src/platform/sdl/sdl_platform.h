@@ -1,0 +1,69 @@
+// The desktop platform: one resizable SDL2 window showing the logical 720 x 1280 screen.
+//
+// - The screen is letterboxed: it keeps its proportions in any window size, with bars around.
+// - Drawing goes through an SdlRenderer on SDL's 2D renderer: accelerated with vsync when the
+//   machine has it, the software renderer otherwise.
+// - Input: the left mouse button is finger 0, touch-screen fingers are fingers 1 and up, all in
+//   logical pixels. A press in the bars reaches nothing; a finger that slides into the bars
+//   stays on the screen's edge.
+// - Lifecycle: minimising the window is the player's choice to leave (Pause(true)); the system
+//   hiding it is a pause without that choice (Pause(false)); showing or restoring it resumes;
+//   losing focus while visible does not pause (it only lets go of held fingers, whose release
+//   would otherwise never arrive). Closing the window quits.
+// - Frame pacing: vsync when it matches the target rate, otherwise a timed wait that sleeps for
+//   most of the frame and yields for the last moment.
+// - No display: SDL would fall back to drivers that draw where nobody sees (offscreen, dummy);
+//   those are used only when named in SDL_VIDEODRIVER, otherwise Initialize fails and says to
+//   use --headless.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/platform.h"
+#include "platform/sdl/letterbox.h"
+
+namespace platform::sdl {
+
+class SdlRenderer;
+
+inline constexpr int START_WINDOW_WIDTH = 450;
+inline constexpr int START_WINDOW_HEIGHT = 800;
+inline constexpr const char* WINDOW_TITLE = "Nappet";
+// The longest frame time reported: after a stall the game moves on instead of catching up.
+inline constexpr float MAX_FRAME_TIME = 0.1f;
+
+class SdlPlatform final : public engine::Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Opens the window and its renderer. Without a display: false with a one-line message that
+  // points to --headless.
+  bool Initialize(engine::Engine& _engine, std::string* _error) override;
+  bool PumpEvents() override;
+  // Waits until the next frame is due; returns the measured frame time, at most MAX_FRAME_TIME.
+  float WaitNextFrame(int _targetFrameRate) override;
+  // Draws the list into the window and shows it.
+  void Present(const engine::DrawList& _list) override;
+  // Closes the window; safe to call twice.
+  void Shutdown() override;
+  [[nodiscard]] engine::RenderBackend* renderer() noexcept override;
+
+  [[nodiscard]] SdlRenderer* sdlRenderer() noexcept;
+  // SDL's id of the window (0 when none is open), for code that needs the window itself.
+  [[nodiscard]] uint32_t windowId() const noexcept;
+  // Where the logical screen sits in the window now, in window coordinates.
+  [[nodiscard]] LetterboxMapping mapping() const noexcept;
+  [[nodiscard]] bool isVsync() const noexcept;
+  [[nodiscard]] bool isSoftwareRenderer() const noexcept;
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace platform::sdl

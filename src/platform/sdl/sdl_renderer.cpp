@@ -1,0 +1,74 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include "platform/sdl/sdl_renderer_impl.h"
+
+namespace platform::sdl {
+
+SdlRenderer::Impl::~Impl() {
+  // The window's textures go before the renderer that made them.
+  windowCanvas.reset();
+  if (windowRenderer) SDL_DestroyRenderer(windowRenderer);
+}
+
+SdlRenderer::SdlRenderer(std::unique_ptr<Impl> _impl) noexcept : m_impl(std::move(_impl)) {}
+
+SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::Draw(const engine::DrawList& _list) {
+  if (m_impl->windowCanvas) {
+    m_impl->windowCanvas->Render(_list);
+    SDL_RenderPresent(m_impl->windowRenderer);
+    return;
+  }
+  m_impl->offscreen.Render(_list);
+}
+
+bool SdlRenderer::SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) {
+  if (!m_impl->offscreen.Create(m_impl->fonts, _error)) return false;
+  m_impl->offscreen.Render(_list);
+  return m_impl->offscreen.SavePng(_path, _error);
+}
+
+bool SdlRenderer::isOffscreen() const noexcept { return m_impl->windowCanvas == nullptr; }
+
+RendererStats SdlRenderer::stats() const noexcept {
+  RendererStats s;
+  const Impl& impl = *m_impl;
+  for (const Canvas* c : {static_cast<const Canvas*>(impl.windowCanvas.get()), impl.offscreen.canvas()}) {
+    if (!c) continue;
+    s.textRendered += c->textRendered();
+    s.textReused += c->textReused();
+    s.textCached += c->textCached();
+  }
+  return s;
+}
+
+void SdlRenderer::DropCachedTextures() noexcept {
+  if (m_impl->windowCanvas) m_impl->windowCanvas->DropTextures();
+}
+
+std::unique_ptr<SdlRenderer::Impl> MakeRendererImpl(const FontFiles* _fonts, std::string* _error) {
+  FontFiles files;
+  if (_fonts) files = *_fonts;
+  else if (!LocateFontFiles(files, _error)) return nullptr;
+  auto impl = std::make_unique<SdlRenderer::Impl>(std::move(files));
+  if (!impl->ttf.ok()) {
+    if (_error) *_error = impl->ttf.error();
+    return nullptr;
+  }
+  if (!impl->fonts.Check(_error)) return nullptr;
+  return impl;
+}
+
+std::unique_ptr<SdlRenderer> CreateWindowRenderer(SDL_Renderer* _renderer, std::string* _error) {
+  auto impl = MakeRendererImpl(nullptr, _error);
+  if (!impl) {
+    SDL_DestroyRenderer(_renderer);
+    return nullptr;
+  }
+  impl->windowRenderer = _renderer;
+  impl->windowCanvas = std::make_unique<Canvas>(_renderer, impl->fonts);
+  return std::make_unique<SdlRenderer>(std::move(impl));
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,71 @@
+// Draws the engine's DrawList with SDL2's 2D renderer and SDL2_ttf.
+//
+// One SdlRenderer draws either into the window of an SdlPlatform (letterboxed, bars in the
+// sleep-background navy) or, made by `CreateOffscreenSdlRenderer`, onto a 720 x 1280 surface
+// with no window and no video subsystem. Screenshots are always drawn offscreen at the logical
+// size, so they look the same whatever the window's size and need no display.
+//
+// What each command becomes:
+// - RECT: a filled rectangle, alpha-blended; round corners when `cornerRadius` > 0; a vertical
+//   gradient from `color` to `colorBottom` when `gradient`; turned by `rotation` degrees.
+// - IMAGE: sprites have no pictures yet, so an image is a rounded rectangle in its colour; when
+//   `filled`, only the part given by `fillAmount` shows: from the left (HORIZONTAL), from the
+//   bottom (VERTICAL) or clockwise from the top (RADIAL360).
+// - TEXT: DejaVu Sans (or Bold) at `fontSize` logical pixels, wrapped at the rect's width and
+//   at '\n', aligned left / centre / right by `align`, centred vertically in the rect. Rendered
+//   lines are kept (least recently used go first) so a still screen does not lay out text again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/draw_list.h"
+
+namespace platform::sdl {
+
+// The two font files the renderer uses.
+struct FontFiles {
+  std::string regular;  // DejaVu Sans
+  std::string bold;     // DejaVu Sans Bold
+};
+
+// Finds DejaVu Sans and DejaVu Sans Bold: the usual install paths, then fontconfig once.
+// False with a message naming the missing font and the package that has it.
+[[nodiscard]] bool LocateFontFiles(FontFiles& _out, std::string* _error);
+
+// What the text cache did, for checks and tuning.
+struct RendererStats {
+  uint64_t textRendered = 0;  // text images laid out and rasterised
+  uint64_t textReused = 0;    // draws served from the cache
+  size_t textCached = 0;      // text images held now
+};
+
+class SdlRenderer final : public engine::RenderBackend {
+ public:
+  // How many text images are kept before the least recently used one goes.
+  static constexpr size_t TEXT_CACHE_CAPACITY = 256;
+
+  // Built only by the platform and the offscreen factory; `Impl` is private to this folder.
+  struct Impl;
+  explicit SdlRenderer(std::unique_ptr<Impl> _impl) noexcept;
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  // Draws a frame: into the window and shows it, or onto the offscreen surface.
+  void Draw(const engine::DrawList& _list) override;
+  // Draws the frame offscreen at 720 x 1280 and writes it as PNG.
+  bool SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) override;
+
+  [[nodiscard]] bool isOffscreen() const noexcept;
+  [[nodiscard]] RendererStats stats() const noexcept;
+  // Forgets every cached text image (the graphics device lost its textures).
+  void DropCachedTextures() noexcept;
+
+ private:
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace platform::sdl

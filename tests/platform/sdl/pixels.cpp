@@ -1,0 +1,101 @@
+#include "pixels.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform::sdl::test {
+
+std::optional<Pixels> Pixels::LoadPng(const std::string& _path, std::string* _error) {
+  SDL_Surface* loaded = IMG_Load(_path.c_str());
+  if (!loaded) {
+    if (_error) *_error = IMG_GetError();
+    return std::nullopt;
+  }
+  Pixels p = FromSurface(loaded);
+  SDL_FreeSurface(loaded);
+  return p;
+}
+
+Pixels Pixels::FromSurface(void* _surface) {
+  auto* source = static_cast<SDL_Surface*>(_surface);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
+  Pixels p;
+  if (!rgba) return p;
+  p.m_width = rgba->w;
+  p.m_height = rgba->h;
+  p.m_rgba.resize(static_cast<size_t>(p.m_width) * static_cast<size_t>(p.m_height) * 4);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+    std::copy(row, row + static_cast<ptrdiff_t>(rgba->w) * 4,
+              p.m_rgba.begin() + static_cast<ptrdiff_t>(y) * rgba->w * 4);
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  return p;
+}
+
+Rgba Pixels::At(int _x, int _y) const {
+  if (_x < 0 || _y < 0 || _x >= m_width || _y >= m_height) {
+    ADD_FAILURE() << "pixel (" << _x << ", " << _y << ") is outside the " << m_width << " x " << m_height << " image";
+    return {};
+  }
+  const size_t i = (static_cast<size_t>(_y) * static_cast<size_t>(m_width) + static_cast<size_t>(_x)) * 4;
+  return {m_rgba[i], m_rgba[i + 1], m_rgba[i + 2], m_rgba[i + 3]};
+}
+
+int Pixels::CountDark(int _x0, int _y0, int _x1, int _y1, int _below) const {
+  int n = 0;
+  for (int y = std::max(0, _y0); y < std::min(m_height, _y1); ++y) {
+    for (int x = std::max(0, _x0); x < std::min(m_width, _x1); ++x) {
+      const Rgba c = At(x, y);
+      if ((c.r * 299 + c.g * 587 + c.b * 114) / 1000 < _below) ++n;
+    }
+  }
+  return n;
+}
+
+std::vector<int> Pixels::DarkBounds(int _x0, int _y0, int _x1, int _y1, int _below) const {
+  std::vector<int> box{-1, -1, -1, -1};
+  for (int y = std::max(0, _y0); y < std::min(m_height, _y1); ++y) {
+    for (int x = std::max(0, _x0); x < std::min(m_width, _x1); ++x) {
+      const Rgba c = At(x, y);
+      if ((c.r * 299 + c.g * 587 + c.b * 114) / 1000 >= _below) continue;
+      if (box[0] < 0) box = {x, y, x + 1, y + 1};
+      box[0] = std::min(box[0], x);
+      box[1] = std::min(box[1], y);
+      box[2] = std::max(box[2], x + 1);
+      box[3] = std::max(box[3], y + 1);
+    }
+  }
+  return box;
+}
+
+::testing::AssertionResult ColorNear(const Rgba& _actual, const Rgba& _expected, int _tolerance) {
+  const bool near = std::abs(_actual.r - _expected.r) <= _tolerance && std::abs(_actual.g - _expected.g) <= _tolerance &&
+                    std::abs(_actual.b - _expected.b) <= _tolerance && std::abs(_actual.a - _expected.a) <= _tolerance;
+  if (near) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "colour (" << _actual.r << ", " << _actual.g << ", " << _actual.b << ", "
+                                       << _actual.a << ") is not within " << _tolerance << " of (" << _expected.r
+                                       << ", " << _expected.g << ", " << _expected.b << ", " << _expected.a << ")";
+}
+
+std::string TempPng(const std::string& _name) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string base = ::testing::TempDir();
+  if (!base.empty() && base.back() != '/') base += '/';
+  std::string name = "nappet_" + (info ? std::string(info->test_suite_name()) + "_" + info->name() + "_" : "") + _name;
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return base + name + ".png";
+}
+
+engine::Color Rgb(int _r, int _g, int _b, float _a) {
+  return {static_cast<float>(_r) / 255.0f, static_cast<float>(_g) / 255.0f, static_cast<float>(_b) / 255.0f, _a};
+}
+
+}  // namespace platform::sdl::test

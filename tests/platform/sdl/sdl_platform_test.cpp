@@ -1,0 +1,401 @@
+// The desktop platform with a real window.
+//
+// Window cases run only with NAPPET_WINDOW_TESTS=1 (and then a window that does not open is a
+// failure); otherwise they skip, so a test run never opens windows on a developer's desktop.
+// CTest runs them under a virtual display: `platform_sdl_window_under_xvfb` (the renderer SDL
+// picks) and `platform_sdl_window_software_under_xvfb` (the software fallback).
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "pixels.h"
+#include "platform/sdl/sdl_renderer.h"
+
+namespace platform::sdl {
+namespace {
+
+using engine::TouchPhase;
+
+// Sets or clears an environment variable for the scope, then puts it back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* _name, const char* _value) : m_name(_name) {
+    if (const char* old = std::getenv(_name)) m_old = old;
+    if (_value) setenv(_name, _value, 1);
+    else unsetenv(_name);
+  }
+  ~ScopedEnv() {
+    if (m_old) setenv(m_name, m_old->c_str(), 1);
+    else unsetenv(m_name);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+bool WindowTestsWanted() {
+  const char* wanted = std::getenv("NAPPET_WINDOW_TESTS");
+  return wanted && std::string(wanted) == "1";
+}
+
+class SdlPlatformWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!WindowTestsWanted()) GTEST_SKIP() << "window cases run with NAPPET_WINDOW_TESTS=1 (see the CTest entries)";
+    m_engine = std::make_unique<engine::Engine>(engine::EngineOptions{});
+    std::string error;
+    engine::ScopedLogCapture quiet;
+    ASSERT_TRUE(m_platform.Initialize(*m_engine, &error)) << error;
+    m_window = SDL_GetWindowFromID(m_platform.windowId());
+    ASSERT_NE(m_window, nullptr);
+    // What the window system says at start (shown, exposed, focus) is read before each case.
+    Settle();
+  }
+
+  void TearDown() override { m_platform.Shutdown(); }
+
+  void Settle() {
+    for (int i = 0; i < 5; ++i) {
+      SDL_PumpEvents();
+      ASSERT_TRUE(m_platform.PumpEvents());
+    }
+    m_engine->input().BeginFrame();
+    m_engine->input().BeginFrame();
+    ASSERT_FALSE(m_engine->isPaused());
+  }
+
+  void Push(SDL_Event _e) { ASSERT_EQ(SDL_PushEvent(&_e), 1) << SDL_GetError(); }
+
+  void PushWindow(Uint8 _event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = m_platform.windowId();
+    e.window.event = _event;
+    Push(e);
+  }
+
+  void PushButton(Uint32 _type, int _x, int _y, Uint8 _button = SDL_BUTTON_LEFT, Uint32 _which = 0) {
+    SDL_Event e{};
+    e.type = _type;
+    e.button.windowID = m_platform.windowId();
+    e.button.which = _which;
+    e.button.button = _button;
+    e.button.state = _type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = _x;
+    e.button.y = _y;
+    Push(e);
+  }
+
+  void PushMotion(int _x, int _y, Uint32 _state = SDL_BUTTON_LMASK) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = m_platform.windowId();
+    e.motion.state = _state;
+    e.motion.x = _x;
+    e.motion.y = _y;
+    Push(e);
+  }
+
+  void PushFinger(Uint32 _type, SDL_FingerID _finger, float _x, float _y) {
+    SDL_Event e{};
+    e.type = _type;
+    e.tfinger.touchId = 7;
+    e.tfinger.fingerId = _finger;
+    e.tfinger.x = _x;
+    e.tfinger.y = _y;
+    e.tfinger.pressure = 1.0f;
+    e.tfinger.windowID = m_platform.windowId();
+    Push(e);
+  }
+
+  // Reads the pushed events and runs the engine's input step, as one frame would.
+  void Frame() {
+    EXPECT_TRUE(m_platform.PumpEvents());
+    m_engine->input().BeginFrame();
+  }
+
+  void Resize(int _w, int _h) {
+    SDL_SetWindowSize(m_window, _w, _h);
+    for (int i = 0; i < 5; ++i) {
+      SDL_PumpEvents();
+      m_platform.PumpEvents();
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    ASSERT_EQ(w, _w);
+    ASSERT_EQ(h, _h);
+  }
+
+  std::unique_ptr<engine::Engine> m_engine;
+  SdlPlatform m_platform;
+  SDL_Window* m_window = nullptr;
+};
+
+TEST_F(SdlPlatformWindow, OpensAResizablePortraitWindowTitledNappet) {
+  EXPECT_STREQ(SDL_GetWindowTitle(m_window), "Nappet");
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(m_window, &w, &h);
+  EXPECT_EQ(w, 450);
+  EXPECT_EQ(h, 800);
+  EXPECT_NE(SDL_GetWindowFlags(m_window) & SDL_WINDOW_RESIZABLE, 0u);
+  ASSERT_NE(m_platform.renderer(), nullptr);
+  EXPECT_EQ(m_platform.renderer(), m_platform.sdlRenderer());
+  EXPECT_FALSE(m_platform.sdlRenderer()->isOffscreen());
+  const LetterboxMapping map = m_platform.mapping();
+  EXPECT_FLOAT_EQ(map.scale, 0.625f);
+}
+
+TEST_F(SdlPlatformWindow, LeftMouseButtonIsFingerZeroInLogicalPixels) {
+  PushButton(SDL_MOUSEBUTTONDOWN, 225, 400);
+  Frame();
+  ASSERT_EQ(m_engine->input().touchCount(), 1);
+  const engine::Touch down = m_engine->input().GetTouch(0);
+  EXPECT_EQ(down.fingerId, 0);
+  EXPECT_EQ(down.phase, TouchPhase::BEGAN);
+  EXPECT_FLOAT_EQ(down.position.x, 360.0f);
+  EXPECT_FLOAT_EQ(down.position.y, 640.0f);
+
+  PushMotion(45, 80);
+  Frame();
+  ASSERT_EQ(m_engine->input().touchCount(), 1);
+  EXPECT_EQ(m_engine->input().GetTouch(0).phase, TouchPhase::MOVED);
+  EXPECT_FLOAT_EQ(m_engine->input().GetTouch(0).position.x, 72.0f);
+  EXPECT_FLOAT_EQ(m_engine->input().GetTouch(0).position.y, 128.0f);
+
+  PushButton(SDL_MOUSEBUTTONUP, 45, 80);
+  Frame();
+  ASSERT_EQ(m_engine->input().touchCount(), 1);
+  EXPECT_EQ(m_engine->input().GetTouch(0).phase, TouchPhase::ENDED);
+  Frame();
+  EXPECT_EQ(m_engine->input().touchCount(), 0);
+}
+
+TEST_F(SdlPlatformWindow, OtherButtonsAndMovesWithoutAPressAreNoFinger) {
+  PushButton(SDL_MOUSEBUTTONDOWN, 225, 400, SDL_BUTTON_RIGHT);
+  PushMotion(100, 100, 0);
+  PushButton(SDL_MOUSEBUTTONUP, 225, 400, SDL_BUTTON_RIGHT);
+  PushButton(SDL_MOUSEBUTTONUP, 225, 400);
+  Frame();
+  EXPECT_EQ(m_engine->input().touchCount(), 0);
+}
+
+TEST_F(SdlPlatformWindow, MouseMadeUpFromTouchIsIgnored) {
+  PushButton(SDL_MOUSEBUTTONDOWN, 225, 400, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);
+  Frame();
+  EXPECT_EQ(m_engine->input().touchCount(), 0);
+}
+
+TEST_F(SdlPlatformWindow, PressesInTheBarsAreIgnored) {
+  Resize(1000, 800);  // the screen is 450 x 800 at x 275
+  PushButton(SDL_MOUSEBUTTONDOWN, 100, 400);
+  Frame();
+  EXPECT_EQ(m_engine->input().touchCount(), 0);
+  PushButton(SDL_MOUSEBUTTONUP, 100, 400);
+  Frame();
+  EXPECT_EQ(m_engine->input().touchCount(), 0);
+
+  PushButton(SDL_MOUSEBUTTONDOWN, 500, 200);
+  Frame();
+  ASSERT_EQ(m_engine->input().touchCount(), 1);
+  EXPECT_FLOAT_EQ(m_engine->input().GetTouch(0).position.x, 360.0f);
+  EXPECT_FLOAT_EQ(m_engine->input().GetTouch(0).position.y, 320.0f);
+  // Sliding into a bar keeps the finger on the screen's edge.
+  PushMotion(10, 200);
+  Frame();
+  EXPECT_FLOAT_EQ(m_engine->input().GetTouch(0).position.x, 0.0f);
+  EXPECT_FLOAT_EQ(m_engine->input().GetTouch(0).position.y, 320.0f);
+  PushButton(SDL_MOUSEBUTTONUP, 10, 200);
+  Frame();
+  EXPECT_EQ(m_engine->input().GetTouch(0).phase, TouchPhase::ENDED);
+}
+
+TEST_F(SdlPlatformWindow, TouchFingersAreNumberedFromOne) {
+  PushFinger(SDL_FINGERDOWN, 100, 0.5f, 0.5f);
+  PushFinger(SDL_FINGERDOWN, 200, 0.25f, 0.75f);
+  Frame();
+  ASSERT_EQ(m_engine->input().touchCount(), 2);
+  const engine::Touch* first = m_engine->input().FindFinger(1);
+  const engine::Touch* second = m_engine->input().FindFinger(2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FLOAT_EQ(first->position.x, 360.0f);
+  EXPECT_FLOAT_EQ(first->position.y, 640.0f);
+  EXPECT_FLOAT_EQ(second->position.x, 180.0f);
+  EXPECT_FLOAT_EQ(second->position.y, 960.0f);
+
+  PushFinger(SDL_FINGERMOTION, 200, 0.5f, 0.25f);
+  PushFinger(SDL_FINGERUP, 100, 0.5f, 0.5f);
+  Frame();
+  EXPECT_EQ(m_engine->input().FindFinger(1)->phase, TouchPhase::ENDED);
+  EXPECT_EQ(m_engine->input().FindFinger(2)->phase, TouchPhase::MOVED);
+  EXPECT_FLOAT_EQ(m_engine->input().FindFinger(2)->position.y, 320.0f);
+
+  // A new finger takes the lowest free number.
+  PushFinger(SDL_FINGERDOWN, 300, 0.1f, 0.1f);
+  Frame();
+  const engine::Touch* third = m_engine->input().FindFinger(1);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->phase, TouchPhase::BEGAN);
+  EXPECT_FLOAT_EQ(third->position.x, 72.0f);
+  EXPECT_FALSE(m_engine->input().IsFingerDown(0));
+}
+
+TEST_F(SdlPlatformWindow, MinimisingIsThePlayersChoiceToLeave) {
+  PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+  Frame();
+  EXPECT_TRUE(m_engine->isPaused());
+  EXPECT_TRUE(m_engine->isUserLeave());
+  PushWindow(SDL_WINDOWEVENT_RESTORED);
+  Frame();
+  EXPECT_FALSE(m_engine->isPaused());
+  EXPECT_TRUE(m_engine->isUserLeave());  // kept for the game to read and clear
+}
+
+TEST_F(SdlPlatformWindow, HiddenByTheSystemIsAPauseWithoutLeave) {
+  PushWindow(SDL_WINDOWEVENT_HIDDEN);
+  Frame();
+  EXPECT_TRUE(m_engine->isPaused());
+  EXPECT_FALSE(m_engine->isUserLeave());
+  PushWindow(SDL_WINDOWEVENT_SHOWN);
+  Frame();
+  EXPECT_FALSE(m_engine->isPaused());
+}
+
+TEST_F(SdlPlatformWindow, HiddenThenMinimisedTogetherIsALeave) {
+  PushWindow(SDL_WINDOWEVENT_HIDDEN);
+  PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+  Frame();
+  EXPECT_TRUE(m_engine->isPaused());
+  EXPECT_TRUE(m_engine->isUserLeave());
+}
+
+TEST_F(SdlPlatformWindow, FocusLostIsNoPauseButLetsGoOfHeldFingers) {
+  PushButton(SDL_MOUSEBUTTONDOWN, 225, 400);
+  Frame();
+  ASSERT_TRUE(m_engine->input().IsFingerDown(0));
+  PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+  Frame();
+  EXPECT_FALSE(m_engine->isPaused());
+  EXPECT_FALSE(m_engine->isUserLeave());
+  ASSERT_EQ(m_engine->input().touchCount(), 1);
+  EXPECT_EQ(m_engine->input().GetTouch(0).phase, TouchPhase::CANCELED);
+  // The late release of the cancelled press is not a new finger event.
+  PushButton(SDL_MOUSEBUTTONUP, 225, 400);
+  Frame();
+  EXPECT_EQ(m_engine->input().touchCount(), 0);
+}
+
+TEST_F(SdlPlatformWindow, ClosingTheWindowQuits) {
+  PushWindow(SDL_WINDOWEVENT_CLOSE);
+  EXPECT_FALSE(m_platform.PumpEvents());
+}
+
+TEST_F(SdlPlatformWindow, QuitEventQuits) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  Push(e);
+  EXPECT_FALSE(m_platform.PumpEvents());
+}
+
+TEST_F(SdlPlatformWindow, PresentsFramesAndTakesScreenshotsAtTheLogicalSize) {
+  engine::DrawList list;
+  list.clearColor = test::Rgb(0xFF, 0xE8, 0xF0);
+  engine::DrawCommand rect;
+  rect.rect = {0, 0, 360, 640};
+  rect.color = test::Rgb(0x7C, 0x6C, 0xF2);
+  list.commands.push_back(rect);
+  engine::DrawCommand text;
+  text.kind = engine::DrawCommand::Kind::TEXT;
+  text.rect = {0, 900, 720, 100};
+  text.text = "Nappet";
+  text.fontSize = 56.0f;
+  text.color = test::Rgb(0x3A, 0x2E, 0x4F);
+  list.commands.push_back(text);
+  for (int i = 0; i < 3; ++i) m_platform.Present(list);
+  EXPECT_EQ(m_platform.sdlRenderer()->stats().textRendered, 1u);  // a still screen lays text out once
+  Resize(300, 400);
+  m_platform.Present(list);
+  EXPECT_EQ(m_platform.sdlRenderer()->stats().textRendered, 2u);  // and again at a new window scale
+
+  const std::string path = test::TempPng("window");
+  std::string error;
+  ASSERT_TRUE(m_platform.renderer()->SaveScreenshot(list, path, &error)) << error;
+  const std::optional<test::Pixels> p = test::Pixels::LoadPng(path, &error);
+  std::remove(path.c_str());
+  ASSERT_TRUE(p) << error;
+  EXPECT_EQ(p->width(), 720);
+  EXPECT_EQ(p->height(), 1280);
+  EXPECT_TRUE(test::ColorNear(p->At(100, 100), {0x7C, 0x6C, 0xF2, 255}, 1));
+  EXPECT_TRUE(test::ColorNear(p->At(600, 100), {0xFF, 0xE8, 0xF0, 255}, 1));
+  EXPECT_GT(p->CountDark(0, 900, 720, 1000), 500);
+}
+
+TEST_F(SdlPlatformWindow, ShutdownTwiceIsHarmless) {
+  m_platform.Shutdown();
+  m_platform.Shutdown();
+  EXPECT_EQ(m_platform.windowId(), 0u);
+  EXPECT_EQ(m_platform.renderer(), nullptr);
+  EXPECT_FALSE(m_platform.PumpEvents());
+}
+
+TEST(SdlPlatformNoDisplay, InitializeExplainsInOneLine) {
+  const ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  const ScopedEnv display("DISPLAY", nullptr);
+  engine::Engine engine(engine::EngineOptions{});
+  SdlPlatform platform;
+  std::string error;
+  ASSERT_FALSE(platform.Initialize(engine, &error));
+  EXPECT_EQ(error.rfind("no display available (", 0), 0u) << error;
+  const std::string tail = "); run with --headless for a windowless game";
+  ASSERT_GE(error.size(), tail.size());
+  EXPECT_EQ(error.substr(error.size() - tail.size()), tail) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+  EXPECT_EQ(platform.renderer(), nullptr);
+  EXPECT_FALSE(platform.PumpEvents());
+}
+
+TEST(SdlPlatformNoDisplay, SdlsInvisibleFallbackDriversDoNotCount) {
+  // Gated like the window cases: on a machine with a console screen SDL could open it.
+  if (!WindowTestsWanted()) GTEST_SKIP() << "runs with NAPPET_WINDOW_TESTS=1 (see the CTest entries)";
+  const ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+  const ScopedEnv display("DISPLAY", nullptr);
+  const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  engine::Engine engine(engine::EngineOptions{});
+  SdlPlatform platform;
+  std::string error;
+  engine::ScopedLogCapture quiet;
+  if (platform.Initialize(engine, &error)) {
+    const std::string name = SDL_GetCurrentVideoDriver();
+    platform.Shutdown();
+    // A console with a screen of its own (KMS/DRM) is a real display.
+    if (name == "KMSDRM") GTEST_SKIP() << "this machine has a console display";
+    FAIL() << "the window opened on SDL's '" << name << "' driver, which no one can see";
+  }
+  EXPECT_EQ(error.rfind("no display available (", 0), 0u) << error;
+}
+
+TEST(SdlPlatformPacing, FrameTimeIsTheTargetAtFirstAndCappedAfterAStall) {
+  SdlPlatform platform;  // pacing needs no window
+  EXPECT_FLOAT_EQ(platform.WaitNextFrame(60), 1.0f / 60.0f);
+  // The wait lasts until the frame is due, so a frame is never shorter than the target.
+  EXPECT_GE(platform.WaitNextFrame(60), 1.0f / 60.0f - 1e-4f);
+  SDL_Delay(250);
+  EXPECT_FLOAT_EQ(platform.WaitNextFrame(60), MAX_FRAME_TIME);
+}
+
+}  // namespace
+}  // namespace platform::sdl

@@ -1,0 +1,181 @@
+#include "platform/sdl/shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace platform::sdl::shapes {
+namespace {
+
+using engine::Vec2;
+
+// The area covered by the first `_triangles` triangles of a mesh (the fill comes first).
+float MeshArea(const Mesh& _m, size_t _triangles) {
+  float area = 0.0f;
+  for (size_t t = 0; t < _triangles && 3 * t + 2 < _m.indices.size(); ++t) {
+    const Vec2 a = _m.positions[static_cast<size_t>(_m.indices[3 * t])];
+    const Vec2 b = _m.positions[static_cast<size_t>(_m.indices[3 * t + 1])];
+    const Vec2 c = _m.positions[static_cast<size_t>(_m.indices[3 * t + 2])];
+    area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+  }
+  return 0.5f * area;
+}
+
+TEST(Shapes, SharpRectangleIsItsFourCornersClockwise) {
+  std::vector<Vec2> out;
+  RoundedRectOutline({10.0f, 20.0f, 100.0f, 50.0f}, 0.0f, 8, out);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], (Vec2{10.0f, 20.0f}));
+  EXPECT_EQ(out[1], (Vec2{110.0f, 20.0f}));
+  EXPECT_EQ(out[2], (Vec2{110.0f, 70.0f}));
+  EXPECT_EQ(out[3], (Vec2{10.0f, 70.0f}));
+  EXPECT_GT(SignedArea2(out), 0.0f);
+  EXPECT_FLOAT_EQ(0.5f * SignedArea2(out), 5000.0f);
+}
+
+TEST(Shapes, RoundedRectangleLosesTheCornersAndKeepsTheSides) {
+  std::vector<Vec2> out;
+  RoundedRectOutline({0.0f, 0.0f, 100.0f, 100.0f}, 20.0f, 16, out);
+  EXPECT_EQ(out.size(), 4u * 17u);
+  // The area of a square with four quarter circles cut: 100^2 - (4 - pi) 20^2.
+  const float expected = 10000.0f - (4.0f - 3.14159265f) * 400.0f;
+  EXPECT_NEAR(0.5f * SignedArea2(out), expected, 10.0f);
+  for (const Vec2 p : out) {
+    EXPECT_GE(p.x, -1e-3f);
+    EXPECT_LE(p.x, 100.0f + 1e-3f);
+    // No point sits in a cut corner.
+    const float dx = std::max(0.0f, std::max(20.0f - p.x, p.x - 80.0f));
+    const float dy = std::max(0.0f, std::max(20.0f - p.y, p.y - 80.0f));
+    EXPECT_LE(std::sqrt(dx * dx + dy * dy), 20.0f + 1e-3f);
+  }
+}
+
+TEST(Shapes, RadiusIsLimitedToHalfTheShorterSide) {
+  std::vector<Vec2> out;
+  RoundedRectOutline({0.0f, 0.0f, 200.0f, 40.0f}, 500.0f, 16, out);
+  for (const Vec2 p : out) {
+    EXPECT_GE(p.y, -1e-3f);
+    EXPECT_LE(p.y, 40.0f + 1e-3f);
+  }
+  // A pill: a 160 x 40 rectangle and a circle of radius 20.
+  EXPECT_NEAR(0.5f * SignedArea2(out), 160.0f * 40.0f + 3.14159265f * 400.0f, 8.0f);
+}
+
+TEST(Shapes, ArcSegmentsGrowWithTheRadiusWithinBounds) {
+  EXPECT_EQ(ArcSegments(0.0f), 1);
+  EXPECT_EQ(ArcSegments(0.4f), 1);
+  EXPECT_GE(ArcSegments(2.0f), 2);
+  EXPECT_LT(ArcSegments(10.0f), ArcSegments(40.0f));
+  EXPECT_EQ(ArcSegments(10000.0f), 32);
+}
+
+TEST(Shapes, ClipKeepsTheSideBelowTheLimit) {
+  std::vector<Vec2> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  ClipConvex(square, {1.0f, 0.0f}, 25.0f);
+  EXPECT_NEAR(0.5f * SignedArea2(square), 2500.0f, 1e-2f);
+  for (const Vec2 p : square) EXPECT_LE(p.x, 25.0f + 1e-4f);
+
+  std::vector<Vec2> fromBottom{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  ClipConvex(fromBottom, {0.0f, -1.0f}, -60.0f);  // keeps y >= 60
+  EXPECT_NEAR(0.5f * SignedArea2(fromBottom), 4000.0f, 1e-2f);
+  for (const Vec2 p : fromBottom) EXPECT_GE(p.y, 60.0f - 1e-4f);
+
+  std::vector<Vec2> gone{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  ClipConvex(gone, {1.0f, 0.0f}, -1.0f);
+  EXPECT_TRUE(gone.empty());
+}
+
+struct PieCase {
+  float fraction;
+  float area;  // of the 100 x 100 square centred on the middle; the share is of the angle
+};
+
+class PieAreas : public ::testing::TestWithParam<PieCase> {};
+
+TEST_P(PieAreas, SweepsTheRightShare) {
+  const std::vector<Vec2> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  std::vector<Vec2> pie;
+  PieOfConvex(square, {50.0f, 50.0f}, GetParam().fraction, pie);
+  if (GetParam().area == 0.0f) {
+    EXPECT_TRUE(pie.empty());
+    return;
+  }
+  EXPECT_NEAR(0.5f * std::fabs(SignedArea2(pie)), GetParam().area, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fractions, PieAreas,
+                         ::testing::Values(PieCase{0.0f, 0.0f}, PieCase{-1.0f, 0.0f}, PieCase{0.125f, 1250.0f},
+                                           PieCase{0.25f, 2500.0f}, PieCase{0.5f, 5000.0f},
+                                           PieCase{0.75f, 7500.0f}, // 324 degrees: all but the triangle from the top centre to 36 degrees left of it,
+                                           // 50 * 50 tan(36) / 2.
+                                           PieCase{0.9f, 10000.0f - 1250.0f * 0.7265425f},
+                                           PieCase{1.0f, 10000.0f}, PieCase{2.0f, 10000.0f}));
+
+TEST(Shapes, PieStartsAtTheTopAndTurnsClockwise) {
+  const std::vector<Vec2> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  std::vector<Vec2> pie;
+  PieOfConvex(square, {50.0f, 50.0f}, 0.25f, pie);
+  ASSERT_GE(pie.size(), 3u);
+  EXPECT_EQ(pie.front(), (Vec2{50.0f, 50.0f}));
+  EXPECT_NEAR(pie[1].x, 50.0f, 1e-3f);  // straight up
+  EXPECT_NEAR(pie[1].y, 0.0f, 1e-3f);
+  EXPECT_NEAR(pie.back().x, 100.0f, 1e-3f);  // a quarter turn clockwise: straight right
+  EXPECT_NEAR(pie.back().y, 50.0f, 1e-3f);
+  for (const Vec2 p : pie) {
+    EXPECT_GE(p.x, 50.0f - 1e-3f);
+    EXPECT_LE(p.y, 50.0f + 1e-3f);
+  }
+}
+
+TEST(Shapes, RotationTurnsClockwiseOnScreen) {
+  std::vector<Vec2> p{{10.0f, 0.0f}};
+  Rotate(p, {0.0f, 0.0f}, 90.0f);
+  EXPECT_NEAR(p[0].x, 0.0f, 1e-4f);
+  EXPECT_NEAR(p[0].y, 10.0f, 1e-4f);  // right turns to down
+  Rotate(p, {0.0f, 0.0f}, -90.0f);
+  EXPECT_NEAR(p[0].x, 10.0f, 1e-4f);
+  EXPECT_NEAR(p[0].y, 0.0f, 1e-4f);
+}
+
+TEST(Shapes, FillWithoutFringeCoversThePolygonExactly) {
+  const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  Mesh m;
+  FillPolygon(square, {engine::Color{}}, 0.0f, m);
+  EXPECT_EQ(m.positions.size(), 4u);
+  EXPECT_EQ(m.indices.size(), 6u);
+  EXPECT_NEAR(MeshArea(m, 2), 100.0f, 1e-3f);
+}
+
+TEST(Shapes, FringeFadesOutsideAndKeepsTheSize) {
+  const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const engine::Color red{1.0f, 0.0f, 0.0f, 1.0f};
+  for (const bool reversed : {false, true}) {
+    std::vector<Vec2> pts = square;
+    if (reversed) pts.assign(square.rbegin(), square.rend());
+    Mesh m;
+    FillPolygon(pts, {red, red, red, red}, 1.0f, m);
+    ASSERT_EQ(m.positions.size(), 8u);
+    // The opaque part is inset by half a pixel, the faded rim reaches half a pixel out.
+    EXPECT_NEAR(MeshArea(m, 2), 81.0f, 1e-3f) << "reversed " << reversed;
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(m.colors[i].a, 1.0f);
+      EXPECT_FLOAT_EQ(m.colors[i + 4].a, 0.0f);
+      EXPECT_GT(m.positions[i].x, -1e-3f);
+      EXPECT_LT(m.positions[i].x, 10.0f);
+      EXPECT_TRUE(m.positions[i + 4].x < 0.0f || m.positions[i + 4].x > 10.0f);
+    }
+  }
+}
+
+TEST(Shapes, DegeneratePolygonsGiveNothing) {
+  Mesh m;
+  FillPolygon({{0, 0}, {10, 0}}, {}, 1.0f, m);
+  FillPolygon({{0, 0}, {10, 0}, {20, 0}}, {}, 1.0f, m);
+  FillPolygon({{5, 5}, {5, 5}, {5, 5}, {5, 5}}, {}, 1.0f, m);
+  EXPECT_TRUE(m.positions.empty());
+  EXPECT_TRUE(m.indices.empty());
+}
+
+}  // namespace
+}  // namespace platform::sdl::shapes
