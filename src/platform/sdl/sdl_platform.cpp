@@ -249,7 +249,8 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
     if (_error) *_error = "no display available (this SDL has no video driver for a screen); run with --headless for a windowless game";
     return false;
   }
-  if (!driverChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  // Above normal priority: an empty SDL_VIDEODRIVER in the environment would otherwise win.
+  if (!driverChosen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
   const bool videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const std::string videoError = videoOk ? "" : SDL_GetError();
   if (!driverChosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
