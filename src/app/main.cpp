@@ -27,7 +27,7 @@ class FrameRunner final : public engine::ScriptHost {
       : m_engine(_engine), m_platform(_platform), m_draw(_draw) {}
 
   bool Step() {
-    if (!m_platform.PumpEvents() || s_quitSignal) return false;
+    if (m_engine.isQuitRequested() || !m_platform.PumpEvents() || s_quitSignal) return false;
     m_frameTime = m_platform.WaitNextFrame(m_engine.world().targetFrameRate());
     m_engine.RunFrame(m_frameTime);
     if (m_draw) {
@@ -118,6 +118,10 @@ int main(int argc, char** argv) {
   } else {
     while (runner.Step()) {
     }
+  }
+  if (engine.isQuitRequested() && opts.script.empty()) {
+    if (engine.quitStatus() != 0) std::cerr << "nappet: " << engine.quitReason() << "\n";
+    status = engine.quitStatus();
   }
   if (opts.printState) std::cout << engine.StateDump().dump() << std::endl;
   engine.Shutdown();

@@ -197,7 +197,16 @@ int ScriptRunner::Run(const std::string& _fileName, const std::string& _text) {
   for (const ScriptCommand& c : commands) {
     std::string what;
     bool quit = false;
-    if (!Execute(c, what, quit)) {
+    const bool ok = Execute(c, what, quit);
+    // The game itself may end the run (the player chose to quit, or it cannot go on); what the
+    // command saw after that does not count.
+    if (m_engine.isQuitRequested()) {
+      if (m_engine.quitStatus() != 0) {
+        m_err << _fileName << ":" << c.line << ": " << c.text << ": the game stopped: " << m_engine.quitReason() << "\n";
+      }
+      return m_engine.quitStatus();
+    }
+    if (!ok) {
       m_err << _fileName << ":" << c.line << ": " << c.text << ": " << what << "\n";
       return 1;
     }

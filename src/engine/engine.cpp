@@ -66,6 +66,13 @@ void Engine::Resume() {
 
 void Engine::Shutdown() { m_prefs.Save(); }
 
+void Engine::RequestQuit(int _status, std::string _reason) {
+  if (m_quitRequested) return;  // the first reason is the one that counts
+  m_quitRequested = true;
+  m_quitStatus = _status;
+  m_quitReason = std::move(_reason);
+}
+
 void Engine::AddStateProvider(std::string _key, StateProvider _provider) {
   for (auto& [key, provider] : m_stateProviders) {
     if (key == _key) {

@@ -55,6 +55,13 @@ class Engine {
   // Flushes what must survive the end of the run.
   void Shutdown();
 
+  // Asks the run to end after the current frame, with the exit status and why (empty for a
+  // normal quit, such as the player's choice).
+  void RequestQuit(int _status, std::string _reason = {});
+  [[nodiscard]] bool isQuitRequested() const noexcept { return m_quitRequested; }
+  [[nodiscard]] int quitStatus() const noexcept { return m_quitStatus; }
+  [[nodiscard]] const std::string& quitReason() const noexcept { return m_quitReason; }
+
   // The platform's user-leave hint: set when the player chose to leave the app.
   [[nodiscard]] bool isUserLeave() const noexcept { return m_userLeave; }
   void clearUserLeave() noexcept { m_userLeave = false; }
@@ -88,6 +95,9 @@ class Engine {
   std::vector<std::pair<std::string, StateProvider>> m_stateProviders;
   bool m_userLeave = false;
   bool m_paused = false;
+  bool m_quitRequested = false;
+  int m_quitStatus = 0;
+  std::string m_quitReason;
 };
 
 }  // namespace engine

@@ -84,7 +84,21 @@ std::optional<std::string> ReadWholeFile(const std::string& _path, std::string* 
   return content;
 }
 
-bool WriteFileAtomic(const std::string& _path, std::string_view _content, std::string* _error) {
+namespace {
+
+void SyncFolderOf(const std::string& _path) {
+  const std::string folder = std::filesystem::path(_path).parent_path().string();
+  const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// Writes and syncs `<path>.tmp`, then runs `_beforeRename` (which may refuse) and renames it
+// into place.
+bool WriteReplacing(const std::string& _path, std::string_view _content, std::string* _error,
+                    bool (*_beforeRename)(const std::string&, std::string*)) {
   if (GetFileFaults().failWrites) {
     if (_error) *_error = "cannot write '" + _path + "': no space left on device (injected)";
     return false;
@@ -106,18 +120,65 @@ bool WriteFileAtomic(const std::string& _path, std::string_view _content, std::s
     ::unlink(tmp.c_str());
     return false;
   }
+  if (_beforeRename && !_beforeRename(_path, _error)) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
   if (::rename(tmp.c_str(), _path.c_str()) != 0) {
     if (_error) *_error = ErrnoText("cannot replace", _path);
     ::unlink(tmp.c_str());
     return false;
   }
   // The rename is durable only once the folder itself is synced.
-  const std::string folder = std::filesystem::path(_path).parent_path().string();
-  const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  SyncFolderOf(_path);
+  return true;
+}
+
+// Points `<path>.bak` at the current content of `<path>`. The new backup is made under a
+// temporary name and renamed over the old one, so some backup exists at every moment.
+bool KeepBackup(const std::string& _path, std::string* _error) {
+  struct stat st{};
+  if (::stat(_path.c_str(), &st) != 0) return true;  // nothing to keep yet
+  const std::string bak = _path + ".bak";
+  const std::string bakTmp = _path + ".bak.tmp";
+  ::unlink(bakTmp.c_str());
+  if (::link(_path.c_str(), bakTmp.c_str()) != 0) {
+    std::error_code ec;
+    std::filesystem::copy_file(_path, bakTmp, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      if (_error) *_error = "cannot keep a backup of '" + _path + "': " + ec.message();
+      return false;
+    }
+    const int fd = ::open(bakTmp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
   }
+  if (::rename(bakTmp.c_str(), bak.c_str()) != 0) {
+    if (_error) *_error = ErrnoText("cannot keep a backup as", bak);
+    ::unlink(bakTmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& _path, std::string_view _content, std::string* _error) {
+  return WriteReplacing(_path, _content, _error, nullptr);
+}
+
+bool WriteFileKeepingBackup(const std::string& _path, std::string_view _content, std::string* _error) {
+  return WriteReplacing(_path, _content, _error, &KeepBackup);
+}
+
+bool RenameFile(const std::string& _from, const std::string& _to, std::string* _error) {
+  if (::rename(_from.c_str(), _to.c_str()) != 0) {
+    if (_error) *_error = ErrnoText("cannot rename", _from);
+    return false;
+  }
+  SyncFolderOf(_to);
   return true;
 }
 

@@ -33,6 +33,12 @@ struct FileError {
                                                        uint64_t _maxBytes = 64ull * 1024 * 1024);
 // Writes `<path>.tmp`, syncs it, renames it over `<path>` and syncs the folder.
 [[nodiscard]] bool WriteFileAtomic(const std::string& _path, std::string_view _content, std::string* _error = nullptr);
+// As `WriteFileAtomic`, and keeps the content being replaced as `<path>.bak` (a hard link, or a
+// copy where links are not possible), so that a crash at any moment leaves the file whole, old
+// or new, and its previous version beside it.
+[[nodiscard]] bool WriteFileKeepingBackup(const std::string& _path, std::string_view _content, std::string* _error = nullptr);
+// Renames a file, replacing `_to`; false with `_error` when that fails.
+[[nodiscard]] bool RenameFile(const std::string& _from, const std::string& _to, std::string* _error = nullptr);
 [[nodiscard]] bool FileExists(const std::string& _path) noexcept;
 [[nodiscard]] bool MakeFolders(const std::string& _path, std::string* _error = nullptr);
 [[nodiscard]] bool RemoveFile(const std::string& _path) noexcept;

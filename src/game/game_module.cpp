@@ -7,7 +7,13 @@
 #include "game/foundation/boot_progress_view.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_world.h"
+#include "game/save/event_flag.h"
+#include "game/save/save_store.h"
+#include "game/save/user_anima_box_data.h"
+#include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
+#include "game/save/user_event_flag_data.h"
+#include "game/save/user_setting_data.h"
 #include "game/scenes/game_utility.h"
 #include "game/scenes/scene_manager.h"
 #include "game/sound/sound_manager.h"
@@ -33,7 +39,35 @@ void RegisterGame(engine::Engine& _engine) {
   });
   _engine.AddStateProvider("user", []() -> nlohmann::json {
     UserData* user = GameDataUtility::GetUserData();
-    return user ? ToJson(user->Data) : nlohmann::json(nullptr);
+    return user ? nlohmann::json(ToJson(user->Data)) : nlohmann::json(nullptr);
+  });
+  _engine.AddStateProvider("box", []() -> nlohmann::json {
+    nlohmann::json list = nlohmann::json::array();
+    if (const UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData()) {
+      for (const auto& info : box->GetUserAnimaBoxDataInfo()) list.push_back(nlohmann::json(ToJson(info)));
+    }
+    return list;
+  });
+  _engine.AddStateProvider("record", []() -> nlohmann::json {
+    nlohmann::json list = nlohmann::json::array();
+    if (const UserAnimaRecordData* record = GameDataUtility::GetUserAnimaRecordData()) {
+      for (const auto& info : record->GetDataList()) list.push_back(nlohmann::json(ToJson(info)));
+    }
+    return list;
+  });
+  _engine.AddStateProvider("settings", []() -> nlohmann::json {
+    const UserSettingData* settings = GameDataUtility::GetUserSettingData();
+    return settings ? nlohmann::json(ToJson(settings->Data)) : nlohmann::json(nullptr);
+  });
+  _engine.AddStateProvider("flags", []() -> nlohmann::json {
+    // Every flag the game knows, by name; one never set reads false without the error line.
+    nlohmann::json flags = nlohmann::json::object();
+    const auto& table = EventFlag::Instance().globalBitFlags;
+    for (const EventFlags flag : {EventFlags::FirstTutorial_Box, EventFlags::FirstTutorial_Shop}) {
+      const Hash32 key = Hash32::ComputeCrc32(EventFlagName(flag), kStringEncode::UTF8);
+      flags[EventFlagName(flag)] = table.IsExist(key) && table.Get(key);
+    }
+    return flags;
   });
 }
 
@@ -41,6 +75,8 @@ void ResetGameStatics() {
   GameUtility::ResetForNewWorld();
   GameDataUtility::ResetForNewWorld();
   SoundManager::ResetForNewWorld();
+  SaveStore::Reset();
+  EventFlag::ResetForNewWorld();
 }
 
 }  // namespace game

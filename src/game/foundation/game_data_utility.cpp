@@ -1,16 +1,39 @@
 #include "game/foundation/game_data_utility.h"
 
-#include <cassert>
 #include <limits>
+#include <map>
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/anima/anima_utility.h"
+#include "game/data/crc32.h"
+#include "game/data/gds_anima_data.h"
+#include "game/data/gds_text_data.h"
+#include "game/save/user_anima_box_data.h"
+#include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
+#include "game/save/user_event_flag_data.h"
+#include "game/save/user_setting_data.h"
 
 namespace game {
 namespace {
 
-engine::Weak<UserData> s_UserData;
+struct Facade {
+  engine::Weak<UserData> userData;
+  std::unique_ptr<GDSAnimaData> animaData;
+  std::unique_ptr<GDSAnimaExpTableData> animaExpTableData;
+  std::unique_ptr<GDSTextData> textData;
+  std::unique_ptr<UserAnimaBoxData> boxData;
+  std::unique_ptr<UserSettingData> settingData;
+  std::unique_ptr<UserAnimaRecordData> recordData;
+  std::unique_ptr<UserEventFlagData> eventFlagData;
+  std::string lastError;
+};
+
+Facade& F() {
+  static Facade s;
+  return s;
+}
 
 // Counts stop at the largest value instead of wrapping around to a small one.
 uint32_t SaturatingAdd(uint32_t _a, uint32_t _b) noexcept {
@@ -19,27 +42,86 @@ uint32_t SaturatingAdd(uint32_t _a, uint32_t _b) noexcept {
 
 }  // namespace
 
-bool GameDataUtility::CreateGDSInstance() { return true; }
+bool GameDataUtility::CreateGDSInstance(const std::string& _dataFolder) {
+  Facade& f = F();
+  f.lastError.clear();
+  f.animaData = std::make_unique<GDSAnimaData>(_dataFolder);
+  const bool animaOk = f.animaData->Build();
+  f.animaExpTableData = std::make_unique<GDSAnimaExpTableData>(_dataFolder);
+  const bool expOk = f.animaExpTableData->Build();
+  f.textData = std::make_unique<GDSTextData>(_dataFolder);
+  const bool textOk = f.textData->Build();
+  for (const IGDSBuilder* table : {static_cast<const IGDSBuilder*>(f.animaData.get()),
+                                   static_cast<const IGDSBuilder*>(f.animaExpTableData.get()),
+                                   static_cast<const IGDSBuilder*>(f.textData.get())}) {
+    if (!table->GetLastError().empty()) {
+      if (!f.lastError.empty()) f.lastError += "\n";
+      f.lastError += table->GetLastError();
+    }
+  }
+  return animaOk && expOk && textOk;
+}
 
-bool GameDataUtility::CreateGDDInstance() { return true; }
+bool GameDataUtility::CreateGDDInstance() {
+  Facade& f = F();
+  f.boxData = std::make_unique<UserAnimaBoxData>();
+  f.boxData->Initialize();
+  f.settingData = std::make_unique<UserSettingData>();
+  f.settingData->Initialize();
+  f.recordData = std::make_unique<UserAnimaRecordData>();
+  f.recordData->Initialize();
+  f.eventFlagData = std::make_unique<UserEventFlagData>();
+  f.eventFlagData->Initialize();
+  // Each build runs even after another failed, so that every damaged file is known at once.
+  const bool boxOk = f.boxData->Build();
+  const bool settingOk = f.settingData->Build();
+  const bool recordOk = f.recordData->Build();
+  const bool flagOk = f.eventFlagData->Build();
+  return boxOk && settingOk && recordOk && flagOk;
+}
+
+const std::string& GameDataUtility::GetLastError() noexcept { return F().lastError; }
+
+const GDSAnimaData* GameDataUtility::GetAnimaData() noexcept { return F().animaData.get(); }
+const GDSAnimaExpTableData* GameDataUtility::GetAnimaExpTableData() noexcept { return F().animaExpTableData.get(); }
+const GDSTextData* GameDataUtility::GetTextData() noexcept { return F().textData.get(); }
+
+std::string GameDataUtility::SearchText(const std::string& _strId) {
+  const GDSTextData* table = F().textData.get();
+  const GDSTextDataInfo* row = table ? table->SearchDataByStrIdCrc(Crc32::CalcUtf8(_strId)) : nullptr;
+  if (!row) {
+    engine::Log::Error("[GameDataUtility] the text table has no text \"{}\"", _strId);
+    return _strId;
+  }
+  return row->text;
+}
 
 UserData* GameDataUtility::GetUserData() {
-  if (!s_UserData) {
+  Facade& f = F();
+  if (!f.userData) {
     engine::World* world = engine::World::Current();
     engine::GameObject* obj = world ? world->Find("UserData") : nullptr;
     if (!obj) {
       engine::Log::Error("[GameDataUtility] the world scene has no active object \"UserData\"");
       return nullptr;
     }
-    s_UserData = obj->GetComponent<UserData>();
-    if (!s_UserData) engine::Log::Error("[GameDataUtility] \"UserData\" has no UserData component");
+    f.userData = obj->GetComponent<UserData>();
+    if (!f.userData) engine::Log::Error("[GameDataUtility] \"UserData\" has no UserData component");
   }
-  return s_UserData.Get();
+  return f.userData.Get();
 }
 
 void GameDataUtility::Save() {
-  if (UserData* u = GetUserData()) u->Save();
+  if (UserData* u = GetUserData()) (void)u->Save();
 }
+
+UserSettingData* GameDataUtility::GetUserSettingData() noexcept { return F().settingData.get(); }
+void GameDataUtility::SaveUserSettingData() {
+  if (UserSettingData* s = F().settingData.get()) (void)s->Save();
+}
+UserAnimaRecordData* GameDataUtility::GetUserAnimaRecordData() noexcept { return F().recordData.get(); }
+UserAnimaBoxData* GameDataUtility::GetUserAnimaBoxData() noexcept { return F().boxData.get(); }
+UserEventFlagData* GameDataUtility::GetUserEventFlagData() noexcept { return F().eventFlagData.get(); }
 
 uint32_t GameDataUtility::GetUserCoinNum() {
   UserData* u = GetUserData();
@@ -70,6 +152,67 @@ void GameDataUtility::SetTutorialState(TutorialState _state) {
   if (UserData* u = GetUserData()) u->SetTutorialState(static_cast<uint32_t>(_state));
 }
 
-void GameDataUtility::ResetForNewWorld() { s_UserData.Reset(); }
+bool GameDataUtility::IsExistsUserAnimaRecord(uint32_t _animaID) {
+  const UserAnimaRecordData* r = F().recordData.get();
+  return r && r->IsExistsAnimaData(_animaID);
+}
+
+bool GameDataUtility::IsUserEventFlagEnable(EventFlags _flag) {
+  const UserEventFlagData* d = F().eventFlagData.get();
+  return d && d->IsFlagEnable(_flag);
+}
+
+void GameDataUtility::SetUserEventFlagEnable(EventFlags _flag, bool _isEnable) {
+  if (UserEventFlagData* d = F().eventFlagData.get()) d->SetFlagEnable(_flag, _isEnable);
+}
+
+uint32_t GameDataUtility::AddUserAnima(uint32_t _animaID, uint32_t _level) {
+  Facade& f = F();
+  if (!f.boxData || !f.recordData) {
+    engine::Log::Error("[GameDataUtility] AddUserAnima before the player records were built");
+    return 0;
+  }
+  UserAnimaBoxDataInfo info;
+  info.Clear();
+  info.animaID = _animaID;
+  info.level = _level;
+  const uint32_t id = f.boxData->AddUserAnimaBoxData(info);
+  f.recordData->AddUserAnimaRecordData(_animaID);
+  (void)f.boxData->Save();
+  (void)f.recordData->Save();
+  return id;
+}
+
+uint32_t GameDataUtility::CalcTotalPanelFrameLv() {
+  const UserAnimaBoxData* box = F().boxData.get();
+  if (!box) return 0;
+  std::map<uint32_t, uint32_t> best;
+  for (const auto& info : box->GetUserAnimaBoxDataInfo()) {
+    const auto grade = static_cast<uint32_t>(AnimaUtility::GetPanelFrameType(info.level));
+    if (grade == 0) continue;
+    auto [it, added] = best.try_emplace(info.animaID, grade);
+    if (!added && grade > it->second) it->second = grade;
+  }
+  uint32_t total = 0;
+  for (const auto& [animaID, grade] : best) total += grade;
+  return total;
+}
+
+uint32_t GameDataUtility::CalcTotalRare() {
+  const UserAnimaRecordData* record = F().recordData.get();
+  const GDSAnimaData* species = F().animaData.get();
+  if (!record || !species) return 0;
+  std::map<uint32_t, uint32_t> rares;
+  for (const auto& entry : record->GetDataList()) {
+    const GDSAnimaDataInfo* row = species->SearchData(entry.animaID);
+    if (!row || row->rare == 0) continue;
+    rares.try_emplace(entry.animaID, row->rare);
+  }
+  uint32_t total = 0;
+  for (const auto& [animaID, rare] : rares) total += rare;
+  return total;
+}
+
+void GameDataUtility::ResetForNewWorld() { F() = Facade{}; }
 
 }  // namespace game

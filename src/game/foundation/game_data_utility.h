@@ -3,24 +3,49 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/foundation/game_def.h"
+#include "game/save/event_flag.h"
 
 namespace game {
 
 class UserData;
+class GDSAnimaData;
+class GDSAnimaExpTableData;
+class GDSTextData;
+class UserAnimaBoxData;
+class UserSettingData;
+class UserAnimaRecordData;
+class UserEventFlagData;
 
 class GameDataUtility {
  public:
-  // Builds the tables (species, experience curves, texts). Always true.
-  static bool CreateGDSInstance();
-  // Makes and builds the player records other than the player record. Always true.
+  // Builds the tables (species, experience curves, texts) from the data folder. False when one
+  // of them cannot be built; `GetLastError()` names the file and what is wrong.
+  static bool CreateGDSInstance(const std::string& _dataFolder);
+  // Makes, initialises and builds the box, setting, species and event-flag records. False when
+  // a record's file is damaged with no usable backup (see `SaveStore::Damaged`).
   static bool CreateGDDInstance();
+  [[nodiscard]] static const std::string& GetLastError() noexcept;
+
+  [[nodiscard]] static const GDSAnimaData* GetAnimaData() noexcept;
+  [[nodiscard]] static const GDSAnimaExpTableData* GetAnimaExpTableData() noexcept;
+  [[nodiscard]] static const GDSTextData* GetTextData() noexcept;
+  // The text of a text id. An id without a row is an error of the shipped data: it is logged
+  // and the id itself is shown, so the screen still says something.
+  [[nodiscard]] static std::string SearchText(const std::string& _strId);
 
   // The "UserData" component of the world scene, looked up on first use and then kept.
   [[nodiscard]] static UserData* GetUserData();
   static void Save();
+
+  [[nodiscard]] static UserSettingData* GetUserSettingData() noexcept;
+  static void SaveUserSettingData();
+  [[nodiscard]] static UserAnimaRecordData* GetUserAnimaRecordData() noexcept;
+  [[nodiscard]] static UserAnimaBoxData* GetUserAnimaBoxData() noexcept;
+  [[nodiscard]] static UserEventFlagData* GetUserEventFlagData() noexcept;
 
   [[nodiscard]] static uint32_t GetUserCoinNum();
   static void SetUserCoinNum(uint32_t _coinNum);
@@ -32,7 +57,19 @@ class GameDataUtility {
   [[nodiscard]] static TutorialState GetTutorialState();
   static void SetTutorialState(TutorialState _state);
 
-  // Forgets the cached records (a new world, in tests).
+  [[nodiscard]] static bool IsExistsUserAnimaRecord(uint32_t _animaID);
+  [[nodiscard]] static bool IsUserEventFlagEnable(EventFlags _flag);
+  static void SetUserEventFlagEnable(EventFlags _flag, bool _isEnable);
+
+  // A new owned anima of the species at the level: added to the box (which gives its user anima
+  // id), counted in the species record, both files saved. Returns the user anima id.
+  static uint32_t AddUserAnima(uint32_t _animaID, uint32_t _level);
+  // The best frame grade of each species in the box, summed.
+  [[nodiscard]] static uint32_t CalcTotalPanelFrameLv();
+  // The rarity of every species ever owned, summed.
+  [[nodiscard]] static uint32_t CalcTotalRare();
+
+  // Forgets the tables, records and cached look-ups (a new world, in tests).
   static void ResetForNewWorld();
 };
 

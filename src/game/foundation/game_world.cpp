@@ -1,12 +1,17 @@
 #include "game/foundation/game_world.h"
 
+#include <algorithm>
+
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/world.h"
 #include "game/foundation/debug_utility.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/resources/game_world_resources.h"
+#include "engine/log.h"
+#include "game/save/save_store.h"
 #include "game/save/user_data.h"
+#include "game/save/user_setting_data.h"
 #include "game/scenes/game_utility.h"
 #include "game/sound/sound_manager.h"
 
@@ -19,7 +24,7 @@ const std::array<const char*, 26> GameWorld::BOOT_SE_NAMES = {
     "shop_buy",     "shop_item_next", "win_close",  "win_open",    "anima_touch"};
 
 // Volume levels run from 0 to this.
-static constexpr uint32_t VOLUME_LEVEL_MAX = 10;
+static constexpr int32_t VOLUME_LEVEL_MAX = 10;
 
 const char* GameWorld::StateName(State _state) noexcept {
   switch (_state) {
@@ -36,8 +41,9 @@ const char* GameWorld::StateName(State _state) noexcept {
   return "";
 }
 
-float GameWorld::CalcVolume(bool _isEnable, uint32_t _level) noexcept {
-  return _isEnable ? static_cast<float>(_level) / static_cast<float>(VOLUME_LEVEL_MAX) : 0.0f;
+float GameWorld::CalcVolume(bool _isEnable, int32_t _level) noexcept {
+  if (!_isEnable) return 0.0f;
+  return static_cast<float>(std::clamp(_level, 0, VOLUME_LEVEL_MAX)) / static_cast<float>(VOLUME_LEVEL_MAX);
 }
 
 void GameWorld::Awake() {
@@ -59,7 +65,14 @@ void GameWorld::ToNextState(State _state) {
   m_subState = SubState::BUILD;
 }
 
+void GameWorld::Halt(std::string _reason) {
+  m_haltReason = std::move(_reason);
+  engine::Log::Error("{}", m_haltReason);
+  world().engine().RequestQuit(1, m_haltReason);
+}
+
 void GameWorld::Update(float _deltaTime) {
+  if (!m_haltReason.empty()) return;
   switch (m_state) {
     case State::NONE: break;
     case State::BUILD_SYSTEM: StateBuildSystem(); break;
@@ -92,7 +105,10 @@ void GameWorld::StateBuildSystem() {
 void GameWorld::StateBuildGDS() {
   switch (m_subState) {
     case SubState::BUILD:
-      GameDataUtility::CreateGDSInstance();
+      if (!GameDataUtility::CreateGDSInstance(world().engine().folders().readOnly)) {
+        Halt("the game data cannot be read: " + GameDataUtility::GetLastError());
+        return;
+      }
       m_subState = SubState::BUILD_WAIT;
       break;
     case SubState::BUILD_WAIT: m_subState = SubState::EXEC; break;
@@ -107,6 +123,11 @@ void GameWorld::StateLoginUser() {
       engine::GameObject* obj = world().Find("UserData");
       UserData* user = obj ? obj->GetComponent<UserData>() : nullptr;
       if (!user) return;  // waits for the object, a frame at a time
+      if (!SaveStore::IsSetup()) {
+        Halt("the save files cannot be read or written: " + SaveStore::SetupError());
+        return;
+      }
+      // A damaged record is taken up once all records are built.
       (void)user->Build();
       m_subState = SubState::BUILD_WAIT;
       break;
@@ -124,7 +145,15 @@ void GameWorld::StateBuildGDD() {
       m_subState = SubState::BUILD_WAIT;
       break;
     case SubState::BUILD_WAIT: m_subState = SubState::EXEC; break;
-    case SubState::EXEC: ToNextState(State::LOAD_SOUND); break;
+    case SubState::EXEC:
+      if (!SaveStore::Damaged().empty()) {
+        std::string files;
+        for (const SaveStore::Damage& d : SaveStore::Damaged()) files += (files.empty() ? "" : "\n") + d.message;
+        Halt("a save file is damaged and has no usable backup; every file was left as it was:\n" + files);
+        return;
+      }
+      ToNextState(State::LOAD_SOUND);
+      break;
     case SubState::NONE: break;
   }
 }
@@ -145,10 +174,10 @@ void GameWorld::StateLoadSound() {
       break;
     }
     case SubState::EXEC:
-      // The stored sound settings arrive with the settings record; until then the defaults
-      // (both enabled at full level) apply.
-      SoundManager::SetVolumeBGM(CalcVolume(true, VOLUME_LEVEL_MAX));
-      SoundManager::SetVolumeSE(CalcVolume(true, VOLUME_LEVEL_MAX));
+      if (const UserSettingData* settings = GameDataUtility::GetUserSettingData()) {
+        SoundManager::SetVolumeBGM(CalcVolume(settings->IsBGMEnable(), settings->GetBgmVolumeLevel()));
+        SoundManager::SetVolumeSE(CalcVolume(settings->IsSEEnable(), settings->GetSeVolumeLevel()));
+      }
       ToNextState(State::VERSION_CHECK);
       break;
     case SubState::NONE: break;

@@ -48,7 +48,10 @@ class GameWorld : public engine::Component {
 
   [[nodiscard]] static const char* StateName(State _state) noexcept;
   // The music or effects volume of a settings level: level / 10 when enabled, else 0.
-  [[nodiscard]] static float CalcVolume(bool _isEnable, uint32_t _level) noexcept;
+  // Levels outside 0 to 10 (a hand-edited file) are held to that range.
+  [[nodiscard]] static float CalcVolume(bool _isEnable, int32_t _level) noexcept;
+  // Why the boot stopped (data it cannot do without); empty while it goes on.
+  [[nodiscard]] const std::string& haltReason() const noexcept { return m_haltReason; }
 
  private:
   void StateBuildSystem();
@@ -60,6 +63,8 @@ class GameWorld : public engine::Component {
   void StateBuildScene();
   void StateGame();
   engine::Task GCCollector();
+  // Stops the boot for good: the reason is logged and the run ends with an error.
+  void Halt(std::string _reason);
 
   State m_state = State::NONE;
   SubState m_subState = SubState::NONE;
@@ -67,6 +72,7 @@ class GameWorld : public engine::Component {
   int64_t m_BuildBeginTime = 0;
   engine::Weak<SceneManager> m_SceneMgr;
   bool m_gc_collector_enable = true;
+  std::string m_haltReason;
 };
 
 }  // namespace game

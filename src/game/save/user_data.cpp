@@ -1,13 +1,22 @@
 #include "game/save/user_data.h"
 
-#include <nlohmann/json.hpp>
-
+#include "engine/engine.h"
+#include "engine/world.h"
 #include "game/foundation/debug_utility.h"
 #include "game/foundation/game_def.h"
 
 namespace game {
 
-void UserData::Awake() { ResetData(); }
+void UserData::Awake() { Initialize(); }
+
+void UserData::Initialize() {
+  if (!SaveStore::IsSetup()) {
+    const engine::DataFolders& folders = world().engine().folders();
+    std::string error;
+    if (!SaveStore::Setup(folders.readOnly, folders.writable, &error)) engine::Log::Error("[SaveStore] {}", error);
+  }
+  if (!InitializeFile()) (void)Save();
+}
 
 void UserData::ResetData() {
   Data = UserDataInfo{};
@@ -15,13 +24,21 @@ void UserData::ResetData() {
 }
 
 bool UserData::Build() {
-  DebugUtility::Print("[UserData] Build Done");
-  return true;
+  const bool ok = BuildJson([this](const nlohmann::json& _json, std::string& _error) {
+    UserDataInfo read;
+    if (!FromJson(_json, read, _error)) return false;
+    Data = std::move(read);
+    return true;
+  });
+  if (ok) DebugUtility::Print("[UserData] Build Done");
+  return ok;
 }
 
-void UserData::Save() {
+bool UserData::Save() {
+  if (!SaveJson(ToJson(Data))) return false;
   ++m_saveCount;
   DebugUtility::Print("[UserData] Save Done");
+  return true;
 }
 
 bool UserData::IsCheckVersion() const { return Data.version == GameDef::GetNowVersion(); }
@@ -30,14 +47,25 @@ void UserData::UpdateVersion() {
   if (!IsCheckVersion()) Data.version = GameDef::GetNowVersion();
 }
 
-nlohmann::json ToJson(const UserDataInfo& _info) {
-  return nlohmann::json{{"coinNum", _info.coinNum},
-                        {"nutsNum", _info.nutsNum},
-                        {"selectUserAnimaID", _info.selectUserAnimaID},
-                        {"tutorialState", _info.tutorialState},
-                        {"dailyNutsBonusNum", _info.dailyNutsBonusNum},
-                        {"lastDailyNutsBonusTicks", _info.lastDailyNutsBonusTicks},
-                        {"version", _info.version}};
+nlohmann::ordered_json ToJson(const UserDataInfo& _info) {
+  nlohmann::ordered_json j;
+  j["coinNum"] = _info.coinNum;
+  j["nutsNum"] = _info.nutsNum;
+  j["selectUserAnimaID"] = _info.selectUserAnimaID;
+  j["tutorialState"] = _info.tutorialState;
+  j["dailyNutsBonusNum"] = _info.dailyNutsBonusNum;
+  j["lastDailyNutsBonusTicks"] = _info.lastDailyNutsBonusTicks;
+  j["version"] = _info.version;
+  return j;
+}
+
+bool FromJson(const nlohmann::json& _json, UserDataInfo& _info, std::string& _error) {
+  return ReadMember(_json, "coinNum", _info.coinNum, _error) && ReadMember(_json, "nutsNum", _info.nutsNum, _error) &&
+         ReadMember(_json, "selectUserAnimaID", _info.selectUserAnimaID, _error) &&
+         ReadMember(_json, "tutorialState", _info.tutorialState, _error) &&
+         ReadMember(_json, "dailyNutsBonusNum", _info.dailyNutsBonusNum, _error) &&
+         ReadMember(_json, "lastDailyNutsBonusTicks", _info.lastDailyNutsBonusTicks, _error) &&
+         ReadMember(_json, "version", _info.version, _error);
 }
 
 }  // namespace game

@@ -1,13 +1,14 @@
-// The player record: counters and progress, on the world scene's "UserData" object.
-// The values live in memory here; reading and writing the record's file is the save store's.
+// The player record: counters and progress, on the world scene's "UserData" object, stored
+// encrypted in "Save/cpt_j_user_data.bin".
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "engine/object.h"
+#include "game/save/save_store.h"
 
 namespace game {
 
@@ -21,19 +22,24 @@ struct UserDataInfo {
   std::string version;
 };
 
-class UserData : public engine::Component {
+class UserData : public engine::Component, public RecordFile {
  public:
   UserDataInfo Data;
 
+  UserData() : RecordFile(/*_encrypted=*/true) {}
+
+  // Sets the record up as soon as it exists: a first run writes the defaults at once.
   void Awake() override;
 
+  void Initialize();
   void ResetData();
-  // Takes the record's values from its file. Until the save store exists the values in
-  // memory stand as read.
+  // Replaces the values with the file's. False when the file and its backup are damaged; the
+  // values are then the defaults and the damage waits for the player's choice.
   bool Build();
-  void Save();
+  // Writes the whole record; false (logged, values kept) when the write fails.
+  bool Save();
 
-  [[nodiscard]] static const char* GetLocalPath() noexcept { return "Save/cpt_j_user_data.bin"; }
+  [[nodiscard]] const char* GetLocalPath() const noexcept override { return "Save/cpt_j_user_data.bin"; }
 
   [[nodiscard]] uint32_t GetCoinNum() const noexcept { return Data.coinNum; }
   void SetCoinNum(uint32_t _num) noexcept { Data.coinNum = _num; }
@@ -55,10 +61,14 @@ class UserData : public engine::Component {
   [[nodiscard]] int saveCount() const noexcept { return m_saveCount; }
 
  private:
+  void ResetValues() override { ResetData(); }
+  bool SaveValues() override { return Save(); }
   int m_saveCount = 0;
 };
 
-// The record as the state dump shows it: its fields by name.
-nlohmann::json ToJson(const UserDataInfo& _info);
+// The record as its file and the state dump hold it: its fields by name, in field order.
+nlohmann::ordered_json ToJson(const UserDataInfo& _info);
+// Takes the members of a stored record; fields without a member are 0 (the version empty).
+bool FromJson(const nlohmann::json& _json, UserDataInfo& _info, std::string& _error);
 
 }  // namespace game

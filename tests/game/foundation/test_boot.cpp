@@ -8,6 +8,7 @@
 #include "game/foundation/debug_utility.h"
 #include "game/foundation/game_world.h"
 #include "game/game_module.h"
+#include "game/save/save_store.h"
 #include "game/save/user_data.h"
 #include "game/scenes/game_utility.h"
 #include "game/scenes/scene_manager.h"
@@ -23,7 +24,19 @@ namespace {
 // The shipped world scene and scenes over an empty save folder.
 class BootTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // A player record as an earlier run left it, written before the boot.
+  void WritePlayerRecord(const game::UserDataInfo& _info) {
+    std::string error;
+    ASSERT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, save.path(), &error)) << error;
+    game::StringCryptioner cipher;
+    cipher.key = *game::StringCryptioner::StrToByte(game::SaveStore::CryptionKey());
+    cipher.iv = *game::StringCryptioner::StrToByte(game::SaveStore::CryptionIV());
+    const auto content = game::EncodeRecordFile(game::ToJson(_info).dump(), &cipher);
+    ASSERT_TRUE(content.has_value());
+    save.Write("Save/cpt_j_user_data.bin", *content);
+  }
+
+  void Boot() {
     engine::EngineOptions o;
     o.folders = {.readOnly = NAPPET_BUILD_DATA_DIR, .writable = save.path()};
     o.virtualClock = true;
@@ -55,6 +68,7 @@ class BootTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(BootTest, StagesRunInOrderOneStepPerFrame) {
+  Boot();
   EXPECT_EQ(gw->state(), State::BUILD_SYSTEM);  // set when the component was made
   std::vector<std::pair<State, SubState>> seen;
   while (gw->state() != State::GAME && seen.size() < 200) {
@@ -80,6 +94,7 @@ TEST_F(BootTest, StagesRunInOrderOneStepPerFrame) {
 }
 
 TEST_F(BootTest, NewPlayerStartsWithThePrologue) {
+  Boot();
   ASSERT_GT(FramesUntilGame(), 16);  // never before the 17th frame
   EXPECT_EQ(gw->firstSceneID(), game::SceneID::Prologue);
   EXPECT_EQ(e->world().ContentSceneNames(), (std::vector<std::string>{"Prologue"}));
@@ -88,29 +103,39 @@ TEST_F(BootTest, NewPlayerStartsWithThePrologue) {
 }
 
 TEST_F(BootTest, ReturningPlayerStartsAtHome) {
-  user->SetTutorialState(1);
+  WritePlayerRecord({.tutorialState = 1, .version = "1.1.0"});
+  Boot();
   ASSERT_GT(FramesUntilGame(), 0);
   EXPECT_EQ(gw->firstSceneID(), game::SceneID::MainGame);
   EXPECT_EQ(e->world().ContentSceneNames(), (std::vector<std::string>{"MainGame"}));
 }
 
 TEST_F(BootTest, OlderRecordIsRelabelledAndSavedOnceKeepingItsValues) {
-  user->Data.version = "1.0.0";
-  user->Data.coinNum = 1234;
-  user->Data.nutsNum = 7;
+  const game::UserDataInfo old{.coinNum = 1234, .nutsNum = 7, .selectUserAnimaID = 2, .tutorialState = 6,
+                               .dailyNutsBonusNum = 3, .lastDailyNutsBonusTicks = 638000000000000000, .version = "1.0.0"};
+  WritePlayerRecord(old);
+  Boot();
   ASSERT_GT(FramesUntilGame(), 0);
-  EXPECT_EQ(user->Data.version, "1.1.0");
-  EXPECT_EQ(user->Data.coinNum, 1234u);
-  EXPECT_EQ(user->Data.nutsNum, 7u);
+  game::UserDataInfo expected = old;
+  expected.version = "1.1.0";
+  EXPECT_EQ(game::ToJson(user->Data), game::ToJson(expected));
   EXPECT_EQ(user->saveCount(), 1);
+  // The file now holds the same values under the new label.
+  const std::string before = save.Read("Save/cpt_j_user_data.bin");
+  WritePlayerRecord(expected);
+  EXPECT_EQ(save.Read("Save/cpt_j_user_data.bin"), before);
 }
 
 TEST_F(BootTest, CurrentRecordIsNotSaved) {
+  WritePlayerRecord({.coinNum = 20, .tutorialState = 1, .version = "1.1.0"});
+  Boot();
   ASSERT_GT(FramesUntilGame(), 0);
+  EXPECT_EQ(user->Data.coinNum, 20u);
   EXPECT_EQ(user->saveCount(), 0);
 }
 
 TEST_F(BootTest, BootSoundListLoadsEachDistinctNameOnce) {
+  Boot();
   const std::set<std::string> distinct(GameWorld::BOOT_SE_NAMES.begin(), GameWorld::BOOT_SE_NAMES.end());
   EXPECT_EQ(GameWorld::BOOT_SE_NAMES.size(), 26u);
   EXPECT_EQ(distinct.size(), 23u);
@@ -119,6 +144,7 @@ TEST_F(BootTest, BootSoundListLoadsEachDistinctNameOnce) {
 }
 
 TEST_F(BootTest, InputMaskFollowsTheInputSwitchAndPendingScenes) {
+  Boot();
   ASSERT_GT(FramesUntilGame(), 0);
   engine::GameObject* mask = e->world().Find("RootInputMask")->FindChild("TopInputMask");
   Frame();
@@ -135,6 +161,7 @@ TEST_F(BootTest, InputMaskFollowsTheInputSwitchAndPendingScenes) {
 }
 
 TEST_F(BootTest, MemoryIsReclaimedAtCreationThenEveryTenSeconds) {
+  Boot();
   EXPECT_EQ(e->world().reclaimCount(), 1u);
   for (int i = 0; i < 599; ++i) Frame();
   EXPECT_EQ(e->world().reclaimCount(), 1u);
@@ -145,6 +172,7 @@ TEST_F(BootTest, MemoryIsReclaimedAtCreationThenEveryTenSeconds) {
 }
 
 TEST_F(BootTest, DestroyedWorldObjectStopsTheReclaimLoop) {
+  Boot();
   for (int i = 0; i < 300; ++i) Frame();
   e->world().Destroy(e->world().Find("GameWorld"));
   for (int i = 0; i < 1200; ++i) Frame();

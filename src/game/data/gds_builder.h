@@ -1,0 +1,139 @@
+// The table loader shared by the game's XML tables.
+//
+// A table file is an XML document whose root element `table` carries a `name` and holds one
+// `info` element per row, the row's values as attributes. Values are strict: numbers are
+// XML Schema `unsignedInt` (optional "+", decimal digits, surrounding white space allowed),
+// truth values the XML Schema booleans true, false, 1 and 0. Anything else fails the load with
+// a message that names the file, the line and the attribute. Attributes and elements a row does
+// not name are ignored; a missing attribute leaves its field at 0, false or the empty text.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace game {
+
+// How one attribute fills one field of a row type: a number, a truth value or a text.
+template <typename Row>
+struct GDSField {
+  GDSField(const char* _attribute, uint32_t Row::*_member, bool _required = false)
+      : attribute(_attribute), member(_member), required(_required), assign(&AssignAs<uint32_t>) {}
+  GDSField(const char* _attribute, bool Row::*_member, bool _required = false)
+      : attribute(_attribute), member(_member), required(_required), assign(&AssignAs<bool>) {}
+  GDSField(const char* _attribute, std::string Row::*_member, bool _required = false)
+      : attribute(_attribute), member(_member), required(_required), assign(&AssignAs<std::string>) {}
+
+  const char* attribute;
+  std::variant<uint32_t Row::*, bool Row::*, std::string Row::*> member;
+  bool required;  // a row without the attribute fails the load
+  // Stores the value in the row; false, with what was expected, for a value of the wrong form.
+  bool (*assign)(const GDSField&, Row&, const std::string&, const char*&);
+
+ private:
+  template <typename T>
+  static bool AssignAs(const GDSField& _field, Row& _row, const std::string& _value, const char*& _expected);
+};
+
+class IGDSBuilder {
+ public:
+  // `_dataFolder` is the read-only data folder; table paths are appended to it directly.
+  explicit IGDSBuilder(std::string _dataFolder);
+  virtual ~IGDSBuilder() = default;
+
+  // Reads the whole file. A file that cannot be found writes "[Error]{0}" to the log and gives
+  // the empty text.
+  [[nodiscard]] std::string LoadText(const std::string& _filepath);
+
+  // Why the last build failed; empty after a good build.
+  [[nodiscard]] const std::string& GetLastError() const noexcept { return m_lastError; }
+  [[nodiscard]] const std::string& GetDataFolder() const noexcept { return m_dataFolder; }
+
+  // Strict value forms (exposed for tests and for the other loaders).
+  [[nodiscard]] static std::optional<uint32_t> ParseUnsignedInt(std::string_view _text) noexcept;
+  [[nodiscard]] static std::optional<bool> ParseBoolean(std::string_view _text) noexcept;
+
+ protected:
+  // Parses `_data` into the root's name and the rows; false with `m_lastError` set.
+  template <typename Row>
+  bool Deserialize(const std::string& _data, const std::vector<GDSField<Row>>& _fields, std::string& _name,
+                   std::vector<Row>& _rows);
+
+  // The file's path relative to the data folder, for messages ("game_data/text_data.xml").
+  [[nodiscard]] virtual std::string FileLabel() const = 0;
+  void SetError(std::string _error) { m_lastError = std::move(_error); }
+
+ private:
+  struct RawRow {
+    size_t line = 0;
+    std::vector<std::pair<std::string, std::string>> attributes;
+  };
+  // The untyped reading step: well-formed UTF-8 XML with a `table` root.
+  bool ParseRaw(const std::string& _data, std::string& _name, std::vector<RawRow>& _rows);
+
+  std::string m_dataFolder;
+  std::string m_lastError;
+};
+
+template <typename Row>
+bool IGDSBuilder::Deserialize(const std::string& _data, const std::vector<GDSField<Row>>& _fields, std::string& _name,
+                              std::vector<Row>& _rows) {
+  std::vector<RawRow> raw;
+  if (!ParseRaw(_data, _name, raw)) return false;
+  _rows.clear();
+  _rows.reserve(raw.size());
+  for (const RawRow& r : raw) {
+    Row row{};
+    for (const GDSField<Row>& f : _fields) {
+      if (!f.required) continue;
+      const bool present = std::any_of(r.attributes.begin(), r.attributes.end(),
+                                       [&](const auto& _a) { return _a.first == f.attribute; });
+      if (!present) {
+        SetError(FileLabel() + ": line " + std::to_string(r.line) + ": the row has no attribute " + f.attribute);
+        return false;
+      }
+    }
+    for (const auto& [key, value] : r.attributes) {
+      for (const GDSField<Row>& f : _fields) {
+        if (key != f.attribute) continue;
+        const char* expected = "";
+        const bool ok = f.assign(f, row, value, expected);
+        if (!ok) {
+          SetError(FileLabel() + ": line " + std::to_string(r.line) + ": attribute " + key + "=\"" + value + "\" is not " +
+                   expected);
+          return false;
+        }
+        break;
+      }
+    }
+    _rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+template <typename Row>
+template <typename T>
+bool GDSField<Row>::AssignAs(const GDSField& _field, Row& _row, const std::string& _value, const char*& _expected) {
+  T Row::*member = std::get<T Row::*>(_field.member);
+  if constexpr (std::is_same_v<T, uint32_t>) {
+    _expected = "an unsigned 32-bit number";
+    const auto v = IGDSBuilder::ParseUnsignedInt(_value);
+    if (!v) return false;
+    _row.*member = *v;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    _expected = "true, false, 1 or 0";
+    const auto v = IGDSBuilder::ParseBoolean(_value);
+    if (!v) return false;
+    _row.*member = *v;
+  } else {
+    _row.*member = _value;
+  }
+  return true;
+}
+
+}  // namespace game

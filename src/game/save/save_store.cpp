@@ -1,0 +1,416 @@
+#include "game/save/save_store.h"
+
+#include <openssl/evp.h>
+
+#include <memory>
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "game/data/utf8.h"
+
+namespace game {
+namespace {
+
+struct StoreState {
+  bool isSetup = false;
+  std::string error = "the save store is not set up";
+  std::string writable;
+  std::string key;
+  std::string iv;
+  std::vector<SaveStore::Damage> damaged;
+};
+
+StoreState& S() {
+  static StoreState s;
+  return s;
+}
+
+bool IsBase64Char(char _c) noexcept {
+  return (_c >= 'A' && _c <= 'Z') || (_c >= 'a' && _c <= 'z') || (_c >= '0' && _c <= '9') || _c == '+' || _c == '/';
+}
+
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// FStream
+
+bool FStream::Initialize(const std::string& _rootFileDir) {
+  m_rootFileDir = _rootFileDir;
+  if (!m_rootFileDir.empty() && m_rootFileDir.back() != '/' && m_rootFileDir.back() != '\\') m_rootFileDir += '/';
+  return true;
+}
+
+std::optional<std::string> FStream::ReadBinaly(const std::string& _filePath, std::string* _error) const {
+  return engine::ReadWholeFile(m_rootFileDir + _filePath, _error, SaveStore::MAX_FILE_BYTES);
+}
+
+bool FStream::WriteBinaly(const std::string& _filePath, bool _append, std::string_view _buffer, std::string* _error) const {
+  const std::string path = m_rootFileDir + _filePath;
+  if (!_append) return engine::WriteFileKeepingBackup(path, _buffer, _error);
+  std::string content;
+  if (engine::FileExists(path)) {
+    auto old = engine::ReadWholeFile(path, _error, SaveStore::MAX_FILE_BYTES);
+    if (!old) return false;
+    content = std::move(*old);
+  }
+  content.append(_buffer);
+  return engine::WriteFileKeepingBackup(path, content, _error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// StringCryptioner
+
+std::optional<std::vector<uint8_t>> StringCryptioner::StrToByte(std::string_view _str) {
+  if (_str.size() % 4 != 0) return std::nullopt;
+  size_t padding = 0;
+  for (size_t i = 0; i < _str.size(); ++i) {
+    const char c = _str[i];
+    if (c == '=') {
+      // Padding only at the very end, at most two characters.
+      if (i + 2 < _str.size()) return std::nullopt;
+      ++padding;
+    } else if (padding > 0 || !IsBase64Char(c)) {
+      return std::nullopt;
+    }
+  }
+  std::vector<uint8_t> out(_str.size() / 4 * 3);
+  if (_str.empty()) return out;
+  const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(_str.data()), static_cast<int>(_str.size()));
+  if (n < 0) return std::nullopt;
+  out.resize(static_cast<size_t>(n) - padding);
+  return out;
+}
+
+std::string StringCryptioner::ByteToStr(std::span<const uint8_t> _bytes) {
+  std::string out((_bytes.size() + 2) / 3 * 4, '\0');
+  if (_bytes.empty()) return out;
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), _bytes.data(), static_cast<int>(_bytes.size()));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+std::optional<std::string> StringCryptioner::Encryption(std::string_view _text) const {
+  if (key.size() != 32 || iv.size() != 16) return std::nullopt;
+  CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1) return std::nullopt;
+  std::vector<uint8_t> out(_text.size() + 16);
+  int len = 0;
+  int total = 0;
+  if (EVP_EncryptUpdate(ctx.get(), out.data(), &len, reinterpret_cast<const unsigned char*>(_text.data()),
+                        static_cast<int>(_text.size())) != 1) {
+    return std::nullopt;
+  }
+  total = len;
+  if (EVP_EncryptFinal_ex(ctx.get(), out.data() + total, &len) != 1) return std::nullopt;
+  total += len;
+  out.resize(static_cast<size_t>(total));
+  return ByteToStr(out);
+}
+
+std::optional<std::string> StringCryptioner::Decryption(std::string_view _cipher, std::string* _error) const {
+  auto fail = [&](const char* _what) -> std::optional<std::string> {
+    if (_error) *_error = _what;
+    return std::nullopt;
+  };
+  if (key.size() != 32 || iv.size() != 16) return fail("the save store's key or IV is unusable");
+  const auto bytes = StrToByte(_cipher);
+  if (!bytes) return fail("the content is not Base64 text");
+  if (bytes->empty() || bytes->size() % 16 != 0) return fail("the content is not whole cipher blocks (truncated?)");
+  CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1) {
+    return fail("the cipher cannot be set up");
+  }
+  std::string plain(bytes->size() + 16, '\0');
+  int len = 0;
+  int total = 0;
+  if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, bytes->data(),
+                        static_cast<int>(bytes->size())) != 1) {
+    return fail("the content cannot be decrypted");
+  }
+  total = len;
+  if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + total, &len) != 1) {
+    return fail("the content cannot be decrypted (wrong key or damaged file)");
+  }
+  total += len;
+  plain.resize(static_cast<size_t>(total));
+  if (!IsValidUtf8(plain)) return fail("the decrypted content is not UTF-8 text (wrong key or damaged file)");
+  const size_t end = plain.find_first_of("\r\n");
+  if (end != std::string::npos) plain.resize(end);
+  return plain;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SaveStore
+
+bool SaveStore::Setup(const std::string& _readOnlyFolder, const std::string& _writableFolder, std::string* _error) {
+  StoreState& s = S();
+  s.isSetup = false;
+  s.writable = _writableFolder;
+  const std::string label = CONFIG_PATH;
+  auto fail = [&](const std::string& _what) {
+    s.error = label + ": " + _what;
+    if (_error) *_error = s.error;
+    return false;
+  };
+  std::string readError;
+  const auto text = engine::ReadWholeFile(engine::JoinPath(_readOnlyFolder, CONFIG_PATH), &readError, 64 * 1024);
+  if (!text) return fail(readError);
+  const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return fail("not a JSON object");
+  const auto key = doc.find("CryptionKey");
+  const auto iv = doc.find("CryptionIV");
+  if (key == doc.end() || !key->is_string()) return fail("\"CryptionKey\" is missing");
+  if (iv == doc.end() || !iv->is_string()) return fail("\"CryptionIV\" is missing");
+  const auto keyBytes = StringCryptioner::StrToByte(key->get<std::string>());
+  const auto ivBytes = StringCryptioner::StrToByte(iv->get<std::string>());
+  // The values themselves are secret: messages say only what is wrong with them.
+  if (!keyBytes || keyBytes->size() != 32) return fail("\"CryptionKey\" must be the Base64 text of 32 bytes");
+  if (!ivBytes || ivBytes->size() != 16) return fail("\"CryptionIV\" must be the Base64 text of 16 bytes");
+  s.key = key->get<std::string>();
+  s.iv = iv->get<std::string>();
+  s.error.clear();
+  s.isSetup = true;
+  return true;
+}
+
+bool SaveStore::IsSetup() noexcept { return S().isSetup; }
+const std::string& SaveStore::SetupError() noexcept { return S().error; }
+const std::string& SaveStore::WritableFolder() noexcept { return S().writable; }
+const std::string& SaveStore::CryptionKey() noexcept { return S().key; }
+const std::string& SaveStore::CryptionIV() noexcept { return S().iv; }
+const std::vector<SaveStore::Damage>& SaveStore::Damaged() noexcept { return S().damaged; }
+
+void SaveStore::ReportDamage(const std::string& _localPath, std::string _message) {
+  for (Damage& d : S().damaged) {
+    if (d.localPath == _localPath) {
+      d.message = std::move(_message);
+      return;
+    }
+  }
+  S().damaged.push_back({_localPath, std::move(_message)});
+}
+
+void SaveStore::SetAsideDamaged(const FStream& _fs, const std::string& _localPath) {
+  const std::string path = _fs.RootFileDir() + _localPath;
+  for (const std::string& file : {path, path + ".bak"}) {
+    std::string error;
+    if (engine::FileExists(file) && !engine::RenameFile(file, file + ".damaged", &error)) {
+      engine::Log::Error("[SaveStore] {}", error);
+    }
+  }
+  auto& list = S().damaged;
+  std::erase_if(list, [&](const Damage& _d) { return _d.localPath == _localPath; });
+}
+
+void SaveStore::Reset() { S() = StoreState{}; }
+
+// ---------------------------------------------------------------------------------------------
+// Envelope
+
+std::optional<std::string> EncodeRecordFile(const std::string& _json, const StringCryptioner* _cipher) {
+  if (!_cipher) return _json;
+  return _cipher->Encryption(_json);
+}
+
+std::optional<nlohmann::json> DecodeRecordFile(const std::string& _bytes, const StringCryptioner* _cipher,
+                                               std::string* _error) {
+  std::string text;
+  if (_cipher) {
+    auto plain = _cipher->Decryption(_bytes, _error);
+    if (!plain) return std::nullopt;
+    text = std::move(*plain);
+  } else {
+    if (!IsValidUtf8(_bytes)) {
+      if (_error) *_error = "the content is not UTF-8 text";
+      return std::nullopt;
+    }
+    text = _bytes;
+  }
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) {
+    if (_error) *_error = text.empty() ? "the content is empty" : "the content is not valid JSON (truncated or damaged)";
+    return std::nullopt;
+  }
+  if (!doc.is_object()) {
+    if (_error) *_error = "the content is not a JSON object";
+    return std::nullopt;
+  }
+  return doc;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RecordFile
+
+void RecordFile::DeleteDataFile() {
+  const std::string path = GetFullPath();
+  if (engine::FileExists(path)) (void)engine::RemoveFile(path);
+}
+
+bool RecordFile::InitializeFile() {
+  m_CryptionKey = SaveStore::CryptionKey();
+  m_CryptionIV = SaveStore::CryptionIV();
+  if (m_encrypted) {
+    m_Cryptioner.key = StringCryptioner::StrToByte(m_CryptionKey).value_or(std::vector<uint8_t>{});
+    m_Cryptioner.iv = StringCryptioner::StrToByte(m_CryptionIV).value_or(std::vector<uint8_t>{});
+  }
+  m_DataFS.Initialize(SaveStore::WritableFolder());
+  ResetValues();
+  const std::string full = GetFullPath();
+  std::string error;
+  const std::string folder = full.substr(0, full.find_last_of('/') + 1);
+  if (!folder.empty() && !engine::FileExists(folder) && !engine::MakeFolders(folder, &error)) {
+    engine::Log::Error("[SaveStore] {}", error);
+  }
+  return engine::FileExists(full) || engine::FileExists(full + ".bak");
+}
+
+bool RecordFile::SaveJson(const nlohmann::ordered_json& _json) {
+  if (!SaveStore::IsSetup()) {
+    m_lastError = std::string(GetLocalPath()) + ": cannot save: " + SaveStore::SetupError();
+    engine::Log::Error("[SaveStore] {}", m_lastError);
+    return false;
+  }
+  if (m_isDamaged) {
+    // The damaged file waits for the player's choice; writing now would replace it.
+    m_lastError = std::string(GetLocalPath()) + ": not saved while the damaged file awaits the player's choice";
+    engine::Log::Error("[SaveStore] {}", m_lastError);
+    return false;
+  }
+  const auto content = EncodeRecordFile(_json.dump(), m_encrypted ? &m_Cryptioner : nullptr);
+  std::string error = "the content cannot be encrypted";
+  if (!content || !m_DataFS.WriteBinaly(GetLocalPath(), false, *content, &error)) {
+    m_lastError = std::string(GetLocalPath()) + ": cannot save: " + error;
+    engine::Log::Error("[SaveStore] {}", m_lastError);
+    return false;
+  }
+  m_lastError.clear();
+  return true;
+}
+
+bool RecordFile::BuildJson(const std::function<bool(const nlohmann::json&, std::string&)>& _take) {
+  const std::string local = GetLocalPath();
+  const std::string full = GetFullPath();
+  const StringCryptioner* cipher = m_encrypted ? &m_Cryptioner : nullptr;
+  // Reads and takes one candidate file; `_why` says what is wrong with it.
+  auto tryFile = [&](const std::string& _path, std::string& _why) {
+    auto bytes = engine::ReadWholeFile(_path, &_why, SaveStore::MAX_FILE_BYTES);
+    if (!bytes) return false;
+    auto doc = DecodeRecordFile(*bytes, cipher, &_why);
+    if (!doc) return false;
+    return _take(*doc, _why);
+  };
+  m_isDamaged = false;
+  const bool hasFile = engine::FileExists(full);
+  const bool hasBackup = engine::FileExists(full + ".bak");
+  std::string why;
+  if (hasFile && tryFile(full, why)) {
+    m_lastError.clear();
+    return true;
+  }
+  if (!hasFile && !hasBackup) {
+    // Only a failed first write gets here; the defaults stand.
+    m_lastError = local + ": the file is missing";
+    engine::Log::Warning("[SaveStore] {}; the record keeps its default values", m_lastError);
+    return true;
+  }
+  const std::string fileWhy = hasFile ? why : "the file is missing";
+  std::string backupWhy = "there is no backup";
+  if (hasBackup && tryFile(full + ".bak", backupWhy)) {
+    std::string error;
+    if (hasFile && !engine::RenameFile(full, full + ".damaged", &error)) engine::Log::Error("[SaveStore] {}", error);
+    // Put the good content back in place so that the file exists again.
+    if (auto bak = engine::ReadWholeFile(full + ".bak", &error, SaveStore::MAX_FILE_BYTES);
+        !bak || !engine::WriteFileAtomic(full, *bak, &error)) {
+      engine::Log::Error("[SaveStore] {}", error);
+    }
+    engine::Log::Warning("[SaveStore] {}: {}; the backup was used{}", local, fileWhy,
+                         hasFile ? " and the damaged file kept as " + local + ".damaged" : "");
+    m_lastError.clear();
+    return true;
+  }
+  ResetValues();
+  m_isDamaged = true;
+  m_lastError = local + ": " + fileWhy + (hasBackup ? "; its backup is damaged too: " + backupWhy : "; " + backupWhy);
+  engine::Log::Error("[SaveStore] {}", m_lastError);
+  SaveStore::ReportDamage(local, m_lastError);
+  return false;
+}
+
+void RecordFile::StartOver() {
+  SaveStore::SetAsideDamaged(m_DataFS, GetLocalPath());
+  m_isDamaged = false;
+  ResetValues();
+  (void)SaveValues();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Members
+
+namespace {
+
+bool WrongType(const char* _name, const char* _expected, std::string& _error) {
+  _error = std::string("member \"") + _name + "\" is not " + _expected;
+  return false;
+}
+
+}  // namespace
+
+bool ReadMember(const nlohmann::json& _obj, const char* _name, uint32_t& _out, std::string& _error) {
+  const auto it = _obj.find(_name);
+  if (it == _obj.end()) return true;
+  if (!it->is_number_unsigned() || it->get<uint64_t>() > 0xFFFFFFFFull) return WrongType(_name, "an unsigned 32-bit number", _error);
+  _out = static_cast<uint32_t>(it->get<uint64_t>());
+  return true;
+}
+
+bool ReadMember(const nlohmann::json& _obj, const char* _name, int32_t& _out, std::string& _error) {
+  const auto it = _obj.find(_name);
+  if (it == _obj.end()) return true;
+  if (!it->is_number_integer()) return WrongType(_name, "a 32-bit number", _error);
+  const int64_t v = it->is_number_unsigned() ? (it->get<uint64_t>() > 0x7FFFFFFFull ? INT64_MAX : it->get<int64_t>())
+                                             : it->get<int64_t>();
+  if (v < INT32_MIN || v > INT32_MAX) return WrongType(_name, "a 32-bit number", _error);
+  _out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool ReadMember(const nlohmann::json& _obj, const char* _name, int64_t& _out, std::string& _error) {
+  const auto it = _obj.find(_name);
+  if (it == _obj.end()) return true;
+  if (!it->is_number_integer() || (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))) {
+    return WrongType(_name, "a 64-bit number", _error);
+  }
+  _out = it->get<int64_t>();
+  return true;
+}
+
+bool ReadMember(const nlohmann::json& _obj, const char* _name, bool& _out, std::string& _error) {
+  const auto it = _obj.find(_name);
+  if (it == _obj.end()) return true;
+  if (!it->is_boolean()) return WrongType(_name, "true or false", _error);
+  _out = it->get<bool>();
+  return true;
+}
+
+bool ReadMember(const nlohmann::json& _obj, const char* _name, std::string& _out, std::string& _error) {
+  const auto it = _obj.find(_name);
+  if (it == _obj.end()) return true;
+  if (!it->is_string()) return WrongType(_name, "a text", _error);
+  _out = it->get<std::string>();
+  return true;
+}
+
+const nlohmann::json* ReadList(const nlohmann::json& _obj, std::string& _error) {
+  static const nlohmann::json s_empty = nlohmann::json::array();
+  const auto it = _obj.find("list");
+  if (it == _obj.end()) return &s_empty;
+  if (!it->is_array()) {
+    _error = "member \"list\" is not an array";
+    return nullptr;
+  }
+  return &*it;
+}
+
+}  // namespace game

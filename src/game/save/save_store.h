@@ -1,0 +1,163 @@
+// The save store: where the player's records live and how their files are written and read.
+//
+// A record file holds the record's compact JSON text; three records encrypt it (AES-256-CBC with
+// PKCS#7 padding, then Base64). The key and IV are settings of the store, read from
+// "config/save_store.json" of the read-only data folder; they are never logged or shown.
+//
+// Files are never lost to a crash or a bad read:
+//   - a save writes "<file>.tmp", syncs it, keeps the previous content as "<file>.bak" (a hard
+//     link, so "<file>" itself never goes missing), renames the new file into place and syncs the
+//     folder;
+//   - a missing file with a backup beside it is a save that was cut short: the backup is used;
+//   - a file that cannot be read, decoded or parsed is kept as "<file>.damaged" and the backup
+//     used when it decodes; otherwise the record reports the damage (`SaveStore::Damaged`) and no
+//     file is touched until the player decides (start over or quit).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+// File access rooted at one folder.
+class FStream {
+ public:
+  // Stores the root; a root that does not end in "/" or a backslash gets "/" appended (the empty
+  // root stays empty). Always true.
+  bool Initialize(const std::string& _rootFileDir);
+  [[nodiscard]] const std::string& RootFileDir() const noexcept { return m_rootFileDir; }
+  void SetRootFileDir(std::string _root) { m_rootFileDir = std::move(_root); }
+
+  // All bytes of root + `_filePath`; nothing, with `_error`, when it cannot be read.
+  [[nodiscard]] std::optional<std::string> ReadBinaly(const std::string& _filePath, std::string* _error = nullptr) const;
+  // Replaces (or, with `_append`, extends) root + `_filePath`. A replace is atomic and keeps the
+  // previous content as "<file>.bak".
+  [[nodiscard]] bool WriteBinaly(const std::string& _filePath, bool _append, std::string_view _buffer,
+                                 std::string* _error = nullptr) const;
+  void Dispose() noexcept {}
+
+ private:
+  std::string m_rootFileDir;
+};
+
+// AES-256-CBC with PKCS#7 padding, texts carried as Base64.
+class StringCryptioner {
+ public:
+  std::vector<uint8_t> key;  // 32 bytes
+  std::vector<uint8_t> iv;   // 16 bytes
+
+  // Base64 (RFC 4648, standard alphabet, padded, no line breaks). Decoding is strict: nothing
+  // for a text that is not Base64.
+  [[nodiscard]] static std::optional<std::vector<uint8_t>> StrToByte(std::string_view _str);
+  [[nodiscard]] static std::string ByteToStr(std::span<const uint8_t> _bytes);
+
+  // The UTF-8 bytes of `_text`, encrypted, as Base64. Nothing when the key or IV is unusable.
+  [[nodiscard]] std::optional<std::string> Encryption(std::string_view _text) const;
+  // Base64 decoding, decryption, and the first line of the plaintext. Nothing, with `_error`,
+  // when the text is not Base64, the padding is wrong (a wrong key or IV) or the plaintext is not
+  // UTF-8.
+  [[nodiscard]] std::optional<std::string> Decryption(std::string_view _cipher, std::string* _error = nullptr) const;
+};
+
+// A list record's file content: {"list":[...]}.
+template <typename T>
+struct SerializableList {
+  std::vector<T> list;
+};
+
+class SaveStore {
+ public:
+  static constexpr const char* CONFIG_PATH = "config/save_store.json";
+  // Save files above this size are refused unread.
+  static constexpr uint64_t MAX_FILE_BYTES = 16ull * 1024 * 1024;
+
+  // Reads the key and IV and roots the store at the writable folder. False, with `_error`, when
+  // the configuration is missing or malformed; the records then cannot be read or written.
+  static bool Setup(const std::string& _readOnlyFolder, const std::string& _writableFolder, std::string* _error);
+  [[nodiscard]] static bool IsSetup() noexcept;
+  [[nodiscard]] static const std::string& SetupError() noexcept;
+  [[nodiscard]] static const std::string& WritableFolder() noexcept;
+  [[nodiscard]] static const std::string& CryptionKey() noexcept;
+  [[nodiscard]] static const std::string& CryptionIV() noexcept;
+
+  // Records whose file is damaged and has no usable backup.
+  struct Damage {
+    std::string localPath;
+    std::string message;
+  };
+  [[nodiscard]] static const std::vector<Damage>& Damaged() noexcept;
+  static void ReportDamage(const std::string& _localPath, std::string _message);
+  // The player chose to start over: the damaged file and its backup are kept aside under their
+  // ".damaged" names and the record forgets the damage, so its next save writes a new file.
+  static void SetAsideDamaged(const FStream& _fs, const std::string& _localPath);
+
+  // Forgets the settings and the damage list (a new world, in tests).
+  static void Reset();
+};
+
+// Turns a record's JSON into its file content and back.
+[[nodiscard]] std::optional<std::string> EncodeRecordFile(const std::string& _json, const StringCryptioner* _cipher);
+[[nodiscard]] std::optional<nlohmann::json> DecodeRecordFile(const std::string& _bytes, const StringCryptioner* _cipher,
+                                                             std::string* _error);
+
+// The file side of one record, shared by the five records.
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+
+  [[nodiscard]] virtual const char* GetLocalPath() const noexcept = 0;
+  [[nodiscard]] std::string GetFullPath() const { return m_DataFS.RootFileDir() + GetLocalPath(); }
+  // Deletes the file when its folder and the file exist.
+  void DeleteDataFile();
+  // The file was found damaged at the last build and no backup could stand in.
+  [[nodiscard]] bool IsDamaged() const noexcept { return m_isDamaged; }
+  [[nodiscard]] const std::string& GetLastError() const noexcept { return m_lastError; }
+
+  // The player chose to start over after a damaged file: keeps it aside, resets the values and
+  // writes the defaults.
+  void StartOver();
+
+ protected:
+  explicit RecordFile(bool _encrypted) : m_encrypted(_encrypted) {}
+
+  // The shared first steps: key and IV, the rooted file access, the folder. True when the file or
+  // its backup exists, that is, when this is not a first start for the record.
+  bool InitializeFile();
+  // Encodes and writes; false (logged, values in memory kept) when the write fails.
+  bool SaveJson(const nlohmann::ordered_json& _json);
+  // Reads the file, or its backup when the file is missing or damaged, and hands the JSON to
+  // `_take`, which takes the values or says why they are wrong. A file missing with no backup
+  // leaves the values as they are.
+  bool BuildJson(const std::function<bool(const nlohmann::json&, std::string&)>& _take);
+  virtual void ResetValues() = 0;
+  virtual bool SaveValues() = 0;
+
+  FStream m_DataFS;
+  StringCryptioner m_Cryptioner;
+  std::string m_CryptionKey;
+  std::string m_CryptionIV;
+
+ private:
+  bool m_encrypted;
+  bool m_isDamaged = false;
+  std::string m_lastError;
+};
+
+// Strict readers of one JSON member: a missing member leaves `_out` as it is; a member of the
+// wrong type or range fails with `_error` naming it.
+bool ReadMember(const nlohmann::json& _obj, const char* _name, uint32_t& _out, std::string& _error);
+bool ReadMember(const nlohmann::json& _obj, const char* _name, int32_t& _out, std::string& _error);
+bool ReadMember(const nlohmann::json& _obj, const char* _name, int64_t& _out, std::string& _error);
+bool ReadMember(const nlohmann::json& _obj, const char* _name, bool& _out, std::string& _error);
+bool ReadMember(const nlohmann::json& _obj, const char* _name, std::string& _out, std::string& _error);
+// The array of a list record's "list" member; an absent member is an empty list.
+const nlohmann::json* ReadList(const nlohmann::json& _obj, std::string& _error);
+
+}  // namespace game

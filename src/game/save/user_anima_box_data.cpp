@@ -1,0 +1,97 @@
+#include "game/save/user_anima_box_data.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+
+namespace game {
+
+bool UserAnimaBoxData::Initialize() {
+  if (!InitializeFile()) (void)Save();
+  return true;
+}
+
+void UserAnimaBoxData::ResetData() { DataList.clear(); }
+
+bool UserAnimaBoxData::Build() {
+  const bool ok = BuildJson([this](const nlohmann::json& _json, std::string& _error) {
+    const nlohmann::json* list = ReadList(_json, _error);
+    if (!list) return false;
+    std::vector<UserAnimaBoxDataInfo> read;
+    read.reserve(list->size());
+    for (size_t i = 0; i < list->size(); ++i) {
+      UserAnimaBoxDataInfo info;
+      if (!(*list)[i].is_object() || !FromJson((*list)[i], info, _error)) {
+        _error = "entry " + std::to_string(i) + " of \"list\": " + (_error.empty() ? "not an object" : _error);
+        return false;
+      }
+      read.push_back(info);
+    }
+    DataList.insert(DataList.end(), read.begin(), read.end());
+    return true;
+  });
+  if (ok) engine::Log::Info("[UserAnimaBoxData] Build Done");
+  return ok;
+}
+
+bool UserAnimaBoxData::Save() {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& info : DataList) list.push_back(ToJson(info));
+  nlohmann::ordered_json doc;
+  doc["list"] = std::move(list);
+  if (!SaveJson(doc)) return false;
+  engine::Log::Info("[UserAnimaBoxData] Save Done");
+  return true;
+}
+
+UserAnimaBoxDataInfo* UserAnimaBoxData::SearchData(int64_t _userAnimaID) {
+  if (_userAnimaID < 0) return nullptr;
+  for (auto& info : DataList) {
+    if (info.userAnimaID == _userAnimaID) return &info;
+  }
+  return nullptr;
+}
+
+uint32_t UserAnimaBoxData::AddUserAnimaBoxData(UserAnimaBoxDataInfo _Data) {
+  // The smallest id not in use, counting from 0. One pass over the ids in use instead of a
+  // search per candidate keeps large boxes cheap.
+  uint32_t candidate = 0;
+  if (!DataList.empty()) {
+    std::vector<uint32_t> used;
+    used.reserve(DataList.size());
+    for (const auto& info : DataList) used.push_back(info.userAnimaID);
+    std::sort(used.begin(), used.end());
+    for (const uint32_t id : used) {
+      if (id == candidate) ++candidate;
+      else if (id > candidate) break;
+    }
+  }
+  _Data.userAnimaID = candidate;
+  DataList.push_back(_Data);
+  return candidate;
+}
+
+void UserAnimaBoxData::DeleteUserAnimaBoxData(const UserAnimaBoxDataInfo& _Data) {
+  const auto it = std::find_if(DataList.begin(), DataList.end(), [&](const UserAnimaBoxDataInfo& _e) {
+    return _e.userAnimaID == _Data.userAnimaID && _e.animaID == _Data.animaID;
+  });
+  if (it != DataList.end()) DataList.erase(it);
+}
+
+nlohmann::ordered_json ToJson(const UserAnimaBoxDataInfo& _info) {
+  nlohmann::ordered_json j;
+  j["userAnimaID"] = _info.userAnimaID;
+  j["animaID"] = _info.animaID;
+  j["level"] = _info.level;
+  j["exp"] = _info.exp;
+  j["favorite"] = _info.favorite;
+  return j;
+}
+
+bool FromJson(const nlohmann::json& _json, UserAnimaBoxDataInfo& _info, std::string& _error) {
+  return ReadMember(_json, "userAnimaID", _info.userAnimaID, _error) && ReadMember(_json, "animaID", _info.animaID, _error) &&
+         ReadMember(_json, "level", _info.level, _error) && ReadMember(_json, "exp", _info.exp, _error) &&
+         ReadMember(_json, "favorite", _info.favorite, _error);
+}
+
+}  // namespace game
