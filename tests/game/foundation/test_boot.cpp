@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <vector>
@@ -197,4 +198,32 @@ TEST(BootTrace, DebugLinesNameEveryStageWhenCompiledIn) {
                            "[SceneManager] Finish LoadScene(0) Prologue", "[GameWorld] GAME"}) {
     EXPECT_TRUE(capture.Contains(line)) << line;
   }
+}
+
+TEST(BootData, ABrokenTableStopsTheBootWithTheFileNamed) {
+  // The shipped data with one table damaged.
+  testing_support::TempDir data;
+  for (const char* folder : {"scenes", "config", "game_data"}) {
+    std::filesystem::copy(std::string(NAPPET_BUILD_DATA_DIR) + "/" + folder, data.path() + "/" + folder,
+                          std::filesystem::copy_options::recursive);
+  }
+  data.Write("game_data/text_data.xml", "<table name=\"text\"><info id=\"1\" str_id=\"a\" text=\"bad \\z\"/></table>");
+  testing_support::TempDir save;
+  engine::EngineOptions o;
+  o.folders = {.readOnly = data.path(), .writable = save.path()};
+  o.virtualClock = true;
+  o.logFile.clear();
+  engine::ScopedLogCapture log;
+  engine::Engine e(o);
+  game::RegisterGame(e);
+  std::string error;
+  ASSERT_TRUE(e.Initialize(&error)) << error;
+  for (int i = 0; i < 40; ++i) e.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(e.StateDump()["boot"], "BUILD_GDS");
+  EXPECT_TRUE(e.isQuitRequested());
+  EXPECT_EQ(e.quitStatus(), 1);
+  EXPECT_NE(e.quitReason().find("game_data/text_data.xml: text \"a\" (id 1): character 5: \\z is not a known escape"),
+            std::string::npos)
+      << e.quitReason();
+  EXPECT_TRUE(log.Contains("the game data cannot be read"));
 }
