@@ -35,6 +35,13 @@ void RegisterGame(engine::Engine& _engine) {
     UserData* user = GameDataUtility::GetUserData();
     return user ? ToJson(user->Data) : nlohmann::json(nullptr);
   });
+  _engine.AddStateProvider("sound", []() -> nlohmann::json {
+    const SoundManager& sound = SoundManager::GetInstance();
+    return {{"bgm", sound.CurrentMusicName()},
+            {"bgmVolume", SoundManager::GetVolumeBGM()},
+            {"seVolume", SoundManager::GetVolumeSE()},
+            {"se", sound.FramePlayedSE()}};
+  });
 }
 
 void ResetGameStatics() {
