@@ -80,6 +80,8 @@ void Audio::BeginFrame(float _deltaTime) {
 
 AudioSource::~AudioSource() { ReleaseOutput(); }
 
+void AudioSource::Awake() { (void)EnsureOutput(); }
+
 void AudioSource::OnDestroy() { ReleaseOutput(); }
 
 Audio* AudioSource::EnsureOutput() {

@@ -130,12 +130,13 @@ class Audio {
   std::vector<std::string> m_framePlays;
 };
 
-// One sound output on an object. Its output is made on first use and silenced when the
-// component goes with its object.
+// One sound output on an object. Its output is made when the component wakes (or on first use)
+// and silenced when the component goes with its object.
 class AudioSource : public Component {
  public:
   AudioSource() = default;
   ~AudioSource() override;
+  void Awake() override;
   void OnDestroy() override;
 
   void SetClip(AudioClipPtr _clip) { m_clip = std::move(_clip); }
