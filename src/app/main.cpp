@@ -11,8 +11,10 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/game_module.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/offscreen.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -101,6 +103,9 @@ int main(int argc, char** argv) {
     std::cerr << "nappet: " << error << "\n";
     return 1;
   }
+  // Headless runs never open a sound device; they keep sound time and record what played.
+  if (opts.headless) engine.SetAudioBackend(std::make_unique<platform::headless::HeadlessAudio>());
+  else engine.SetAudioBackend(std::make_unique<platform::sdl::SdlAudio>());
   if (!engine.Initialize(&error)) {
     std::cerr << "nappet: " << error << "\n";
     platform->Shutdown();

@@ -1,7 +1,8 @@
 // The engine: owns the world and the services the game reaches through it, and runs one frame
 // at a time. A platform layer drives it; the app wires the two together.
 //
-// One frame (`RunFrame`): the virtual clock moves, touches are taken, the first finger is
+// One frame (`RunFrame`): the virtual clock moves, sound loads finish and sound time moves,
+// touches are taken, the first finger is
 // routed to the interface, the world runs its frame, the preferences flush when due.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/input.h"
@@ -74,6 +76,9 @@ class Engine {
   [[nodiscard]] WallClock& clock() noexcept { return m_clock; }
   [[nodiscard]] Preferences& prefs() noexcept { return m_prefs; }
   [[nodiscard]] Random& random() noexcept { return m_random; }
+  // Sound: the backend comes from the platform, before the world makes its first output.
+  [[nodiscard]] Audio& audio() noexcept { return m_audio; }
+  void SetAudioBackend(std::unique_ptr<AudioBackend> _backend) { m_audio.SetBackend(std::move(_backend)); }
   [[nodiscard]] const DataFolders& folders() const noexcept { return m_options.folders; }
   [[nodiscard]] const EngineOptions& options() const noexcept { return m_options; }
 
@@ -84,6 +89,7 @@ class Engine {
 
  private:
   EngineOptions m_options;
+  Audio m_audio;  // before the world: outputs are released while the world goes
   ComponentRegistry m_registry;
   std::unique_ptr<LayoutLoader> m_layouts;
   std::unique_ptr<World> m_world;

@@ -120,6 +120,7 @@ class World {
   // The engine that runs this world: clock, preferences, input, random source, folders.
   void SetEngine(Engine* _engine) noexcept { m_engine = _engine; }
   [[nodiscard]] Engine& engine() const noexcept { return *m_engine; }
+  [[nodiscard]] bool hasEngine() const noexcept { return m_engine != nullptr; }
 
  private:
   struct SceneOp {

@@ -69,6 +69,13 @@ void RegisterGame(engine::Engine& _engine) {
     }
     return flags;
   });
+  _engine.AddStateProvider("sound", []() -> nlohmann::json {
+    const SoundManager& sound = SoundManager::GetInstance();
+    return {{"bgm", sound.CurrentMusicName()},
+            {"bgmVolume", SoundManager::GetVolumeBGM()},
+            {"seVolume", SoundManager::GetVolumeSE()},
+            {"se", sound.FramePlayedSE()}};
+  });
 }
 
 void ResetGameStatics() {

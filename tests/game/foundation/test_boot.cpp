@@ -83,7 +83,9 @@ TEST_F(BootTest, StagesRunInOrderOneStepPerFrame) {
       {State::LOGIN_USER, SubState::EXEC},       {State::BUILD_GDD, SubState::BUILD},
       {State::BUILD_GDD, SubState::BUILD_WAIT},  {State::BUILD_GDD, SubState::EXEC},
       {State::LOAD_SOUND, SubState::BUILD},      {State::LOAD_SOUND, SubState::BUILD_WAIT},
-      {State::LOAD_SOUND, SubState::EXEC},       {State::VERSION_CHECK, SubState::BUILD},
+      // The effect loads finish at the start of the next frame; the sound step sees it after
+      // the state step, so the wait ends a frame later.
+      {State::LOAD_SOUND, SubState::BUILD_WAIT}, {State::LOAD_SOUND, SubState::EXEC},       {State::VERSION_CHECK, SubState::BUILD},
       {State::BUILD_SCENE, SubState::BUILD},     {State::BUILD_SCENE, SubState::BUILD_WAIT},
       // The first scene's load completes in the next frame; its root gets SceneSetup then.
       {State::BUILD_SCENE, SubState::BUILD_WAIT}, {State::BUILD_SCENE, SubState::EXEC},
@@ -141,7 +143,7 @@ TEST_F(BootTest, BootSoundListLoadsEachDistinctNameOnce) {
   EXPECT_EQ(GameWorld::BOOT_SE_NAMES.size(), 26u);
   EXPECT_EQ(distinct.size(), 23u);
   ASSERT_GT(FramesUntilGame(), 0);
-  EXPECT_EQ(game::SoundManager::LoadedSE().size(), 23u);
+  EXPECT_EQ(game::SoundManager::GetInstance().audioClips().size(), 23u);
 }
 
 TEST_F(BootTest, InputMaskFollowsTheInputSwitchAndPendingScenes) {

@@ -1,0 +1,106 @@
+// The desktop sound backend, on SDL's device-less "dummy" driver (it mixes like a real device
+// and plays into nothing) and with no usable device at all.
+#include "platform/sdl/sdl_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/log.h"
+#include "support/wav.h"
+
+namespace platform::sdl {
+namespace {
+
+class ScopedAudioDriver {
+ public:
+  explicit ScopedAudioDriver(const char* _driver) {
+    if (const char* old = std::getenv("SDL_AUDIODRIVER")) m_old = old;
+    setenv("SDL_AUDIODRIVER", _driver, 1);
+  }
+  ~ScopedAudioDriver() {
+    if (m_old) setenv("SDL_AUDIODRIVER", m_old->c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+  }
+  ScopedAudioDriver(const ScopedAudioDriver&) = delete;
+  ScopedAudioDriver& operator=(const ScopedAudioDriver&) = delete;
+
+ private:
+  std::optional<std::string> m_old;
+};
+
+struct Lines {
+  Lines() {
+    engine::Log::SetSink([this](engine::LogLevel _l, std::string_view _line) { all.emplace_back(_l, std::string(_line)); }, true);
+  }
+  ~Lines() { engine::Log::ClearSink(); }
+  Lines(const Lines&) = delete;
+  Lines& operator=(const Lines&) = delete;
+  std::vector<std::pair<engine::LogLevel, std::string>> all;
+};
+
+TEST(SdlAudio, PlaysOnTheDummyDeviceWithLiveVolumes) {
+  ScopedAudioDriver driver("dummy");
+  Lines log;
+  SdlAudio audio;
+  ASSERT_FALSE(audio.isSilent());
+  std::string error;
+  // Long enough to be playing still while the test looks.
+  const engine::AudioClipPtr music = audio.DecodeClip("Sound/BGM/x", testing_support::SilentWav(30.0, 22050), &error);
+  const engine::AudioClipPtr blip = audio.DecodeClip("Sound/SE/y", testing_support::SilentWav(20.0), &error);
+  ASSERT_TRUE(music && blip) << error;
+  EXPECT_NEAR(music->length(), 30.0, 0.01);  // after conversion to the device's format
+  EXPECT_EQ(audio.DecodeClip("z", "no sound here", &error), nullptr);
+  EXPECT_FALSE(error.empty());
+
+  const engine::AudioOutputId out = audio.CreateOutput();
+  const engine::AudioOutputId other = audio.CreateOutput();
+  audio.SetVolume(out, 0.5f);
+  audio.Play(out, music);
+  audio.PlayOneShot(out, blip);
+  audio.PlayOneShot(out, blip);
+  audio.Play(other, music);
+  EXPECT_TRUE(audio.IsPlaying(out));
+  EXPECT_EQ(audio.mixerVolume(out), 64);
+  audio.SetVolume(out, 0.25f);  // reaches what already plays
+  EXPECT_EQ(audio.mixerVolume(out), 32);
+  EXPECT_EQ(audio.mixerVolume(other), 128);
+
+  audio.Stop(out);
+  EXPECT_FALSE(audio.IsPlaying(out));
+  EXPECT_EQ(audio.mixerVolume(out), 32);  // the one-shots play on
+  audio.DestroyOutput(out);
+  EXPECT_EQ(audio.mixerVolume(out), -1);
+  EXPECT_TRUE(audio.IsPlaying(other));
+  EXPECT_TRUE(log.all.empty());
+}
+
+TEST(SdlAudio, WithoutASoundDeviceOneWarningThenSilence) {
+  ScopedAudioDriver driver("no_such_driver");
+  Lines log;
+  {
+    SdlAudio audio;
+    EXPECT_TRUE(audio.isSilent());
+    std::string error;
+    const engine::AudioClipPtr clip = audio.DecodeClip("Sound/SE/y", testing_support::SilentWav(0.5), &error);
+    ASSERT_TRUE(clip) << error;  // clips still load, so the game runs on unchanged
+    EXPECT_NEAR(clip->length(), 0.5, 1e-9);
+    const engine::AudioOutputId out = audio.CreateOutput();
+    audio.SetVolume(out, 0.5f);
+    audio.Play(out, clip);
+    audio.PlayOneShot(out, clip);
+    EXPECT_FALSE(audio.IsPlaying(out));
+    audio.Stop(out);
+    audio.DestroyOutput(out);
+  }
+  ASSERT_EQ(log.all.size(), 1u);
+  EXPECT_EQ(log.all[0].first, engine::LogLevel::WARNING);
+  EXPECT_NE(log.all[0].second.find("without sound"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform::sdl

@@ -1,0 +1,68 @@
+// make_sounds DATA_DIR: writes the game's sound effects to DATA_DIR/Sound/SE/<name>.wav and its
+// music to DATA_DIR/Sound/BGM/<name>.wav. The same program always writes the same bytes.
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sound/sounds.h"
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& _path, const std::string& _bytes) {
+  std::ofstream out(_path, std::ios::binary | std::ios::trunc);
+  out.write(_bytes.data(), static_cast<std::streamsize>(_bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: make_sounds DATA_DIR\n";
+    return 2;
+  }
+  const std::filesystem::path root = std::filesystem::path(argv[1]) / "Sound";
+  std::error_code ec;
+  std::filesystem::create_directories(root / "SE", ec);
+  std::filesystem::create_directories(root / "BGM", ec);
+  if (ec) {
+    std::cerr << "make_sounds: cannot make " << (root / "SE").string() << ": " << ec.message() << "\n";
+    return 1;
+  }
+  // Each file is made on its own, so a few threads share the work; the bytes do not depend on
+  // which thread makes a file.
+  struct Job {
+    std::filesystem::path path;
+    std::function<soundgen::Wave()> make;
+  };
+  std::vector<Job> jobs;
+  for (const std::string& name : soundgen::MusicNames()) {
+    jobs.push_back({root / "BGM" / (name + ".wav"), [name] { return soundgen::MakeMusic(name); }});
+  }
+  for (const std::string& name : soundgen::EffectNames()) {
+    jobs.push_back({root / "SE" / (name + ".wav"), [name] { return soundgen::MakeEffect(name); }});
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++) {
+      if (!WriteFile(jobs[i].path, soundgen::EncodeWav(jobs[i].make()))) failed = true;
+    }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  if (failed) {
+    std::cerr << "make_sounds: cannot write every file below " << root.string() << "\n";
+    return 1;
+  }
+  return 0;
+}
