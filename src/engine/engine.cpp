@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/animation.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ Engine::Engine(EngineOptions _options) : m_options(std::move(_options)) {
   else if (m_options.clockStart) m_clock.Move(static_cast<double>(*m_options.clockStart - WallClock::RealLocalNowTicks()) / TICKS_PER_SECOND);
   m_random.Seed(m_options.hasSeed ? m_options.seed : std::random_device{}());
   RegisterUiComponents(m_registry);
+  RegisterAnimationComponents(m_registry);
 }
 
 Engine::~Engine() {
