@@ -78,6 +78,23 @@ void Engine::AddStateProvider(std::string _key, StateProvider _provider) {
   m_stateProviders.emplace_back(std::move(_key), std::move(_provider));
 }
 
+void Engine::AddScriptCommand(std::string _name, ScriptCommandDef _def) {
+  for (auto& [name, def] : m_scriptCommands) {
+    if (name == _name) {
+      def = std::move(_def);
+      return;
+    }
+  }
+  m_scriptCommands.emplace_back(std::move(_name), std::move(_def));
+}
+
+const Engine::ScriptCommandDef* Engine::FindScriptCommand(const std::string& _name) const {
+  for (const auto& [name, def] : m_scriptCommands) {
+    if (name == _name) return &def;
+  }
+  return nullptr;
+}
+
 nlohmann::json Engine::StateDump() const {
   nlohmann::json dump = nlohmann::json::object();
   dump["frame"] = m_world->frameCount();
