@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -121,7 +122,8 @@ bool CheckArgs(const ScriptCommand& _c, std::string& _what) {
 ScriptRunner::ScriptRunner(Engine& _engine, ScriptHost& _host, std::ostream& _out, std::ostream& _err)
     : m_engine(_engine), m_host(_host), m_out(_out), m_err(_err) {}
 
-bool ScriptRunner::Parse(const std::string& _fileName, const std::string& _text, std::vector<ScriptCommand>& _out, std::string* _error) {
+bool ScriptRunner::Parse(const std::string& _fileName, const std::string& _text, std::vector<ScriptCommand>& _out, std::string* _error,
+                         const Engine* _engine) {
   std::istringstream in(_text);
   std::string raw;
   int lineNo = 0;
@@ -156,14 +158,19 @@ bool ScriptRunner::Parse(const std::string& _fileName, const std::string& _text,
       std::string w;
       while (ws >> w) c.args.push_back(w);
     }
-    auto shape = Shapes().find(c.name);
+    std::optional<CommandShape> shape;
+    if (auto builtIn = Shapes().find(c.name); builtIn != Shapes().end()) {
+      shape = builtIn->second;
+    } else if (const Engine::ScriptCommandDef* added = _engine ? _engine->FindScriptCommand(c.name) : nullptr) {
+      shape = CommandShape{added->minArgs, added->maxArgs};
+    }
     std::string what;
-    if (shape == Shapes().end()) {
+    if (!shape) {
       what = "unknown command '" + c.name + "'";
-    } else if (c.args.size() < shape->second.minArgs || c.args.size() > shape->second.maxArgs) {
+    } else if (c.args.size() < shape->minArgs || c.args.size() > shape->maxArgs) {
       what = "'" + c.name + "' takes " +
-             (shape->second.minArgs == shape->second.maxArgs ? std::to_string(shape->second.minArgs)
-                                                               : std::to_string(shape->second.minArgs) + " to " + std::to_string(shape->second.maxArgs)) +
+             (shape->minArgs == shape->maxArgs ? std::to_string(shape->minArgs)
+                                               : std::to_string(shape->minArgs) + " to " + std::to_string(shape->maxArgs)) +
              " argument(s), found " + std::to_string(c.args.size());
     } else {
       CheckArgs(c, what);
@@ -190,7 +197,7 @@ int ScriptRunner::RunFile(const std::string& _path) {
 int ScriptRunner::Run(const std::string& _fileName, const std::string& _text) {
   std::vector<ScriptCommand> commands;
   std::string error;
-  if (!Parse(_fileName, _text, commands, &error)) {
+  if (!Parse(_fileName, _text, commands, &error, &m_engine)) {
     m_err << error << "\n";
     return 1;
   }
@@ -433,6 +440,8 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
     }
   } else if (n == "quit") {
     _quit = true;
+  } else if (const Engine::ScriptCommandDef* added = m_engine.FindScriptCommand(n)) {
+    return added->run(_c.args, _what);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 //   leave S | interrupt S | clock S
 //   expect-active NAME | expect-inactive NAME | expect-text NAME TEXT | expect-state PATH VALUE
 //   state | screenshot FILE | quit
+// and the commands the game adds (Engine::AddScriptCommand).
 //
 // The whole script is checked before anything runs; a bad line or an expectation that does not
 // hold stops the run with "FILE:LINE: LINE-TEXT: what was found".
@@ -44,9 +45,10 @@ class ScriptRunner {
  public:
   ScriptRunner(Engine& _engine, ScriptHost& _host, std::ostream& _out, std::ostream& _err);
 
-  // Parses a script; false with a message naming the line on the first bad one.
+  // Parses a script; false with a message naming the line on the first bad one. With an
+  // engine, the commands it was given (Engine::AddScriptCommand) are known too.
   [[nodiscard]] static bool Parse(const std::string& _fileName, const std::string& _text, std::vector<ScriptCommand>& _out,
-                                  std::string* _error);
+                                  std::string* _error, const Engine* _engine = nullptr);
   // Runs a script file; 0 when every command ran and every expectation held, else 1.
   int RunFile(const std::string& _path);
   int Run(const std::string& _fileName, const std::string& _text);

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "engine/animation.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ Engine::Engine(EngineOptions _options) : m_options(std::move(_options)), m_audio
   else if (m_options.clockStart) m_clock.Move(static_cast<double>(*m_options.clockStart - WallClock::RealLocalNowTicks()) / TICKS_PER_SECOND);
   m_random.Seed(m_options.hasSeed ? m_options.seed : std::random_device{}());
   RegisterUiComponents(m_registry);
+  RegisterAnimationComponents(m_registry);
 }
 
 Engine::~Engine() {
@@ -82,6 +84,23 @@ void Engine::AddStateProvider(std::string _key, StateProvider _provider) {
     }
   }
   m_stateProviders.emplace_back(std::move(_key), std::move(_provider));
+}
+
+void Engine::AddScriptCommand(std::string _name, ScriptCommandDef _def) {
+  for (auto& [name, def] : m_scriptCommands) {
+    if (name == _name) {
+      def = std::move(_def);
+      return;
+    }
+  }
+  m_scriptCommands.emplace_back(std::move(_name), std::move(_def));
+}
+
+const Engine::ScriptCommandDef* Engine::FindScriptCommand(const std::string& _name) const {
+  for (const auto& [name, def] : m_scriptCommands) {
+    if (name == _name) return &def;
+  }
+  return nullptr;
 }
 
 nlohmann::json Engine::StateDump() const {

@@ -87,6 +87,16 @@ class Engine {
   void AddStateProvider(std::string _key, StateProvider _provider);
   [[nodiscard]] nlohmann::json StateDump() const;
 
+  // Script commands beyond the built-in ones (the game's debug tools). The handler runs the
+  // command with its words; false with `_what` when it failed.
+  struct ScriptCommandDef {
+    size_t minArgs = 0;
+    size_t maxArgs = 0;
+    std::function<bool(const std::vector<std::string>& _args, std::string& _what)> run;
+  };
+  void AddScriptCommand(std::string _name, ScriptCommandDef _def);
+  [[nodiscard]] const ScriptCommandDef* FindScriptCommand(const std::string& _name) const;
+
  private:
   EngineOptions m_options;
   Audio m_audio;  // before the world: outputs are released while the world goes
@@ -99,6 +109,7 @@ class Engine {
   Preferences m_prefs;
   Random m_random;
   std::vector<std::pair<std::string, StateProvider>> m_stateProviders;
+  std::vector<std::pair<std::string, ScriptCommandDef>> m_scriptCommands;
   bool m_userLeave = false;
   bool m_paused = false;
   bool m_quitRequested = false;

@@ -42,6 +42,13 @@ class LayoutContext {
   [[nodiscard]] virtual ComponentRegistry& registry() const = 0;
 };
 
+// A field value that reads itself from a layout, with the layout's context at hand (for values
+// that hold references or handlers, such as an object's animation clips).
+template <class V>
+concept LayoutReadable = requires(V& _v, const nlohmann::json& _j, LayoutContext& _ctx, const std::string& _where) {
+  _v.FromLayout(_j, _ctx, _where);
+};
+
 // A bound method, by signature.
 using MethodVoid = std::function<void(Component&)>;
 using MethodFloat = std::function<void(Component&, float)>;
@@ -171,6 +178,12 @@ class TypeBuilder {
   template <class... A>
   static void SetField(Event<A...>& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
     BindEvent(_target, _v, _ctx, _where);
+  }
+  // A value that reads itself and may need the layout (references, handlers inside it).
+  template <class V>
+    requires LayoutReadable<V>
+  static void SetField(V& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+    _target.FromLayout(_v, _ctx, _where);
   }
 
   ComponentType& m_type;

@@ -14,11 +14,50 @@
 #include "game/save/user_data.h"
 #include "game/save/user_event_flag_data.h"
 #include "game/save/user_setting_data.h"
+#include "game/scenes/fade_ctrl.h"
+#include "game/scenes/fotter_scene_entry.h"
+#include "game/scenes/fotter_ui.h"
 #include "game/scenes/game_utility.h"
+#include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
 #include "game/sound/sound_manager.h"
 
 namespace game {
+namespace {
+
+// Open message windows by object name, in tree order, in every loaded scene.
+void CollectOpenWindows(const engine::GameObject& _object, nlohmann::json& _out) {
+  if (const MsgWin* win = _object.GetComponent<MsgWin>(); win && win->IsOpen()) _out.push_back(_object.name());
+  for (const auto& child : _object.children()) CollectOpenWindows(*child, _out);
+}
+
+// The debug tools' scene jump: the content scene NAME replaces the loaded ones, through the
+// scene manager as a footer change would, without fade or music.
+bool DebugScene(const std::vector<std::string>& _args, std::string& _what) {
+  SceneID id = SceneID::None;
+  for (const auto& [sceneID, names] : SceneDef::mapCreateSceneTbl()) {
+    if (SceneIDName(sceneID) == _args[0]) id = sceneID;
+  }
+  if (id == SceneID::None) {
+    _what = "no content scene named '" + _args[0] + "'";
+    return false;
+  }
+  engine::GameObject* worldObj = GameUtility::GetGameWorldObj();
+  SceneManager* mgr = worldObj ? worldObj->GetComponent<SceneManager>() : nullptr;
+  if (!mgr) {
+    _what = "no SceneManager on \"GameWorld\" yet (run the boot first)";
+    return false;
+  }
+  for (const std::string& loaded : engine::World::Current()->ContentSceneNames()) {
+    if (loaded != _args[0]) mgr->ReserveRemoveScene(loaded);
+  }
+  SceneCreateInfo info;
+  info.sceneID = id;
+  mgr->ReserveAddScene(info);
+  return true;
+}
+
+}  // namespace
 
 void RegisterGameComponents(engine::ComponentRegistry& _r) {
   _r.Register<GameWorld>("GameWorld").Field("TARGET_FRAME_RATE", &GameWorld::TARGET_FRAME_RATE);
@@ -26,6 +65,33 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
   _r.Register<SceneSetup>("SceneSetup");
   _r.Register<UserData>("UserData");
   _r.Register<BootProgressView>("BootProgressView").Field("m_bar", &BootProgressView::m_bar);
+  _r.Register<MsgWin>("MsgWin")
+      .Field("m_RefBlackBoardObj", &MsgWin::m_RefBlackBoardObj)
+      .Field("m_RefWinTextComp", &MsgWin::m_RefWinTextComp)
+      .Field("m_sOpenSE", &MsgWin::m_sOpenSE)
+      .Field("m_sCloseSE", &MsgWin::m_sCloseSE);
+  _r.Register<ButtonMsgWinOK>("ButtonMsgWinOK").Method("OnClick", &ButtonMsgWinOK::OnClick);
+  _r.Register<ButtonMsgWinYes>("ButtonMsgWinYes").Method("OnClick", &ButtonMsgWinYes::OnClick);
+  _r.Register<ButtonMsgWinNo>("ButtonMsgWinNo").Method("OnClick", &ButtonMsgWinNo::OnClick);
+  _r.Register<FadeCtrl>("FadeCtrl").Field("m_RefObject", &FadeCtrl::m_RefObject).Field("m_FadeColor", &FadeCtrl::m_FadeColor);
+  _r.Register<FotterUI>("FotterUI")
+      .Field("m_HomeIconImage", &FotterUI::m_HomeIconImage)
+      .Field("m_HomeIconSelectImage", &FotterUI::m_HomeIconSelectImage)
+      .Field("m_BoxIconImage", &FotterUI::m_BoxIconImage)
+      .Field("m_BoxIconSelectImage", &FotterUI::m_BoxIconSelectImage)
+      .Field("m_DictionaryIconImage", &FotterUI::m_DictionaryIconImage)
+      .Field("m_DictionaryIconSelectImage", &FotterUI::m_DictionaryIconSelectImage)
+      .Field("m_ShopIconImage", &FotterUI::m_ShopIconImage)
+      .Field("m_ShopIconSelectImage", &FotterUI::m_ShopIconSelectImage);
+  _r.Register<ButtonFotterIcon>("ButtonFotterIcon")
+      .Field("m_IconType", &ButtonFotterIcon::m_IconType)
+      .Method("OnDown", &ButtonFotterIcon::OnDown)
+      .Method("OnUp", &ButtonFotterIcon::OnUp)
+      .Method("OnClick", &ButtonFotterIcon::OnClick)
+      .Method("OnEndClickAnime", &ButtonFotterIcon::OnEndClickAnime);
+  _r.Register<FotterSceneEntry>("FotterSceneEntry")
+      .Field("m_IconType", &FotterSceneEntry::m_IconType)
+      .Field("m_sBGMName", &FotterSceneEntry::m_sBGMName);
 }
 
 void RegisterGame(engine::Engine& _engine) {
@@ -76,6 +142,14 @@ void RegisterGame(engine::Engine& _engine) {
             {"seVolume", SoundManager::GetVolumeSE()},
             {"se", sound.FramePlayedSE()}};
   });
+  _engine.AddStateProvider("windows", [world]() -> nlohmann::json {
+    nlohmann::json open = nlohmann::json::array();
+    for (const auto& scene : world->scenes()) {
+      for (const auto& root : scene->roots()) CollectOpenWindows(*root, open);
+    }
+    return open;
+  });
+  _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
 }
 
 void ResetGameStatics() {

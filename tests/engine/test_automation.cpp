@@ -171,3 +171,41 @@ TEST(Automation, StateLookupAndComparison) {
   EXPECT_TRUE(ScriptRunner::SameValue(nlohmann::json(600u), nlohmann::json(600)));
   EXPECT_FALSE(ScriptRunner::SameValue(nlohmann::json("600"), nlohmann::json(600)));
 }
+
+TEST(Automation, CommandsTheGameAddsAreCheckedAndRunLikeTheOthers) {
+  TestEngine te(testing_support::Files{{"scenes/World.json", kWorld}});
+  std::vector<std::vector<std::string>> runs;
+  te.engine().AddScriptCommand("jump", {.minArgs = 1, .maxArgs = 2, .run = [&](const std::vector<std::string>& _args, std::string& _what) {
+                                          runs.push_back(_args);
+                                          if (_args[0] == "nowhere") {
+                                            _what = "no such place";
+                                            return false;
+                                          }
+                                          return true;
+                                        }});
+  struct Case {
+    const char* script;
+    int status;
+    const char* err;   // part of the error output ("" for none)
+    size_t runs;       // handler runs
+  };
+  const Case cases[] = {
+      {"jump home\njump box fast\n", 0, "", 2},
+      {"jump\n", 1, "test.txt:1: jump: 'jump' takes 1 to 2 argument(s), found 0", 0},
+      {"frames 1\njump nowhere\nframes 5\n", 1, "test.txt:2: jump nowhere: no such place", 1},
+      {"leap home\n", 1, "unknown command 'leap'", 0},
+  };
+  for (const Case& c : cases) {
+    runs.clear();
+    Host host(te);
+    const ScriptResult r = RunScript(te, host, c.script);
+    EXPECT_EQ(r.status, c.status) << c.script << r.err;
+    if (*c.err) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << c.script << " gave: " << r.err;
+    }
+    EXPECT_EQ(runs.size(), c.runs) << c.script;
+  }
+  std::vector<engine::ScriptCommand> parsed;
+  EXPECT_FALSE(ScriptRunner::Parse("t.txt", "jump home\n", parsed, nullptr)) << "without the engine the added command is unknown";
+  EXPECT_TRUE(ScriptRunner::Parse("t.txt", "jump home\n", parsed, nullptr, &te.engine()));
+}

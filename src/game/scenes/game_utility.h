@@ -1,10 +1,19 @@
-// The static access point to the world scene's shared objects, the player-input switch with
-// its full-screen input mask, and the frame rate.
+// The static access point to the world scene's shared objects (the world object, the global
+// canvas with the four message windows, the fade), to the displayed anima, to the player-input
+// switch with its full-screen input mask, and to the frame rate.
+//
+// Look-ups of world-scene objects are cached and repeated only once the cached object is gone;
+// objects of content scenes (the displayed anima) are looked up on every call.
 #pragma once
+
+#include <string>
 
 #include "engine/object.h"
 
 namespace game {
+
+class FadeCtrl;
+class MsgWin;
 
 class GameUtility {
  public:
@@ -14,6 +23,7 @@ class GameUtility {
   // The frame rate the world asked for; 30 until the boot sets it.
   static inline int FrameRate = 30;
 
+  // 1000 / FrameRate: how long one frame lasts, in milliseconds.
   [[nodiscard]] static float FrameTimeMs() noexcept { return 1000.0f / static_cast<float>(FrameRate); }
 
   static void SetInputEnable(bool _isEnable) noexcept { s_isInputEnable = _isEnable; }
@@ -21,8 +31,34 @@ class GameUtility {
   // Shows or hides the full-screen "TopInputMask" under "RootInputMask".
   static void SetInputMaskEnable(bool _isEnable);
 
-  // The object "GameWorld", cached until it is destroyed.
-  [[nodiscard]] static engine::GameObject* GetGameWorldObj();
+  // ---- world-scene objects, cached
+  [[nodiscard]] static engine::GameObject* GetGameWorldObj();  // "GameWorld"
+  [[nodiscard]] static engine::GameObject* GetGlobalCanvas();  // "GlobalCanvas"
+  // The FadeCtrl on "FadeCanvas" / "Fade"; null when either object or the component is missing.
+  [[nodiscard]] static FadeCtrl* GetFadeCtrl();
+  // The windows under "GlobalCanvas" / "RootMsgWin". They are required objects of the world
+  // scene: a missing one is logged as an error and gives null.
+  [[nodiscard]] static MsgWin* GetMsgWinOK();
+  [[nodiscard]] static MsgWin* GetMsgWinSimpleOK();
+  [[nodiscard]] static MsgWin* GetMsgWinYesNo();
+  [[nodiscard]] static MsgWin* GetMsgWinSimpleYesNo();
+
+  // ---- asking the player
+  // Puts the text into the OK window (the simple one when `_isSimple`), opens it, returns it.
+  static MsgWin* ShowMsgWinOK(const std::string& _sText, bool _isSimple);
+  // Closes both OK windows; only an open one sounds.
+  static void CloseMsgWinOK();
+  static MsgWin* ShowMsgWinYesNo(const std::string& _sText, bool _isSimple);
+  static void CloseMsgWinYesNo();
+
+  // ---- the displayed anima, not cached
+  [[nodiscard]] static engine::GameObject* SearchDisplayAnimaObj();       // active "AnimaObj"
+  [[nodiscard]] static engine::GameObject* SearchDisplayAnimaPanelObj();  // active "AnimaPanelObj"
+
+  // The time-of-day home music by the local hour of the wall clock: 5 to 12 "main1",
+  // 13 to 20 "main2", 21 to 4 "main3".
+  [[nodiscard]] static std::string GetNowTimeMainBGM();
+  [[nodiscard]] static const char* MainBGMOfHour(int _hour) noexcept;
 
   // Returns the statics to their start values (a new world, in tests).
   static void ResetForNewWorld();
