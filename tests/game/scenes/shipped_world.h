@@ -1,5 +1,6 @@
-// The shipped world scene and content scenes, run headless over an empty save folder, with the
-// steps the scene tests share: boot, jump to a content scene, tap an object as a finger would.
+// The shipped world scene and content scenes, run headless over an empty save folder with the
+// recording sound backend, with the steps the scene tests share: boot, jump to a content scene,
+// tap an object as a finger would.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "game/foundation/game_world.h"
 #include "game/game_module.h"
 #include "game/scenes/scene_manager.h"
+#include "platform/headless/headless_audio.h"
+#include "scenes/sound_calls.h"
 #include "support/test_world.h"
 
 namespace testing_support {
@@ -26,11 +29,18 @@ class ShippedWorld {
     o.clockStart = engine::WallClock::ParseLocal(_clock);
     o.logFile.clear();
     m_engine = std::make_unique<engine::Engine>(o);
+    auto audio = std::make_unique<platform::headless::HeadlessAudio>();
+    sound_calls::SetBackend(audio.get());
+    m_engine->SetAudioBackend(std::move(audio));
     game::RegisterGame(*m_engine);
     std::string error;
     m_ok = m_engine->Initialize(&error);
     EXPECT_TRUE(m_ok) << error;
   }
+
+  ~ShippedWorld() { sound_calls::SetBackend(nullptr); }
+  ShippedWorld(const ShippedWorld&) = delete;
+  ShippedWorld& operator=(const ShippedWorld&) = delete;
 
   [[nodiscard]] bool ok() const noexcept { return m_ok; }
   engine::Engine& engine() { return *m_engine; }

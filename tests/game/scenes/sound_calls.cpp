@@ -1,44 +1,36 @@
 #include "scenes/sound_calls.h"
 
-#include <string>
+#include <string_view>
 
-// The mangled names of the wrapped operations of game::SoundManager.
-#define NAPPET_SE_PLAY _ZN4game12SoundManager6PlaySEERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE
-#define NAPPET_BGM_PLAY _ZN4game12SoundManager7PlayBGMERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEff
-#define NAPPET_BGM_STOP _ZN4game12SoundManager7StopBGMEf
-#define NAPPET_CAT2(a, b) a##b
-#define NAPPET_CAT(a, b) NAPPET_CAT2(a, b)
-
-extern "C" {
-bool NAPPET_CAT(__real_, NAPPET_SE_PLAY)(const std::string& _name);
-void NAPPET_CAT(__real_, NAPPET_BGM_PLAY)(const std::string& _name, float _fadeIn, float _fadeOut);
-void NAPPET_CAT(__real_, NAPPET_BGM_STOP)(float _fadeOut);
-
-bool NAPPET_CAT(__wrap_, NAPPET_SE_PLAY)(const std::string& _name) {
-  sound_calls::Log().push_back({.op = "PlaySE", .name = _name});
-  return NAPPET_CAT(__real_, NAPPET_SE_PLAY)(_name);
-}
-void NAPPET_CAT(__wrap_, NAPPET_BGM_PLAY)(const std::string& _name, float _fadeIn, float _fadeOut) {
-  sound_calls::Log().push_back({.op = "PlayBGM", .name = _name, .fadeIn = _fadeIn, .fadeOut = _fadeOut});
-  NAPPET_CAT(__real_, NAPPET_BGM_PLAY)(_name, _fadeIn, _fadeOut);
-}
-void NAPPET_CAT(__wrap_, NAPPET_BGM_STOP)(float _fadeOut) {
-  sound_calls::Log().push_back({.op = "StopBGM", .name = "", .fadeIn = 0.0f, .fadeOut = _fadeOut});
-  NAPPET_CAT(__real_, NAPPET_BGM_STOP)(_fadeOut);
-}
-}
+#include "platform/headless/headless_audio.h"
 
 namespace sound_calls {
+namespace {
 
-std::vector<Call>& Log() {
-  static std::vector<Call> calls;
-  return calls;
+platform::headless::HeadlessAudio* s_backend = nullptr;
+size_t s_mark = 0;
+
+}  // namespace
+
+void SetBackend(platform::headless::HeadlessAudio* _backend) {
+  s_backend = _backend;
+  s_mark = 0;
 }
+
+platform::headless::HeadlessAudio* Backend() { return s_backend; }
+
+void Clear() { s_mark = s_backend ? s_backend->played().size() : 0; }
 
 std::vector<Call> Of(const std::string& _op) {
   std::vector<Call> out;
-  for (const Call& c : Log()) {
-    if (c.op == _op) out.push_back(c);
+  if (!s_backend) return out;
+  const bool se = _op == "PlaySE";
+  const std::string_view prefix = se ? "Sound/SE/" : "Sound/BGM/";
+  const auto& played = s_backend->played();
+  for (size_t i = s_mark; i < played.size(); ++i) {
+    const auto& r = played[i];
+    if (r.oneShot != se || !r.path.starts_with(prefix)) continue;
+    out.push_back({.op = _op, .name = r.path.substr(prefix.size())});
   }
   return out;
 }

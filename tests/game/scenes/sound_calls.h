@@ -1,24 +1,28 @@
-// The calls made to the sound facade, as the game code made them. The test executable is
-// linked with the facade's play and stop operations wrapped (see tests/game/CMakeLists.txt):
-// each call is recorded here and then goes on to the facade itself.
+// What the game played, as the headless sound backend heard it: effects (one-shots of
+// "Sound/SE/...") and music (own clips of "Sound/BGM/...") started since the last `Clear`.
 #pragma once
 
 #include <string>
 #include <vector>
 
+namespace platform::headless {
+class HeadlessAudio;
+}
+
 namespace sound_calls {
 
 struct Call {
-  std::string op;    // "PlaySE", "PlayBGM", "StopBGM"
-  std::string name;  // the effect or music ("" for StopBGM)
-  float fadeIn = 0.0f;
-  float fadeOut = 0.0f;
+  std::string op;    // "PlaySE" or "PlayBGM"
+  std::string name;  // the effect or music
   friend bool operator==(const Call&, const Call&) = default;
 };
 
-std::vector<Call>& Log();
-inline void Clear() { Log().clear(); }
-// The recorded calls of one operation.
+// The backend of the world under test (set by the world fixture).
+void SetBackend(platform::headless::HeadlessAudio* _backend);
+platform::headless::HeadlessAudio* Backend();
+// Forgets what played so far.
+void Clear();
+// What started since the last `Clear`, of one kind.
 std::vector<Call> Of(const std::string& _op);
 
 }  // namespace sound_calls

@@ -185,7 +185,7 @@ TEST_F(FotterTest, TappingTheCurrentIconAnimatesButChangesNothing) {
   EXPECT_FALSE(Fotter()->IsChangeScene());
   EXPECT_FALSE(Icon("IconHome")->IsSelected());
   EXPECT_TRUE(GameUtility::IsInputEnable());
-  EXPECT_EQ(sound_calls::Of("StopBGM").size(), 0u);
+  EXPECT_EQ(game::SoundManager::GetInstance().fadeOutMusicPlayer(), nullptr) << "the music was not stopped";
   EXPECT_FLOAT_EQ(w.world().Find("IconHome")->transform().scale.x, 1.0f) << "the click clip ends at rest";
 }
 
@@ -271,24 +271,50 @@ TEST_F(FotterTest, TheHomeMusicCarriesOnBetweenHomeAndBoxOnlyAndStopsWithAHalfSe
   for (const Case& c : cases) {
     ASSERT_TRUE(w.Enter(c.from)) << c.from;
     game::SoundManager::PlayBGM(c.playing, 0.0f, 0.0f);
+    w.Frames(1);
+    game::SoundManager& sound = game::SoundManager::GetInstance();
+    game::MusicPlayer* before = sound.currentMusicPlayer();
+    ASSERT_NE(before, nullptr);
+    const engine::AudioOutputId output = before->audioSource()->outputId();
     sound_calls::Clear();
     ASSERT_TRUE(w.Tap(c.icon)) << c.from << " " << c.icon;
-    ASSERT_TRUE(w.FramesUntil([&] {
+    // Follow the piece that played when the change began, a frame at a time, until the new
+    // scene is up: the slope of its fall in volume tells the fade-out time.
+    int stoppedFrames = 0;  // frames the old piece spent fading out while still there
+    float lastVolume = 1.0f;
+    bool stopped = false;
+    for (int frame = 1; frame <= 600; ++frame) {
+      w.Frames(1);
+      if (sound.fadeOutMusicPlayer() == before && before->IsStateStop()) {
+        stopped = true;
+        ++stoppedFrames;
+        lastVolume = sound_calls::Backend()->volume(output);
+      }
       engine::GameObject* root = w.world().Find(c.to);
-      return root && !w.sceneManager().IsExistAnyReserveScene() && Fotter() && Fotter()->IsSetupEnd() && GameUtility::IsInputEnable();
-    })) << c.from << " to " << c.to;
-    const auto stops = sound_calls::Of("StopBGM");
+      if (root && !w.sceneManager().IsExistAnyReserveScene() && Fotter() && Fotter()->IsSetupEnd() &&
+          GameUtility::IsInputEnable()) {
+        break;
+      }
+    }
+    w.Frames(2);  // the new scene's music starts sounding in the sound step that follows
+    ASSERT_NE(w.world().Find(c.to), nullptr) << c.from << " to " << c.to;
     if (c.kept) {
-      EXPECT_TRUE(stops.empty()) << c.from << " to " << c.to;
+      EXPECT_FALSE(stopped) << c.from << " to " << c.to;
+      EXPECT_EQ(sound.currentMusicPlayer(), before) << "the same piece plays on";
       EXPECT_TRUE(sound_calls::Of("PlayBGM").empty()) << "the new scene finds its music playing";
       EXPECT_TRUE(game::SoundManager::IsPlayBGM(home));
     } else {
-      ASSERT_EQ(stops.size(), 1u) << c.from << " to " << c.to;
-      EXPECT_FLOAT_EQ(stops[0].fadeOut, 0.5f);
-      // The new scene starts its own music at once.
-      const auto plays = sound_calls::Of("PlayBGM");
-      ASSERT_EQ(plays.size(), 1u);
-      EXPECT_EQ(plays[0], (sound_calls::Call{.op = "PlayBGM", .name = std::string(c.to) == "EggShop" ? "shop" : home}));
+      ASSERT_TRUE(stopped) << c.from << " to " << c.to;
+      // A fall of (1/60 s) / 0.5 s per frame from the music volume; the frame the stop came in
+      // may or may not have stepped the fade already.
+      ASSERT_GE(stoppedFrames, 2) << c.from << " to " << c.to;
+      const float n = static_cast<float>(stoppedFrames);
+      const float start = game::SoundManager::GetVolumeBGM();
+      EXPECT_GE(lastVolume, start - n / 30.0f - 0.005f) << c.from << " to " << c.to;
+      EXPECT_LE(lastVolume, start - (n - 1.0f) / 30.0f + 0.005f) << c.from << " to " << c.to;
+      // The new scene starts its own music.
+      EXPECT_EQ(sound_calls::Of("PlayBGM"),
+                (std::vector<sound_calls::Call>{{.op = "PlayBGM", .name = std::string(c.to) == "EggShop" ? "shop" : home}}));
     }
   }
 }

@@ -21,6 +21,7 @@ class MsgWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(w.ok());
+    ASSERT_TRUE(w.Boot());  // the effects are loaded
     sound_calls::Clear();
   }
 
