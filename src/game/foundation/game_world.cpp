@@ -9,7 +9,11 @@
 #include "game/foundation/game_data_utility.h"
 #include "game/resources/game_world_resources.h"
 #include "engine/log.h"
+#include "game/data/text_format.h"
 #include "game/save/save_store.h"
+#include "game/save/user_anima_box_data.h"
+#include "game/save/user_anima_record_data.h"
+#include "game/save/user_event_flag_data.h"
 #include "game/save/user_data.h"
 #include "game/save/user_setting_data.h"
 #include "game/scenes/game_utility.h"
@@ -71,8 +75,57 @@ void GameWorld::Halt(std::string _reason) {
   world().engine().RequestQuit(1, m_haltReason);
 }
 
+bool GameWorld::WaitSaveDamageChoice() {
+  MsgWin* win = m_saveDamageWin.Get();
+  if (!win) {
+    std::string files;
+    std::string details;
+    for (const SaveStore::Damage& d : SaveStore::Damaged()) {
+      files += (files.empty() ? "" : "\n") + d.localPath;
+      details += "\n" + d.message;
+    }
+    engine::Log::Error("a save file is damaged and has no usable backup; the player is asked what to do:{}", details);
+    win = GameUtility::GetMsgWinYesNo();
+    if (!win) {
+      Halt("a save file is damaged and has no usable backup; every file was left as it was:" + details);
+      return false;
+    }
+    // The sound is not loaded yet at this stage of the boot.
+    win->m_sOpenSE.clear();
+    win->m_sCloseSE.clear();
+    win->SetMsgText(FormatText(GameDataUtility::SearchText("save_damaged_msg"), files));
+    win->Open();
+    m_saveDamageWin = win;
+    // The boot's input mask would cover the window.
+    GameUtility::SetInputMaskEnable(false);
+    return false;
+  }
+  if (win->IsResultNone()) return false;
+  const bool startOver = win->IsResultYes();
+  win->Close();
+  win->SetDefaultSetting();
+  m_saveDamageWin.Reset();
+  GameUtility::SetInputMaskEnable(true);
+  if (!startOver) {
+    engine::Log::Info("the player chose to quit; every save file was left as it was");
+    world().engine().RequestQuit(0);
+    return false;
+  }
+  RecordFile* records[] = {GameDataUtility::GetUserData(), GameDataUtility::GetUserAnimaBoxData(),
+                           GameDataUtility::GetUserSettingData(), GameDataUtility::GetUserAnimaRecordData(),
+                           GameDataUtility::GetUserEventFlagData()};
+  for (RecordFile* record : records) {
+    if (record && record->IsDamaged()) {
+      engine::Log::Warning("{}: the player chose to start over; the damaged file is kept as {}.damaged",
+                           record->GetLocalPath(), record->GetLocalPath());
+      record->StartOver();
+    }
+  }
+  return true;
+}
+
 void GameWorld::Update(float _deltaTime) {
-  if (!m_haltReason.empty()) return;
+  if (!m_haltReason.empty() || world().engine().isQuitRequested()) return;
   switch (m_state) {
     case State::NONE: break;
     case State::BUILD_SYSTEM: StateBuildSystem(); break;
@@ -146,12 +199,7 @@ void GameWorld::StateBuildGDD() {
       break;
     case SubState::BUILD_WAIT: m_subState = SubState::EXEC; break;
     case SubState::EXEC:
-      if (!SaveStore::Damaged().empty()) {
-        std::string files;
-        for (const SaveStore::Damage& d : SaveStore::Damaged()) files += (files.empty() ? "" : "\n") + d.message;
-        Halt("a save file is damaged and has no usable backup; every file was left as it was:\n" + files);
-        return;
-      }
+      if (!SaveStore::Damaged().empty() && !WaitSaveDamageChoice()) return;
       ToNextState(State::LOAD_SOUND);
       break;
     case SubState::NONE: break;

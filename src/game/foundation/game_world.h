@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/object.h"
+#include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
 
 namespace game {
@@ -65,6 +66,9 @@ class GameWorld : public engine::Component {
   engine::Task GCCollector();
   // Stops the boot for good: the reason is logged and the run ends with an error.
   void Halt(std::string _reason);
+  // A save file is damaged and no backup could stand in: asks the player to start over (the
+  // damaged files are kept aside) or to quit. True once the boot may go on.
+  bool WaitSaveDamageChoice();
 
   State m_state = State::NONE;
   SubState m_subState = SubState::NONE;
@@ -73,6 +77,7 @@ class GameWorld : public engine::Component {
   engine::Weak<SceneManager> m_SceneMgr;
   bool m_gc_collector_enable = true;
   std::string m_haltReason;
+  engine::Weak<MsgWin> m_saveDamageWin;
 };
 
 }  // namespace game

@@ -9,6 +9,8 @@
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_world.h"
 #include "game/save/event_flag.h"
+#include "game/scenes/game_utility.h"
+#include "game/scenes/msg_win.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
@@ -281,17 +283,50 @@ TEST_F(FirstStartTest, MusicAndEffectVolumesComeFromTheSettings) {
   EXPECT_FLOAT_EQ(game::GameWorld::CalcVolume(true, 15), 1.0f);
 }
 
-TEST_F(FirstStartTest, ADamagedSaveStopsTheBootAndLeavesEveryFile) {
-  save.Write("Save/cpt_j_user_data.bin", "damaged!");
-  save.Write("Save/j_user_setting_data.bin", "{\"bgmVolumeLevel\":");
-  engine::ScopedLogCapture log;
-  Boot();
-  EXPECT_NE(e->StateDump()["boot"], "GAME");
-  EXPECT_TRUE(e->isQuitRequested());
-  EXPECT_EQ(e->quitStatus(), 1);
-  EXPECT_NE(e->quitReason().find("Save/cpt_j_user_data.bin"), std::string::npos) << e->quitReason();
-  EXPECT_NE(e->quitReason().find("Save/j_user_setting_data.bin"), std::string::npos) << e->quitReason();
-  EXPECT_EQ(save.Read("Save/cpt_j_user_data.bin"), "damaged!");
-  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin"), "{\"bgmVolumeLevel\":");
-  EXPECT_FALSE(save.Exists("Save/cpt_j_user_data.bin.damaged"));
+TEST_F(FirstStartTest, ADamagedSaveAsksThePlayerToStartOverOrQuit) {
+  for (const bool startOver : {true, false}) {
+    e.reset();
+    game::ResetGameStatics();
+    save.Write("Save/cpt_j_user_data.bin", "damaged!");
+    save.Write("Save/j_user_setting_data.bin", "{\"bgmVolumeLevel\":");
+    save.Write("Save/j_user_anima_record_data.bin", R"({"list":[{"animaID":30,"getCount":1}]})");
+    engine::ScopedLogCapture log;
+    Boot();
+    // The boot waits on the question; nothing was written.
+    EXPECT_EQ(e->StateDump()["boot"], "BUILD_GDD");
+    EXPECT_EQ(e->StateDump()["windows"], nlohmann::json::array({"MsgWinYesNo"}));
+    game::MsgWin* win = game::GameUtility::GetMsgWinYesNo();
+    ASSERT_NE(win, nullptr);
+    EXPECT_NE(win->m_RefWinTextComp->text().find("Save/cpt_j_user_data.bin\nSave/j_user_setting_data.bin"), std::string::npos)
+        << win->m_RefWinTextComp->text();
+    EXPECT_EQ(e->world().Find("TopInputMask"), nullptr) << "the window can be answered";
+    EXPECT_EQ(save.Read("Save/cpt_j_user_data.bin"), "damaged!");
+    EXPECT_FALSE(save.Exists("Save/cpt_j_user_data.bin.damaged"));
+    EXPECT_TRUE(log.Contains("Save/j_user_setting_data.bin: the content is not valid JSON"));
+
+    win->SetResultID(startOver ? game::MsgWinResultID::YES : game::MsgWinResultID::NO);
+    for (int i = 0; i < 40 && !e->isQuitRequested(); ++i) e->RunFrame(1.0f / 60.0f);
+    EXPECT_FALSE(win->IsOpen());
+    if (startOver) {
+      EXPECT_FALSE(e->isQuitRequested());
+      EXPECT_EQ(e->StateDump()["boot"], "GAME");
+      EXPECT_EQ(e->StateDump()["scenes"], nlohmann::json::array({"Prologue"}));  // a new game
+      EXPECT_EQ(save.Read("Save/cpt_j_user_data.bin.damaged"), "damaged!");
+      EXPECT_EQ(save.Read("Save/j_user_setting_data.bin.damaged"), "{\"bgmVolumeLevel\":");
+      EXPECT_EQ(save.Read("Save/j_user_setting_data.bin"),
+                R"({"bgmVolumeLevel":8,"seVolumeLevel":8,"isBGMEnable":true,"isSEEnable":true})");
+      EXPECT_EQ(Decrypt("Save/cpt_j_user_data.bin").substr(0, 13), R"({"coinNum":0,)");
+      // Records that were fine stay as they were.
+      EXPECT_EQ(save.Read("Save/j_user_anima_record_data.bin"), R"({"list":[{"animaID":30,"getCount":1}]})");
+    } else {
+      EXPECT_TRUE(e->isQuitRequested());
+      EXPECT_EQ(e->quitStatus(), 0);
+      EXPECT_EQ(save.Read("Save/cpt_j_user_data.bin"), "damaged!");
+      EXPECT_EQ(save.Read("Save/j_user_setting_data.bin"), "{\"bgmVolumeLevel\":");
+      EXPECT_FALSE(save.Exists("Save/cpt_j_user_data.bin.damaged"));
+    }
+    for (const char* f : {"Save/cpt_j_user_data.bin.damaged", "Save/j_user_setting_data.bin.damaged"}) {
+      (void)engine::RemoveFile(save.path() + "/" + f);
+    }
+  }
 }
