@@ -16,16 +16,7 @@ bool GDSAnimaData::Build() {
       {"evolution_anima_id", &GDSAnimaDataInfo::evolution_anima_id},
       {"is_idle_enable", &GDSAnimaDataInfo::isIdleEnable},
   };
-  SetError({});
-  GDSAnimaDataInfoTable table;
-  if (!Deserialize(LoadText(GetFullPath()), fields, table.name, table.ltAnimaDataInfo)) {
-    m_DataTable = {};
-    return false;
-  }
-  std::stable_sort(table.ltAnimaDataInfo.begin(), table.ltAnimaDataInfo.end(),
-                   [](const auto& _a, const auto& _b) { return _a.animaID < _b.animaID; });
-  m_DataTable = std::move(table);
-  return true;
+  return BuildTable(GetFullPath(), fields, m_DataTable, &GDSAnimaDataInfoTable::ltAnimaDataInfo, &GDSAnimaDataInfo::animaID);
 }
 
 const GDSAnimaDataInfo* GDSAnimaData::SearchData(uint32_t _animaID) const {
@@ -42,16 +33,8 @@ bool GDSAnimaExpTableData::Build() {
       {"level", &GDSAnimaExpTableDataInfo::level},
       {"exp", &GDSAnimaExpTableDataInfo::exp},
   };
-  SetError({});
-  GDSAnimaExpTableDataInfoTable table;
-  if (!Deserialize(LoadText(GetFullPath()), fields, table.name, table.ltDataInfo)) {
-    m_DataTable = {};
-    return false;
-  }
-  std::stable_sort(table.ltDataInfo.begin(), table.ltDataInfo.end(),
-                   [](const auto& _a, const auto& _b) { return _a.level < _b.level; });
-  m_DataTable = std::move(table);
-  return true;
+  return BuildTable(GetFullPath(), fields, m_DataTable, &GDSAnimaExpTableDataInfoTable::ltDataInfo,
+                    &GDSAnimaExpTableDataInfo::level);
 }
 
 const GDSAnimaExpTableDataInfo* GDSAnimaExpTableData::SearchData(uint32_t _type, uint32_t _level) const {

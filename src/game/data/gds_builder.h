@@ -64,6 +64,23 @@ class IGDSBuilder {
   bool Deserialize(const std::string& _data, const std::vector<GDSField<Row>>& _fields, std::string& _name,
                    std::vector<Row>& _rows);
 
+  // The whole build of a table: read the file at `_fullPath`, parse it, and sort the rows by
+  // `_key` keeping rows with equal keys in file order. On failure the table is left empty.
+  template <typename Table, typename Row, typename Key>
+  bool BuildTable(const std::string& _fullPath, const std::vector<GDSField<Row>>& _fields, Table& _table,
+                  std::vector<Row> Table::*_rows, Key Row::*_key) {
+    SetError({});
+    Table table;
+    if (!Deserialize(LoadText(_fullPath), _fields, table.name, table.*_rows)) {
+      _table = Table{};
+      return false;
+    }
+    std::stable_sort((table.*_rows).begin(), (table.*_rows).end(),
+                     [_key](const Row& _a, const Row& _b) { return _a.*_key < _b.*_key; });
+    _table = std::move(table);
+    return true;
+  }
+
   // The file's path relative to the data folder, for messages ("game_data/text_data.xml").
   [[nodiscard]] virtual std::string FileLabel() const = 0;
   void SetError(std::string _error) { m_lastError = std::move(_error); }

@@ -18,16 +18,7 @@ bool GDSShopData::Build() {
       {"model_name", &GDSShopDataInfo::modelName},
       {"is_secret", &GDSShopDataInfo::isSecret},
   };
-  SetError({});
-  GDSShopDataInfoTable table;
-  if (!Deserialize(LoadText(GetFullPath()), fields, table.name, table.ltDataInfo)) {
-    m_DataTable = {};
-    return false;
-  }
-  std::stable_sort(table.ltDataInfo.begin(), table.ltDataInfo.end(),
-                   [](const auto& _a, const auto& _b) { return _a.id < _b.id; });
-  m_DataTable = std::move(table);
-  return true;
+  return BuildTable(GetFullPath(), fields, m_DataTable, &GDSShopDataInfoTable::ltDataInfo, &GDSShopDataInfo::id);
 }
 
 const GDSShopDataInfo* GDSShopData::SearchData(uint32_t _id) const {

@@ -116,16 +116,13 @@ bool GDSTextData::Build() {
       {"str_id", &GDSTextDataInfo::strId},
       {"text", &GDSTextDataInfo::text, /*required=*/true},
   };
-  SetError({});
   m_isBuild = false;
   m_crcIndex.clear();
   GDSTextDataInfoTable table;
-  if (!Deserialize(LoadText(GetFullPath()), fields, table.name, table.ltDataInfo)) {
+  if (!BuildTable(GetFullPath(), fields, table, &GDSTextDataInfoTable::ltDataInfo, &GDSTextDataInfo::id)) {
     m_DataTable = {};
     return false;
   }
-  std::stable_sort(table.ltDataInfo.begin(), table.ltDataInfo.end(),
-                   [](const auto& _a, const auto& _b) { return _a.id < _b.id; });
   for (size_t k = 0; k < table.ltDataInfo.size(); ++k) {
     GDSTextDataInfo& row = table.ltDataInfo[k];
     std::string error;
@@ -133,6 +130,7 @@ bool GDSTextData::Build() {
     if (!text) {
       SetError(FileLabel() + ": text \"" + row.strId + "\" (id " + std::to_string(row.id) + "): " + error);
       m_DataTable = {};
+      m_crcIndex.clear();
       return false;
     }
     row.text = std::move(*text);

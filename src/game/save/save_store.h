@@ -160,4 +160,24 @@ bool ReadMember(const nlohmann::json& _obj, const char* _name, std::string& _out
 // The array of a list record's "list" member; an absent member is an empty list.
 const nlohmann::json* ReadList(const nlohmann::json& _obj, std::string& _error);
 
+// The entries of a list record, each read by `_read` from its JSON object; nothing, with
+// `_error` naming the entry, when the list or an entry is malformed.
+template <typename T, typename ReadFn>
+std::optional<std::vector<T>> ReadListEntries(const nlohmann::json& _doc, std::string& _error, ReadFn _read) {
+  const nlohmann::json* list = ReadList(_doc, _error);
+  if (!list) return std::nullopt;
+  std::vector<T> out;
+  out.reserve(list->size());
+  for (size_t i = 0; i < list->size(); ++i) {
+    T entry{};
+    std::string why;
+    if (!(*list)[i].is_object() || !_read((*list)[i], entry, why)) {
+      _error = "entry " + std::to_string(i) + " of \"list\": " + (why.empty() ? "not an object" : why);
+      return std::nullopt;
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
 }  // namespace game

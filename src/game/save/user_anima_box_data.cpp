@@ -15,19 +15,11 @@ void UserAnimaBoxData::ResetData() { DataList.clear(); }
 
 bool UserAnimaBoxData::Build() {
   const bool ok = BuildJson([this](const nlohmann::json& _json, std::string& _error) {
-    const nlohmann::json* list = ReadList(_json, _error);
-    if (!list) return false;
-    std::vector<UserAnimaBoxDataInfo> read;
-    read.reserve(list->size());
-    for (size_t i = 0; i < list->size(); ++i) {
-      UserAnimaBoxDataInfo info;
-      if (!(*list)[i].is_object() || !FromJson((*list)[i], info, _error)) {
-        _error = "entry " + std::to_string(i) + " of \"list\": " + (_error.empty() ? "not an object" : _error);
-        return false;
-      }
-      read.push_back(info);
-    }
-    DataList.insert(DataList.end(), read.begin(), read.end());
+    auto read = ReadListEntries<UserAnimaBoxDataInfo>(_json, _error, [](const nlohmann::json& _e, auto& _info, std::string& _why) {
+      return FromJson(_e, _info, _why);
+    });
+    if (!read) return false;
+    DataList.insert(DataList.end(), read->begin(), read->end());
     return true;
   });
   if (ok) engine::Log::Info("[UserAnimaBoxData] Build Done");

@@ -15,19 +15,11 @@ void UserAnimaRecordData::ResetData() { DataList.clear(); }
 
 bool UserAnimaRecordData::Build() {
   const bool ok = BuildJson([this](const nlohmann::json& _json, std::string& _error) {
-    const nlohmann::json* list = ReadList(_json, _error);
-    if (!list) return false;
-    std::vector<UserAnimaRecordDataInfo> read;
-    for (size_t i = 0; i < list->size(); ++i) {
-      UserAnimaRecordDataInfo info;
-      const nlohmann::json& e = (*list)[i];
-      if (!e.is_object() || !ReadMember(e, "animaID", info.animaID, _error) || !ReadMember(e, "getCount", info.getCount, _error)) {
-        _error = "entry " + std::to_string(i) + " of \"list\": " + (_error.empty() ? "not an object" : _error);
-        return false;
-      }
-      read.push_back(info);
-    }
-    DataList.insert(DataList.end(), read.begin(), read.end());
+    auto read = ReadListEntries<UserAnimaRecordDataInfo>(_json, _error, [](const nlohmann::json& _e, auto& _info, std::string& _why) {
+      return ReadMember(_e, "animaID", _info.animaID, _why) && ReadMember(_e, "getCount", _info.getCount, _why);
+    });
+    if (!read) return false;
+    DataList.insert(DataList.end(), read->begin(), read->end());
     return true;
   });
   if (ok) DebugUtility::Print("[UserAnimaRecordData] Build Done");

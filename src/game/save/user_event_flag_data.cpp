@@ -32,20 +32,12 @@ bool UserEventFlagData::Save() {
 
 bool UserEventFlagData::Build() {
   const bool ok = BuildJson([](const nlohmann::json& _json, std::string& _error) {
-    const nlohmann::json* list = ReadList(_json, _error);
-    if (!list) return false;
-    std::vector<SaveBitFlags> read;
-    for (size_t i = 0; i < list->size(); ++i) {
-      SaveBitFlags flag;
-      const nlohmann::json& e = (*list)[i];
-      if (!e.is_object() || !ReadMember(e, "key", flag.key, _error) || !ReadMember(e, "value", flag.value, _error)) {
-        _error = "entry " + std::to_string(i) + " of \"list\": " + (_error.empty() ? "not an object" : _error);
-        return false;
-      }
-      read.push_back(std::move(flag));
-    }
+    auto read = ReadListEntries<SaveBitFlags>(_json, _error, [](const nlohmann::json& _e, SaveBitFlags& _flag, std::string& _why) {
+      return ReadMember(_e, "key", _flag.key, _why) && ReadMember(_e, "value", _flag.value, _why);
+    });
+    if (!read) return false;
     auto& table = EventFlag::Instance().globalBitFlags;
-    for (const SaveBitFlags& flag : read) table.Add(Hash32::ComputeCrc32(flag.key, kStringEncode::UTF8), flag.value);
+    for (const SaveBitFlags& flag : *read) table.Add(Hash32::ComputeCrc32(flag.key, kStringEncode::UTF8), flag.value);
     return true;
   });
   if (ok) DebugUtility::Print("[UserEventFlagData] Build Done");

@@ -182,7 +182,7 @@ TEST(GDSBuild, BadFilesFailWithTheFileAndPlaceNamed) {
       {"bad number", Table("<info id=\"1\" str_id=\"a\" text=\"x\"/>\n<info id=\"-3\" str_id=\"b\" text=\"y\"/>\n"),
        "game_data/text_data.xml: line 4: attribute id=\"-3\" is not an unsigned 32-bit number"},
       {"no text", Table("<info id=\"1\" str_id=\"a\"/>\n"), "line 3: the row has no attribute text"},
-      {"bad escape", Table("<info id=\"7\" str_id=\"greeting\" text=\"hi\\q\"/>\n"),
+      {"bad escape", Table("<info id=\"1\" str_id=\"a\" text=\"fine\"/><info id=\"7\" str_id=\"greeting\" text=\"hi\\q\"/>\n"),
        "text \"greeting\" (id 7): character 3: \\q is not a known escape"},
       {"not utf-8", Table("<info id=\"1\" str_id=\"a\" text=\"\xC3\x28\"/>\n"), "line 3: the text is not valid UTF-8"},
   };
@@ -194,6 +194,7 @@ TEST(GDSBuild, BadFilesFailWithTheFileAndPlaceNamed) {
     EXPECT_FALSE(table.Build()) << c.name;
     EXPECT_NE(table.GetLastError().find(c.message), std::string::npos) << c.name << ": " << table.GetLastError();
     EXPECT_FALSE(table.HasData()) << c.name;
+    EXPECT_EQ(table.SearchDataByStrIdCrc(game::Crc32::CalcUtf8("a")), nullptr) << c.name << ": a failed build finds nothing";
     if (c.content.empty()) {
       EXPECT_TRUE(log.Contains("[Error]")) << "a missing file is logged";
     }
