@@ -173,3 +173,29 @@ TEST_F(ShippedData, EveryTextTheGameAsksForHasARow) {
   while (HasText("sleep_msg_" + std::to_string(chat + 1))) ++chat;
   EXPECT_GE(chat, 20);
 }
+
+TEST_F(ShippedData, IndexedLookUpsGiveTheRowALinearSearchFinds) {
+  for (const auto& row : texts->GetDataList()) {
+    const game::GDSTextDataInfo* first = nullptr;
+    for (const auto& candidate : texts->GetDataList()) {
+      if (candidate.strIdCrc == row.strIdCrc) {
+        first = &candidate;
+        break;
+      }
+    }
+    EXPECT_EQ(texts->SearchDataByStrIdCrc(row.strIdCrc), first) << row.strId;
+    EXPECT_EQ(texts->SearchData(row.id), &row) << row.id;
+  }
+  for (const auto& row : species->GetDataList()) EXPECT_EQ(species->SearchData(row.animaID), &row) << row.animaID;
+  for (const auto& row : shop->GetDataList()) EXPECT_EQ(shop->SearchData(row.id), &row) << row.id;
+  for (const auto& row : curves->GetAllRows()) {
+    const game::GDSAnimaExpTableDataInfo* first = nullptr;
+    for (const auto& candidate : curves->GetAllRows()) {
+      if (candidate.type == row.type && candidate.level == row.level) {
+        first = &candidate;
+        break;
+      }
+    }
+    EXPECT_EQ(curves->SearchData(row.type, row.level), first);
+  }
+}
