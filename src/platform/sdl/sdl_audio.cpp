@@ -155,15 +155,15 @@ std::shared_ptr<engine::AudioClip> SdlAudio::DecodeClip(const std::string& _path
     return std::make_shared<SdlClip>(_path, chunk->alen / bytesPerSecond, chunk);
   }
   // Silent: the file is still read, for its length and to report a bad one the same way.
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
+  if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length)) {
     if (_error) *_error = SDL_GetError();
     return nullptr;
   }
   SDL_FreeWAV(buffer);
-  const double bytesPerSecond = static_cast<double>(spec.freq) * spec.channels * BytesPerSample(spec.format);
+  const double bytesPerSecond = static_cast<double>(wavFormat.freq) * wavFormat.channels * BytesPerSample(wavFormat.format);
   return std::make_shared<SdlClip>(_path, bytesPerSecond > 0 ? length / bytesPerSecond : 0.0, nullptr);
 }
 
