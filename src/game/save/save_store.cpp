@@ -293,11 +293,13 @@ bool RecordFile::BuildJson(const std::function<bool(const nlohmann::json&, std::
   const std::string local = GetLocalPath();
   const std::string full = GetFullPath();
   const StringCryptioner* cipher = m_encrypted ? &m_Cryptioner : nullptr;
-  // Reads and takes one candidate file; `_why` says what is wrong with it.
+  // Reads and takes one candidate file, keeping its bytes; `_why` says what is wrong with it.
+  std::string bytesRead;
   auto tryFile = [&](const std::string& _path, std::string& _why) {
     auto bytes = engine::ReadWholeFile(_path, &_why, SaveStore::MAX_FILE_BYTES);
     if (!bytes) return false;
-    auto doc = DecodeRecordFile(*bytes, cipher, &_why);
+    bytesRead = std::move(*bytes);
+    auto doc = DecodeRecordFile(bytesRead, cipher, &_why);
     if (!doc) return false;
     return _take(*doc, _why);
   };
@@ -321,10 +323,7 @@ bool RecordFile::BuildJson(const std::function<bool(const nlohmann::json&, std::
     std::string error;
     if (hasFile && !engine::RenameFile(full, full + ".damaged", &error)) engine::Log::Error("[SaveStore] {}", error);
     // Put the good content back in place so that the file exists again.
-    if (auto bak = engine::ReadWholeFile(full + ".bak", &error, SaveStore::MAX_FILE_BYTES);
-        !bak || !engine::WriteFileAtomic(full, *bak, &error)) {
-      engine::Log::Error("[SaveStore] {}", error);
-    }
+    if (!engine::WriteFileAtomic(full, bytesRead, &error)) engine::Log::Error("[SaveStore] {}", error);
     engine::Log::Warning("[SaveStore] {}: {}; the backup was used{}", local, fileWhy,
                          hasFile ? " and the damaged file kept as " + local + ".damaged" : "");
     m_lastError.clear();
