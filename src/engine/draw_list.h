@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -22,6 +23,7 @@ struct DrawCommand {
   float cornerRadius = 0.0f;
   // IMAGE
   std::string sprite;
+  SpritePtr spriteRef;      // null: no picture (drawn as a plain shape in its colour)
   float fillAmount = 1.0f;
   int fillMethod = 0;       // Image::FillMethod
   bool filled = false;

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-Engine::Engine(EngineOptions _options) : m_options(std::move(_options)), m_audio(m_options.folders.readOnly) {
+Engine::Engine(EngineOptions _options) : m_options(std::move(_options)), m_audio(m_options.folders.readOnly), m_assets(m_options.folders.readOnly) {
   m_layouts = std::make_unique<LayoutLoader>(m_registry, m_options.folders.readOnly);
   m_world = std::make_unique<World>(m_registry, *m_layouts);
   m_world->SetEngine(this);
@@ -45,6 +45,7 @@ bool Engine::Initialize(std::string* _error) {
 void Engine::RunFrame(float _deltaTime) {
   m_clock.AdvanceFrame(_deltaTime);
   m_audio.BeginFrame(_deltaTime);
+  m_assets.BeginFrame();
   m_input.BeginFrame();
   m_eventSystem.Process(*m_world, m_input);
   m_world->Frame(_deltaTime);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/files.h"
@@ -78,6 +79,8 @@ class Engine {
   [[nodiscard]] Random& random() noexcept { return m_random; }
   // Sound: the backend comes from the platform, before the world makes its first output.
   [[nodiscard]] Audio& audio() noexcept { return m_audio; }
+  // Built-in resources and asset bundles; asynchronous requests finish at a frame's start.
+  [[nodiscard]] Assets& assets() noexcept { return m_assets; }
   void SetAudioBackend(std::unique_ptr<AudioBackend> _backend) { m_audio.SetBackend(std::move(_backend)); }
   [[nodiscard]] const DataFolders& folders() const noexcept { return m_options.folders; }
   [[nodiscard]] const EngineOptions& options() const noexcept { return m_options; }
@@ -100,6 +103,7 @@ class Engine {
  private:
   EngineOptions m_options;
   Audio m_audio;  // before the world: outputs are released while the world goes
+  Assets m_assets;
   ComponentRegistry m_registry;
   std::unique_ptr<LayoutLoader> m_layouts;
   std::unique_ptr<World> m_world;

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "engine/assets.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/transform.h"
@@ -40,6 +41,8 @@ class LayoutContext {
   virtual void Defer(std::function<void()> _fixup) = 0;
   virtual void AddError(std::string _error) = 0;
   [[nodiscard]] virtual ComponentRegistry& registry() const = 0;
+  // The sprite of that name in the atlases the layout lists, or null.
+  [[nodiscard]] virtual SpritePtr FindSprite(std::string_view /*_name*/) const { return nullptr; }
 };
 
 // A field value that reads itself from a layout, with the layout's context at hand (for values

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "engine/assets.h"
 #include "engine/event.h"
 #include "engine/input.h"
 #include "engine/object.h"
@@ -56,6 +57,7 @@ class Image : public Graphic {
  public:
   enum class FillMethod { HORIZONTAL = 0, VERTICAL = 1, RADIAL360 = 2 };
   std::string m_sprite;          // sprite name ("" draws a plain rectangle)
+  SpritePtr m_spriteRef;         // the sprite itself; a layout resolves "sprite" through its atlases
   float m_fillAmount = 1.0f;     // 0 to 1
   FillMethod m_fillMethod = FillMethod::HORIZONTAL;
   bool m_filled = false;         // draw only the filled part
@@ -64,6 +66,8 @@ class Image : public Graphic {
   Color m_colorBottom{};
 
   void SetFillAmount(float _amount) noexcept;
+  // Shows a sprite (its name becomes m_sprite); null shows none.
+  void SetSprite(SpritePtr _sprite);
 };
 
 class Text : public Graphic {

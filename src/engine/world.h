@@ -66,6 +66,11 @@ class AsyncOperation {
 
 using AsyncOperationPtr = std::shared_ptr<AsyncOperation>;
 
+// How a step sequence owned by the world is doing.
+struct TaskStatus {
+  bool done = false;
+};
+
 class World {
  public:
   static constexpr const char* WORLD_SCENE_NAME = "World";
@@ -101,6 +106,12 @@ class World {
   GameObject* Instantiate(const std::string& _templatePath, GameObject* _parent, std::string* _error = nullptr);
   // Every root object of every scene, in drawing order (sorting order, then scene order).
   [[nodiscard]] std::vector<GameObject*> RootsInDrawOrder() const;
+
+  // ---- step sequences of no component
+  // Starts a sequence owned by the world: it runs at once up to its first suspension, is then
+  // resumed once a frame after the components' sequences, and ends at its end or with the world.
+  std::shared_ptr<const TaskStatus> StartTask(Task _task);
+  [[nodiscard]] size_t runningTaskCount() const noexcept;
 
   // ---- frame loop
   void Frame(float _deltaTime);
