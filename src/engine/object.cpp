@@ -92,6 +92,26 @@ GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> _child) {
   return m_children.back().get();
 }
 
+void GameObject::SetSiblingIndex(size_t _index) {
+  if (!m_parent) return;  // roots order by their sorting order
+  auto& siblings = m_parent->m_children;
+  auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+  if (it == siblings.end()) return;
+  std::unique_ptr<GameObject> self = std::move(*it);
+  siblings.erase(it);
+  const size_t index = std::min(_index, siblings.size());
+  siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+}
+
+size_t GameObject::GetSiblingIndex() const noexcept {
+  if (!m_parent) return 0;
+  const auto& siblings = m_parent->m_children;
+  for (size_t i = 0; i < siblings.size(); ++i) {
+    if (siblings[i].get() == this) return i;
+  }
+  return 0;
+}
+
 void GameObject::SetParent(GameObject* _parent) {
   if (_parent == m_parent) return;
   if (_parent && _parent->IsDescendantOf(this)) {

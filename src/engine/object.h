@@ -127,6 +127,9 @@ class GameObject : public Tracked {
   GameObject* AdoptChild(std::unique_ptr<GameObject> _child);
   // Moves this object under another parent (or to the root of its scene when null).
   void SetParent(GameObject* _parent);
+  // Moves this object to that place among its siblings (0 draws first; past the end: last).
+  void SetSiblingIndex(size_t _index);
+  [[nodiscard]] size_t GetSiblingIndex() const noexcept;
   // The first direct child of that name, inactive ones included.
   [[nodiscard]] GameObject* FindChild(std::string_view _name) const noexcept;
   // The first object of that name among this object's descendants (depth first, in order);

@@ -4,6 +4,9 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "game/anima/anima_builder.h"
+#include "game/anima/anima_lv_ui.h"
+#include "game/anima/base_anima.h"
 #include "game/foundation/boot_progress_view.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_world.h"
@@ -92,6 +95,31 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
   _r.Register<FotterSceneEntry>("FotterSceneEntry")
       .Field("m_IconType", &FotterSceneEntry::m_IconType)
       .Field("m_sBGMName", &FotterSceneEntry::m_sBGMName);
+  _r.Register<BaseAnima>("BaseAnima");
+  _r.Register<AnimaBuilder>("AnimaBuilder")
+      .Field("m_AnimaObjTemplate", &AnimaBuilder::m_AnimaObjTemplate)
+      .Field("m_AnimePanelObjTemplate", &AnimaBuilder::m_AnimePanelObjTemplate)
+      .Field("m_AnimePostProcessVolume", &AnimaBuilder::m_AnimePostProcessVolume);
+  _r.Register<AnimaLvUI>("AnimaLvUI")
+      .Field("m_BasePanelObj", &AnimaLvUI::m_BasePanelObj)
+      .Field("m_LvUpPanelObj", &AnimaLvUI::m_LvUpPanelObj)
+      .Field("m_EvolveLvPanelObj", &AnimaLvUI::m_EvolveLvPanelObj)
+      .Field("m_MaxLvPanelObj", &AnimaLvUI::m_MaxLvPanelObj)
+      .Field("m_FrameImage", &AnimaLvUI::m_FrameImage)
+      .Field("m_LvText", &AnimaLvUI::m_LvText)
+      .Field("m_isEvolveLvPanelEnable", &AnimaLvUI::m_isEvolveLvPanelEnable)
+      .Field("m_isMaxLvPanelEnable", &AnimaLvUI::m_isMaxLvPanelEnable);
+  _r.Register<EvoLvText>("EvoLvText");
+  _r.Register<MaxLvText>("MaxLvText");
+  _r.Register<SimpleAnime>("SimpleAnime")
+      .Field("m_vStartPos", &SimpleAnime::m_vStartPos)
+      .Field("m_vEndPos", &SimpleAnime::m_vEndPos)
+      .Field("m_fMovePosAnimeTime", &SimpleAnime::m_fMovePosAnimeTime)
+      .Field("m_animeID", &SimpleAnime::m_animeID)
+      .Field("m_fStartAlpha", &SimpleAnime::m_fStartAlpha)
+      .Field("m_fEndAlpha", &SimpleAnime::m_fEndAlpha)
+      .Field("m_fMoveAlphaAnimeTime", &SimpleAnime::m_fMoveAlphaAnimeTime);
+  _r.Register<AnimaTouchTrigger>("AnimaTouchTrigger").Method("OnClick", &AnimaTouchTrigger::OnClick);
 }
 
 void RegisterGame(engine::Engine& _engine) {

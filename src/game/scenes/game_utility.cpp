@@ -4,6 +4,8 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/anima/anima_builder.h"
+#include "game/anima/base_anima.h"
 #include "game/foundation/game_def.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/msg_win.h"
@@ -14,6 +16,7 @@ namespace {
 engine::Weak<engine::GameObject> s_GameWorldObj;
 engine::Weak<engine::GameObject> s_GlobalCanvasObj;
 engine::Weak<FadeCtrl> s_FadeCtrl;
+engine::Weak<AnimaBuilder> s_AnimaBuilder;
 engine::Weak<MsgWin> s_MsgWinOK;
 engine::Weak<MsgWin> s_MsgWinSimpleOK;
 engine::Weak<MsgWin> s_MsgWinYesNo;
@@ -106,6 +109,37 @@ void GameUtility::CloseMsgWinYesNo() {
 engine::GameObject* GameUtility::SearchDisplayAnimaObj() { return FindActive(AnimaDef::ANIMA_OBJ_NAME); }
 engine::GameObject* GameUtility::SearchDisplayAnimaPanelObj() { return FindActive(AnimaDef::ANIMA_PANEL_OBJ_NAME); }
 
+BaseAnima* GameUtility::SearchDisplayAnimaInfo() {
+  engine::GameObject* obj = SearchDisplayAnimaObj();
+  return obj ? obj->GetComponent<BaseAnima>() : nullptr;
+}
+
+AnimaBuilder* GameUtility::GetAnimaBuilder() {
+  if (!s_AnimaBuilder) {
+    engine::GameObject* obj = FindActive("AnimaBuilder");
+    s_AnimaBuilder = obj ? obj->GetComponent<AnimaBuilder>() : nullptr;
+  }
+  return s_AnimaBuilder.Get();
+}
+
+BaseAnima* GameUtility::CreateAnimaByAnimaID(uint32_t _animaID) {
+  AnimaBuilder* builder = GetAnimaBuilder();
+  if (!builder) {
+    engine::Log::Error("no AnimaBuilder in the world scene: species {} cannot be built", _animaID);
+    return nullptr;
+  }
+  return builder->BuildByAnimaID(_animaID, nullptr);
+}
+
+BaseAnima* GameUtility::CreateAnimaByUserAnimaID(uint32_t _userAnimaID) {
+  AnimaBuilder* builder = GetAnimaBuilder();
+  if (!builder) {
+    engine::Log::Error("no AnimaBuilder in the world scene: owned anima {} cannot be built", _userAnimaID);
+    return nullptr;
+  }
+  return builder->BuildByUserAnimaID(_userAnimaID, true);
+}
+
 const char* GameUtility::MainBGMOfHour(int _hour) noexcept {
   if (_hour >= 5 && _hour <= 12) return "main1";
   if (_hour >= 13 && _hour <= 20) return "main2";
@@ -141,6 +175,7 @@ void GameUtility::ResetForNewWorld() {
   s_GameWorldObj.Reset();
   s_GlobalCanvasObj.Reset();
   s_FadeCtrl.Reset();
+  s_AnimaBuilder.Reset();
   s_MsgWinOK.Reset();
   s_MsgWinSimpleOK.Reset();
   s_MsgWinYesNo.Reset();

@@ -6,12 +6,15 @@
 // objects of content scenes (the displayed anima) are looked up on every call.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/object.h"
 
 namespace game {
 
+class AnimaBuilder;
+class BaseAnima;
 class FadeCtrl;
 class MsgWin;
 
@@ -36,6 +39,8 @@ class GameUtility {
   [[nodiscard]] static engine::GameObject* GetGlobalCanvas();  // "GlobalCanvas"
   // The FadeCtrl on "FadeCanvas" / "Fade"; null when either object or the component is missing.
   [[nodiscard]] static FadeCtrl* GetFadeCtrl();
+  // The AnimaBuilder on "AnimaBuilder"; null when either is missing.
+  [[nodiscard]] static AnimaBuilder* GetAnimaBuilder();
   // The windows under "GlobalCanvas" / "RootMsgWin". They are required objects of the world
   // scene: a missing one is logged as an error and gives null.
   [[nodiscard]] static MsgWin* GetMsgWinOK();
@@ -54,6 +59,14 @@ class GameUtility {
   // ---- the displayed anima, not cached
   [[nodiscard]] static engine::GameObject* SearchDisplayAnimaObj();       // active "AnimaObj"
   [[nodiscard]] static engine::GameObject* SearchDisplayAnimaPanelObj();  // active "AnimaPanelObj"
+  // The BaseAnima of the displayed anima, or null.
+  [[nodiscard]] static BaseAnima* SearchDisplayAnimaInfo();
+
+  // ---- building anima (null without the builder, which is logged)
+  // From a species id alone: level 0, no panel, effects inactive.
+  static BaseAnima* CreateAnimaByAnimaID(uint32_t _animaID);
+  // An owned anima with its level panel.
+  static BaseAnima* CreateAnimaByUserAnimaID(uint32_t _userAnimaID);
 
   // The time-of-day home music by the local hour of the wall clock: 5 to 12 "main1",
   // 13 to 20 "main2", 21 to 4 "main3".
