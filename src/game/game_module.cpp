@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "game/anima/anima_builder.h"
@@ -58,6 +59,41 @@ bool DebugScene(const std::vector<std::string>& _args, std::string& _what) {
   info.sceneID = id;
   mgr->ReserveAddScene(info);
   return true;
+}
+
+// Builds species ID at LEVEL as the displayed anima, with its panel: a look at the art of any
+// species without touching the player's data.
+bool DebugAnima(const std::vector<std::string>& _args, std::string& _what) {
+  const std::optional<uint32_t> animaIDArg = IGDSBuilder::ParseUnsignedInt(_args[0]);
+  const std::optional<uint32_t> levelArg = _args.size() > 1 ? IGDSBuilder::ParseUnsignedInt(_args[1]) : std::optional<uint32_t>(0);
+  if (!animaIDArg || !levelArg) {
+    _what = "debug-anima takes a species id and a level, both whole numbers";
+    return false;
+  }
+  const uint32_t animaID = *animaIDArg;
+  const uint32_t level = *levelArg;
+  const GDSAnimaData* table = GameDataUtility::GetAnimaData();
+  const GDSAnimaDataInfo* row = table ? table->SearchData(animaID) : nullptr;
+  if (!row) {
+    _what = "no species " + _args[0] + " in the species table (run the boot first)";
+    return false;
+  }
+  AnimaBuilder* builder = GameUtility::GetAnimaBuilder();
+  if (!builder) {
+    _what = "no AnimaBuilder in the world scene";
+    return false;
+  }
+  if (engine::GameObject* shown = GameUtility::SearchDisplayAnimaObj()) engine::World::Current()->Destroy(shown);
+  AnimaBuildOption option;
+  option.isAuraEffect = option.isLvMaxEffect = level >= row->maxLevel;
+  BaseAnima* anima = builder->BuildByAnimaID(animaID, &option);
+  anima->m_level = level;
+  builder->BuildAnimaPanel(anima->GetAnimaRootObj());
+  return true;
+}
+
+std::string MotionName(const engine::Animator* _animator) {
+  return _animator ? std::string(_animator->GetCurrentStateName(BaseAnima::DEFAULT_LAYER_IDX)) : std::string();
 }
 
 }  // namespace
@@ -177,7 +213,17 @@ void RegisterGame(engine::Engine& _engine) {
     }
     return open;
   });
+  // The displayed anima: species, growth and what its model shows (null while none).
+  _engine.AddStateProvider("anima", []() -> nlohmann::json {
+    BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo();
+    if (!anima) return nullptr;
+    engine::GameObject* root = anima->GetAnimaRootObj();
+    engine::Animator* animator = root ? root->GetComponentInChildren<engine::Animator>(false) : nullptr;
+    return {{"userAnimaID", anima->userAnimaID}, {"animaID", anima->GetAnimaID()}, {"level", anima->m_level},
+            {"exp", anima->m_exp},          {"built", anima->IsBuild()},   {"motion", MotionName(animator)}};
+  });
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
+  _engine.AddScriptCommand("debug-anima", {.minArgs = 1, .maxArgs = 2, .run = DebugAnima});
 }
 
 void ResetGameStatics() {
