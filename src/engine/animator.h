@@ -160,7 +160,8 @@ class Animator : public Component {
     std::vector<PlayingMotion> motions;  // kept between entries so that entering allocates nothing
   };
   // Resolves the conditions' parameters and enters every layer's default state. Runs on wake,
-  // and again when code gave the controller another set of layers.
+  // and again at an evaluation when code gave the controller another number of layers (an
+  // Animator made by code wakes before its controller is filled in).
   void Begin();
   void Enter(size_t _layer, int _state);
   [[nodiscard]] bool Holds(const AnimatorTransition& _t, const LayerRun& _run) const noexcept;
