@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/animation.h"
+#include "engine/animator.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ Engine::Engine(EngineOptions _options) : m_options(std::move(_options)), m_audio
   m_random.Seed(m_options.hasSeed ? m_options.seed : std::random_device{}());
   RegisterUiComponents(m_registry);
   RegisterAnimationComponents(m_registry);
+  RegisterAnimatorComponents(m_registry);
 }
 
 Engine::~Engine() {

@@ -132,6 +132,18 @@ class TypeBuilder {
     return *this;
   }
 
+  // A field the type reads with code of its own: for a value whose keys sit side by side in the
+  // component entry (an Animator's "parameters" and "layers") or that is checked against other
+  // fields once the layout is built (an Animation's "playOnAwake" against its clips).
+  template <class F>
+    requires std::is_invocable_v<const F&, T&, const nlohmann::json&, LayoutContext&, const std::string&>
+  TypeBuilder& FieldReader(const std::string& _name, F _read) {
+    m_type.fields[_name] = [_read](Component& _c, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+      _read(static_cast<T&>(_c), _v, _ctx, _where);
+    };
+    return *this;
+  }
+
   TypeBuilder& Method(const std::string& _name, void (T::*_fn)()) {
     m_type.methods[_name] = MethodVoid([_fn](Component& _c) { (static_cast<T&>(_c).*_fn)(); });
     return *this;

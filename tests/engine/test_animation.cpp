@@ -5,6 +5,7 @@
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ui.h"
 #include "support/test_world.h"
 
 using engine::Animation;
@@ -137,5 +138,143 @@ TEST(Animation, BadClipsFailTheLayoutWithAClearError) {
     TestEngine te(testing_support::Files{{"scenes/World.json", world}}, RegisterEndCounter);
     EXPECT_FALSE(te.initialized()) << c.clips;
     EXPECT_NE(te.initError().find(c.error), std::string::npos) << c.clips << " gave: " << te.initError();
+  }
+}
+
+namespace {
+
+// An effect with a looping clip that plays by itself, a fade on an object without a
+// CanvasGroup, and an object whose clips never touch its opacity.
+const testing_support::Files kTrackFiles = {
+    {"scenes/World.json", R"({"objects": [
+       {"name": "Spark", "rotation": 10, "components": [
+         {"type": "EndCounter"},
+         {"type": "Animation", "playOnAwake": "spin", "clips": [
+           {"name": "spin", "loop": true, "rotation": [[0, 0], [1, 90]],
+            "onEnd": {"target": "Spark", "component": "EndCounter", "method": "OnEnd"}},
+           {"name": "still", "loop": true}]}]},
+       {"name": "Ghost", "components": [
+         {"type": "Animation", "clips": [
+           {"name": "fade", "alpha": [[0, 1], [1, 0]], "offset": [[0, 0, 0], [1, 0, 10]]},
+           {"name": "nod", "scale": [[0, 1, 1], [1, 2, 2]]}]}]},
+       {"name": "Plain", "components": [{"type": "Animation", "clips": [{"name": "nod", "scale": [[0, 1, 1], [1, 2, 2]]}]}]},
+       {"name": "Sleeper", "active": false, "components": [
+         {"type": "Animation", "playOnAwake": "bob", "clips": [{"name": "bob", "loop": true, "offset": [[0, 0, 0], [2, 0, 8]]}]}]}]})"},
+};
+
+}  // namespace
+
+TEST(Animation, LoopingClipWrapsAroundWithoutEverEnding) {
+  TestEngine te(kTrackFiles, RegisterEndCounter);
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  engine::GameObject* spark = te.world().Find("Spark");
+  auto* anim = spark->GetComponent<Animation>();
+  EXPECT_TRUE(anim->IsPlaying("spin"));  // started on wake
+  EXPECT_FLOAT_EQ(spark->transform().rotation, 10.0f);
+  struct Step {
+    float frame;     // the length of the next frame
+    float rotation;  // rest 10 plus the track
+  };
+  const Step steps[] = {{0.25f, 32.5f}, {0.5f, 77.5f}, {0.5f, 32.5f}, {1.0f, 32.5f}, {0.75f, 10.0f}};
+  for (const Step& s : steps) {
+    te.Frames(1, s.frame);
+    EXPECT_FLOAT_EQ(spark->transform().rotation, s.rotation) << "at " << anim->PlayingTime();
+    EXPECT_TRUE(anim->IsPlaying("spin"));
+  }
+  EXPECT_EQ(spark->GetComponent<EndCounter>()->ends, 0);
+  EXPECT_EQ(spark->GetComponent<engine::CanvasGroup>(), nullptr);  // no clip fades it
+
+  ASSERT_TRUE(anim->Play("still"));  // a loop of no length holds its pose and keeps playing
+  te.Frames(3, 0.5f);
+  EXPECT_TRUE(anim->IsPlaying("still"));
+  EXPECT_FLOAT_EQ(spark->transform().rotation, 10.0f);
+}
+
+TEST(Animation, AlphaTrackDrivesAGroupAddedOnWakeAndStopGivesTheOpacityBack) {
+  TestEngine te(kTrackFiles, RegisterEndCounter);
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  engine::GameObject* ghost = te.world().Find("Ghost");
+  auto* anim = ghost->GetComponent<Animation>();
+  auto* group = ghost->GetComponent<engine::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(te.world().Find("Plain")->GetComponent<engine::CanvasGroup>(), nullptr);
+
+  group->m_alpha = 0.8f;  // a fade by code before the clip: the rest opacity
+  ASSERT_TRUE(anim->Play("fade"));
+  EXPECT_FLOAT_EQ(group->m_alpha, 1.0f);
+  te.Frames(1, 0.25f);
+  EXPECT_FLOAT_EQ(group->m_alpha, 0.75f);
+  EXPECT_FLOAT_EQ(engine::GroupAlpha(*ghost), 0.75f);
+  EXPECT_FLOAT_EQ(ghost->transform().position.y, 2.5f);
+  te.Frames(1, 1.0f);
+  EXPECT_FALSE(anim->IsPlaying());
+  EXPECT_FLOAT_EQ(group->m_alpha, 0.0f);  // the end pose stays until stopped
+
+  anim->Stop();
+  EXPECT_FLOAT_EQ(group->m_alpha, 0.8f);
+  EXPECT_FLOAT_EQ(ghost->transform().position.y, 0.0f);
+
+  // A clip without an alpha track leaves a fade by code alone, on play and on stop.
+  group->m_alpha = 0.3f;
+  ASSERT_TRUE(anim->Play("nod"));
+  te.Frames(1, 0.5f);
+  EXPECT_FLOAT_EQ(ghost->transform().scale.x, 1.5f);
+  anim->Stop();
+  EXPECT_FLOAT_EQ(group->m_alpha, 0.3f);
+  EXPECT_FLOAT_EQ(ghost->transform().scale.x, 1.0f);
+}
+
+TEST(Animation, ClipAddedByCodeWithAnAlphaTrackBringsItsGroup) {
+  TestEngine te(kTrackFiles, RegisterEndCounter);
+  engine::GameObject* plain = te.world().Find("Plain");
+  auto* anim = plain->GetComponent<Animation>();
+  engine::AnimationClip clip;
+  clip.name = "flash";
+  clip.alpha = {{0.0f, 0.0f}, {0.5f, 1.0f}};
+  clip.length = 0.5f;
+  anim->m_clips.Add(std::move(clip));
+  ASSERT_TRUE(anim->Play("flash"));
+  auto* group = plain->GetComponent<engine::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FLOAT_EQ(group->m_alpha, 0.0f);
+  te.Frames(1, 0.25f);
+  EXPECT_FLOAT_EQ(group->m_alpha, 0.5f);
+}
+
+TEST(Animation, PlayOnAwakeWaitsForAnInactiveObjectToWake) {
+  TestEngine te(kTrackFiles, RegisterEndCounter);
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  engine::GameObject* sleeper = te.world().worldScene().FindRoot("Sleeper");
+  ASSERT_NE(sleeper, nullptr);
+  auto* anim = sleeper->GetComponent<Animation>();
+  EXPECT_FALSE(anim->IsPlaying());
+  te.Frames(2, 0.5f);
+  sleeper->SetActive(true);
+  EXPECT_TRUE(anim->IsPlaying("bob"));
+  te.Frames(1, 0.5f);
+  EXPECT_FLOAT_EQ(sleeper->transform().position.y, 2.0f);
+}
+
+TEST(Animation, BadTracksAndAutoPlayFailTheLayoutWithAClearError) {
+  struct Case {
+    const char* fields;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"("clips": [{"name": "a", "alpha": [[0, 1.5]]}])", "the value must lie from 0 to 1"},
+      {R"("clips": [{"name": "a", "alpha": [[0, -0.1]]}])", "the value must lie from 0 to 1"},
+      {R"("clips": [{"name": "a", "rotation": [[0, 1, 2]]}])", "expected [time, value]"},
+      {R"("clips": [{"name": "a", "rotation": [[1, 0], [0.5, 0]]}])", "times start at 0 and never go back"},
+      {R"("clips": [{"name": "a", "rotation": 90}])", "a track is a list of keys [time, value]"},
+      {R"("clips": [{"name": "a", "loop": 1}])", "\"loop\": expected true or false"},
+      {R"("clips": [{"name": "a"}], "playOnAwake": "b")", "no clip 'b' to play on wake"},
+      {R"("playOnAwake": "a")", "no clip 'a' to play on wake"},
+      {R"("clips": [{"name": "a"}], "playOnAwake": 3)", "expected a text"},
+  };
+  for (const Case& c : cases) {
+    const std::string world = std::string(R"({"objects": [{"name": "O", "components": [{"type": "Animation", )") + c.fields + "}]}]}";
+    TestEngine te(testing_support::Files{{"scenes/World.json", world}});
+    EXPECT_FALSE(te.initialized()) << c.fields;
+    EXPECT_NE(te.initError().find(c.error), std::string::npos) << c.fields << " gave: " << te.initError();
   }
 }
