@@ -204,6 +204,8 @@ class AssetBundle final : public std::enable_shared_from_this<AssetBundle> {
 
  private:
   AssetBundle() = default;
+  // LoadAsset without the bundle's name in front of the reason and without logging it.
+  AssetPtr LoadUnlogged(const std::string& _name, std::string* _error);
   struct Zip;
   std::string m_path;
   std::unique_ptr<Zip> m_zip;

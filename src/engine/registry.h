@@ -18,6 +18,7 @@
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/event.h"
@@ -43,6 +44,8 @@ class LayoutContext {
   [[nodiscard]] virtual ComponentRegistry& registry() const = 0;
   // The sprite of that name in the atlases the layout lists, or null.
   [[nodiscard]] virtual SpritePtr FindSprite(std::string_view /*_name*/) const { return nullptr; }
+  // The names of the atlases FindSprite searches, in its order (for error messages).
+  [[nodiscard]] virtual std::vector<std::string> AtlasNames() const { return {}; }
 };
 
 // A field value that reads itself from a layout, with the layout's context at hand (for values
@@ -128,6 +131,15 @@ class TypeBuilder {
   TypeBuilder& Field(const std::string& _name, V Base::*_member) {
     m_type.fields[_name] = [_member](Component& _c, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
       SetField(static_cast<T&>(_c).*_member, _v, _ctx, _where);
+    };
+    return *this;
+  }
+
+  // A field whose value needs more than parsing (a sprite name found in the layout's atlases).
+  TypeBuilder& Setter(const std::string& _name,
+                      std::function<void(T&, const nlohmann::json&, LayoutContext&, const std::string& _where)> _set) {
+    m_type.fields[_name] = [set = std::move(_set)](Component& _c, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+      set(static_cast<T&>(_c), _v, _ctx, _where);
     };
     return *this;
   }
