@@ -2,14 +2,12 @@
 // the decoded-texture cache. Checked by sampling pixels well inside each part.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "engine/assets.h"
 #include "engine/log.h"
 #include "pixels.h"
-#include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "support/png.h"
 
@@ -63,29 +61,7 @@ DrawList Listing(DrawCommand _command) {
   return list;
 }
 
-class SpriteDrawing : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    m_renderer = CreateOffscreenSdlRenderer(&error);
-    ASSERT_NE(m_renderer, nullptr) << error;
-  }
-
-  Pixels Shoot(const DrawList& _list) {
-    const std::string path = test::TempPng("sprite");
-    std::string error;
-    EXPECT_TRUE(m_renderer->SaveScreenshot(_list, path, &error)) << error;
-    std::optional<Pixels> pixels = Pixels::LoadPng(path, &error);
-    std::remove(path.c_str());
-    if (!pixels) {
-      ADD_FAILURE() << "the screenshot cannot be read: " << error;
-      return {};
-    }
-    return *pixels;
-  }
-
-  std::unique_ptr<SdlRenderer> m_renderer;
-};
+class SpriteDrawing : public test::OffscreenFixture {};
 
 TEST_F(SpriteDrawing, ShowsTheSpritesPartOfTheTextureStretchedOverTheRect) {
   auto texture = TwoColourTexture();
