@@ -15,7 +15,9 @@
 // - An asset bundle is a zip file whose entry "AssetBundleManifest" is
 //   {"bundle": name, "assets": [{"name": "an00012", "type": "template", "file": "an00012.json"},
 //   ...]} with types "template", "atlas", "sprite" and "texture"; files are entry names, and
-//   paths inside an atlas entry are relative to that entry's folder.
+//   paths inside an atlas entry are relative to that entry's folder. Opening checks every
+//   listed file is in the archive and none climbs out with ".." or a leading "/"; an entry
+//   over 64 MB is refused unread.
 //
 // Images are kept as their PNG bytes; the renderer decodes a texture once, when it first draws
 // it. Width and height are read from the PNG header at load, so a file that is no PNG fails then.
@@ -204,6 +206,8 @@ class AssetBundle final : public std::enable_shared_from_this<AssetBundle> {
 
  private:
   AssetBundle() = default;
+  // LoadAsset without the bundle's name in front of the reason and without logging it.
+  AssetPtr LoadUnlogged(const std::string& _name, std::string* _error);
   struct Zip;
   std::string m_path;
   std::unique_ptr<Zip> m_zip;

@@ -16,7 +16,7 @@ void Visit(const GameObject& _o, float _alpha, DrawList& _out) {
     if (!c->enabled()) continue;
     if (const auto* img = dynamic_cast<const Image*>(c.get())) {
       DrawCommand d;
-      d.kind = img->m_sprite.empty() ? DrawCommand::Kind::RECT : DrawCommand::Kind::IMAGE;
+      d.kind = img->m_sprite.empty() && !img->m_spriteRef ? DrawCommand::Kind::RECT : DrawCommand::Kind::IMAGE;
       d.rect = rect;
       d.color = img->m_color;
       d.color.a *= alpha;
@@ -26,6 +26,7 @@ void Visit(const GameObject& _o, float _alpha, DrawList& _out) {
       d.rotation = _o.transform().rotation;
       d.cornerRadius = img->m_cornerRadius;
       d.sprite = img->m_sprite;
+      d.spriteRef = img->m_spriteRef;
       d.fillAmount = img->m_fillAmount;
       d.fillMethod = static_cast<int>(img->m_fillMethod);
       d.filled = img->m_filled;

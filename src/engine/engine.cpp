@@ -10,6 +10,7 @@ namespace engine {
 
 Engine::Engine(EngineOptions _options) : m_options(std::move(_options)), m_audio(m_options.folders.readOnly), m_assets(m_options.folders.readOnly) {
   m_layouts = std::make_unique<LayoutLoader>(m_registry, m_options.folders.readOnly);
+  m_layouts->SetAssets(&m_assets);
   m_world = std::make_unique<World>(m_registry, *m_layouts);
   m_world->SetEngine(this);
   if (m_options.virtualClock) m_clock.SetVirtual(m_options.clockStart.value_or(WallClock::RealLocalNowTicks()));

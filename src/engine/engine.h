@@ -2,7 +2,7 @@
 // at a time. A platform layer drives it; the app wires the two together.
 //
 // One frame (`RunFrame`): the virtual clock moves, sound loads finish and sound time moves,
-// touches are taken, the first finger is
+// asynchronous asset requests finish, touches are taken, the first finger is
 // routed to the interface, the world runs its frame, the preferences flush when due.
 #pragma once
 

@@ -21,6 +21,7 @@ struct LayoutLoader::Build final : LayoutContext {
   GameObject* templateRoot = nullptr;
   std::vector<std::function<void()>> fixups;
   std::vector<std::string> errors;
+  std::vector<SpriteAtlasPtr> atlases;  // searched in order: a nested template's own come first
   int templateDepth = 0;
 
   Build(LayoutLoader& _loader, std::string _file) : loader(_loader), file(std::move(_file)) {}
@@ -46,6 +47,17 @@ struct LayoutLoader::Build final : LayoutContext {
   void Defer(std::function<void()> _fixup) override { fixups.push_back(std::move(_fixup)); }
   void AddError(std::string _error) override { errors.push_back(std::move(_error)); }
   [[nodiscard]] ComponentRegistry& registry() const override { return loader.m_registry; }
+  [[nodiscard]] SpritePtr FindSprite(std::string_view _name) const override {
+    for (const auto& atlas : atlases) {
+      if (SpritePtr s = atlas->GetSprite(_name)) return s;
+    }
+    return nullptr;
+  }
+  [[nodiscard]] std::vector<std::string> AtlasNames() const override {
+    std::vector<std::string> names;
+    for (const auto& atlas : atlases) names.push_back(atlas->name());
+    return names;
+  }
 
   void ApplyObjectKeys(GameObject& _o, const json& _j, const std::string& _where);
   void ApplyComponents(GameObject& _o, const json& _list, const std::string& _where);
@@ -156,12 +168,21 @@ std::unique_ptr<GameObject> LayoutLoader::Build::MakeObject(const json& _j, cons
       AddError(where + ": template '" + path + "' has no \"object\"");
       return nullptr;
     }
-    // The template's own references resolve against its own root.
+    std::vector<SpriteAtlasPtr> own;
+    if (!loader.LoadAtlases(*tj, own, &error)) {
+      AddError(where + ": template '" + path + "': " + error);
+      return nullptr;
+    }
+    // The template's own references resolve against its own root, its sprites in its own
+    // atlases first.
     GameObject* outerRoot = templateRoot;
     templateRoot = nullptr;
+    std::vector<SpriteAtlasPtr> outerAtlases = atlases;
+    atlases.insert(atlases.begin(), own.begin(), own.end());
     ++templateDepth;
     o = MakeObject((*tj)["object"], path + ":");
     --templateDepth;
+    atlases = std::move(outerAtlases);
     templateRoot = outerRoot;
     if (!o) return nullptr;
     o->SetName(name);
@@ -211,6 +232,40 @@ const json* LayoutLoader::LoadJson(const std::string& _relativePath, std::string
   return parsed.get();
 }
 
+bool LayoutLoader::LoadAtlases(const json& _file, std::vector<SpriteAtlasPtr>& _out, std::string* _error) {
+  if (!_file.is_object() || !_file.contains("atlases")) return true;
+  const json& list = _file["atlases"];
+  if (!list.is_array()) {
+    if (_error) *_error = "\"atlases\" must be a list of resource paths";
+    return false;
+  }
+  for (const json& entry : list) {
+    if (!entry.is_string()) {
+      if (_error) *_error = "\"atlases\" must be a list of resource paths, found " + field::Describe(entry);
+      return false;
+    }
+    const std::string path = entry.get<std::string>();
+    // Layouts are built again and again (templates copied per item): each atlas is read once.
+    if (const auto it = m_atlasCache.find(path); it != m_atlasCache.end()) {
+      _out.push_back(it->second);
+      continue;
+    }
+    if (!m_assets) {
+      if (_error) *_error = "atlas '" + path + "': this layout loader has no asset loader to read it with";
+      return false;
+    }
+    std::string error;
+    auto atlas = std::dynamic_pointer_cast<const SpriteAtlas>(m_assets->LoadResource(path, AssetKind::ATLAS, &error));
+    if (!atlas) {
+      if (_error) *_error = error;
+      return false;
+    }
+    m_atlasCache.emplace(path, atlas);
+    _out.push_back(std::move(atlas));
+  }
+  return true;
+}
+
 }  // namespace engine
 
 namespace engine {
@@ -240,7 +295,12 @@ bool LayoutLoader::BuildSceneFromText(Scene& _scene, const std::string& _fileNam
     return false;
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it.key() != "objects") b.AddError("unknown key \"" + it.key() + "\"");
+    if (it.key() != "objects" && it.key() != "atlases") b.AddError("unknown key \"" + it.key() + "\"");
+  }
+  std::string atlasError;
+  if (!LoadAtlases(doc, b.atlases, &atlasError)) {
+    if (_error) *_error = _fileName + ": " + atlasError;
+    return false;
   }
   const json& objects = doc["objects"];
   for (size_t i = 0; i < objects.size(); ++i) {
@@ -272,9 +332,6 @@ bool LayoutLoader::BuildScene(Scene& _scene, const std::string& _sceneName, std:
 }
 
 GameObject* LayoutLoader::Instantiate(const std::string& _templatePath, GameObject* _parent, Scene* _scene, std::string* _error) {
-  Build b(*this, _templatePath);
-  b.scene = _scene;
-  b.templateDepth = 0;
   std::string error;
   const json* tj = LoadJson(_templatePath, &error);
   if (!tj) {
@@ -285,11 +342,24 @@ GameObject* LayoutLoader::Instantiate(const std::string& _templatePath, GameObje
     if (_error) *_error = _templatePath + ": a template file is {\"object\": {...}}";
     return nullptr;
   }
+  std::vector<SpriteAtlasPtr> atlases;
+  if (!LoadAtlases(*tj, atlases, &error)) {
+    if (_error) *_error = _templatePath + ": " + error;
+    return nullptr;
+  }
+  return InstantiateJson((*tj)["object"], _templatePath, atlases, _parent, _scene, _error);
+}
+
+GameObject* LayoutLoader::InstantiateJson(const json& _object, const std::string& _name, const std::vector<SpriteAtlasPtr>& _atlases,
+                                          GameObject* _parent, Scene* _scene, std::string* _error) {
+  Build b(*this, _name);
+  b.scene = _scene;
+  b.atlases = _atlases;
   b.templateDepth = 1;
-  auto o = b.MakeObject((*tj)["object"], "object");
+  auto o = b.MakeObject(_object, "object");
   RunFixups(b.fixups);
   if (!o || !b.errors.empty()) {
-    if (_error) *_error = b.errors.empty() ? _templatePath + ": the object could not be made" : b.ErrorText();
+    if (_error) *_error = b.errors.empty() ? _name + ": the object could not be made" : b.ErrorText();
     return nullptr;
   }
   GameObject* raw = o.get();
@@ -298,7 +368,7 @@ GameObject* LayoutLoader::Instantiate(const std::string& _templatePath, GameObje
   } else if (_scene) {
     _scene->AdoptRoot(std::move(o));
   } else {
-    if (_error) *_error = _templatePath + ": no parent or scene to place the copy in";
+    if (_error) *_error = _name + ": no parent or scene to place the copy in";
     return nullptr;
   }
   if (raw->activeInHierarchy()) raw->WakeRecursive();

@@ -18,6 +18,7 @@
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/event.h"
@@ -43,6 +44,8 @@ class LayoutContext {
   [[nodiscard]] virtual ComponentRegistry& registry() const = 0;
   // The sprite of that name in the atlases the layout lists, or null.
   [[nodiscard]] virtual SpritePtr FindSprite(std::string_view /*_name*/) const { return nullptr; }
+  // The names of the atlases FindSprite searches, in its order (for error messages).
+  [[nodiscard]] virtual std::vector<std::string> AtlasNames() const { return {}; }
 };
 
 // A field value that reads itself from a layout, with the layout's context at hand (for values
@@ -133,8 +136,9 @@ class TypeBuilder {
   }
 
   // A field the type reads with code of its own: for a value whose keys sit side by side in the
-  // component entry (an Animator's "parameters" and "layers") or that is checked against other
-  // fields once the layout is built (an Animation's "playOnAwake" against its clips).
+  // component entry (an Animator's "parameters" and "layers"), that is checked against other
+  // fields once the layout is built (an Animation's "playOnAwake" against its clips) or that
+  // needs more than parsing (an Image's sprite, found in the layout's atlases).
   template <class F>
     requires std::is_invocable_v<const F&, T&, const nlohmann::json&, LayoutContext&, const std::string&>
   TypeBuilder& FieldReader(const std::string& _name, F _read) {

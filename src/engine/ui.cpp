@@ -45,6 +45,47 @@ bool GroupInteractable(const GameObject& _object) noexcept {
 
 void Image::SetFillAmount(float _amount) noexcept { m_fillAmount = std::clamp(_amount, 0.0f, 1.0f); }
 
+void Image::SetSprite(SpritePtr _sprite) {
+  m_sprite = _sprite ? _sprite->name() : std::string();
+  m_spriteRef = std::move(_sprite);
+}
+
+namespace {
+
+// "sprite" in a layout: a name found in the layout's atlases. Where the layout lists none, the
+// name stays a plain name, as images that only ever showed placeholders were written.
+void SetSpriteFromLayout(Image& _image, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+  if (_v.is_null()) {
+    _image.SetSprite(nullptr);
+    return;
+  }
+  if (!_v.is_string()) {
+    _ctx.AddError(_where + ": expected a sprite name, found " + field::Describe(_v));
+    return;
+  }
+  const std::string name = _v.get<std::string>();
+  if (name.empty()) {
+    _image.SetSprite(nullptr);
+    return;
+  }
+  if (SpritePtr sprite = _ctx.FindSprite(name)) {
+    _image.m_sprite = name;
+    _image.m_spriteRef = std::move(sprite);
+    return;
+  }
+  const std::vector<std::string> atlases = _ctx.AtlasNames();
+  if (atlases.empty()) {
+    _image.m_sprite = name;
+    _image.m_spriteRef.reset();
+    return;
+  }
+  std::string searched;
+  for (const auto& a : atlases) searched += (searched.empty() ? "'" : ", '") + a + "'";
+  _ctx.AddError(_where + ": no sprite '" + name + "' in the atlases " + searched);
+}
+
+}  // namespace
+
 // ---- Selectable, Button, Toggle
 
 void Selectable::OnPointerDown(const PointerEventData&) { m_pressed = IsInteractable(); }
@@ -242,7 +283,7 @@ void RegisterUiComponents(ComponentRegistry& _r) {
   _r.Register<Image>("Image")
       .Field("color", &Image::m_color)
       .Field("raycastTarget", &Image::m_raycastTarget)
-      .Field("sprite", &Image::m_sprite)
+      .FieldReader("sprite", SetSpriteFromLayout)
       .Field("fillAmount", &Image::m_fillAmount)
       .Field("fillMethod", &Image::m_fillMethod)
       .Field("filled", &Image::m_filled)

@@ -73,6 +73,9 @@ World::World(ComponentRegistry& _registry, LayoutLoader& _layouts) : m_registry(
 }
 
 World::~World() {
+  // The world's own sequences end first: what they hold may point into the scenes.
+  for (auto& t : m_tasks) t->status->done = true;
+  m_tasks.clear();
   // Every object gets its OnDestroy before anything is freed, content scenes first.
   for (auto it = m_scenes.rbegin(); it != m_scenes.rend(); ++it) {
     for (auto& root : (*it)->m_roots) root->NotifyDestroyRecursive();
@@ -215,17 +218,21 @@ void World::CollectComponents(GameObject& _object, std::vector<Weak<Component>>&
 
 namespace {
 
-void ReportTaskFailure(const Component& _component, const Task& _task) {
+void ReportTaskFailure(const std::string& _owner, const Task& _task) {
   auto e = _task.error();
   if (!e) return;
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& ex) {
-    Log::Error("step sequence on '{}' failed: {}", _component.gameObject().name(), ex.what());
+    Log::Error("step sequence on {} failed: {}", _owner, ex.what());
   } catch (...) {
-    Log::Error("step sequence on '{}' failed", _component.gameObject().name());
+    Log::Error("step sequence on {} failed", _owner);
   }
 }
+
+void ReportTaskFailure(const Component& _component, const Task& _task) { ReportTaskFailure("'" + _component.gameObject().name() + "'", _task); }
+
+constexpr const char* WORLD_TASK_OWNER = "the world";
 
 }  // namespace
 
@@ -276,9 +283,39 @@ void World::Frame(float _deltaTime) {
     }
   }
 
+  StepWorldTasks(_deltaTime);
+
   m_inFrame = false;
   FlushDestroyQueue();
   s_current = previous ? previous : this;
+}
+
+std::shared_ptr<const TaskStatus> World::StartTask(Task _task) {
+  auto status = std::make_shared<TaskStatus>();
+  if (!_task.valid() || !_task.Begin()) {
+    ReportTaskFailure(WORLD_TASK_OWNER, _task);
+    status->done = true;
+    return status;
+  }
+  m_tasks.push_back(std::make_unique<WorldTask>(WorldTask{.task = std::move(_task), .status = status, .startedFrame = m_frameCount}));
+  return status;
+}
+
+size_t World::runningTaskCount() const noexcept { return m_tasks.size(); }
+
+void World::StepWorldTasks(float _deltaTime) {
+  // Sequences started during this loop are not reached: they are pushed after `count`.
+  const size_t count = m_tasks.size();
+  for (size_t i = 0; i < count; ++i) {
+    WorldTask& t = *m_tasks[i];
+    // One begun earlier in this frame has already had its first run.
+    if (t.startedFrame >= m_frameCount) continue;
+    if (!t.task.Step(_deltaTime)) {
+      ReportTaskFailure(WORLD_TASK_OWNER, t.task);
+      t.status->done = true;
+    }
+  }
+  std::erase_if(m_tasks, [](const auto& _t) { return _t->status->done; });
 }
 
 void World::SendApplicationPause(bool _paused) {

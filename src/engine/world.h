@@ -5,7 +5,7 @@
 //   1. scene loads and unloads asked for in an earlier frame complete (their callbacks run);
 //   2. every active, enabled component gets Awake / Start when due, then Update(dt), in tree
 //      order: the world scene first, then the content scenes in load order;
-//   3. step sequences are resumed;
+//   3. step sequences are resumed: the components', then the world's own (`StartTask`);
 //   4. objects queued for destruction get OnDestroy and are freed.
 // Objects made during a frame take part from the next frame on.
 #pragma once
@@ -140,7 +140,14 @@ class World {
     AsyncOperationPtr op;
     uint64_t requestedFrame = 0;
   };
+  // A sequence of no component; begun in frame `startedFrame`, resumed from the next on.
+  struct WorldTask {
+    Task task;
+    std::shared_ptr<TaskStatus> status;
+    uint64_t startedFrame = 0;
+  };
   void CompleteSceneOps();
+  void StepWorldTasks(float _deltaTime);
   void CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out) const;
   void FlushDestroyQueue();
   void DestroyNow(GameObject* _object);
@@ -153,6 +160,8 @@ class World {
   std::vector<SceneOp> m_sceneOps;
   std::vector<Weak<GameObject>> m_destroyQueue;
   std::vector<Weak<Component>> m_frameComponents;  // reused each frame
+  // Held by pointer: a sequence may start another while it runs, and the vector may move.
+  std::vector<std::unique_ptr<WorldTask>> m_tasks;
   uint64_t m_frameCount = 0;
   float m_deltaTime = 0.0f;
   double m_time = 0.0;

@@ -187,3 +187,96 @@ TEST_F(WorldTest, ChosenLeaveCountsEvenWhenAlreadyPaused) {
   te.engine().clearUserLeave();
   EXPECT_FALSE(te.engine().isUserLeave());
 }
+
+// ---- step sequences of no component
+
+namespace {
+
+// Marks the events list when its sequence's frame is destroyed.
+struct EndMark {
+  std::vector<std::string>* events;
+  std::string tag;
+  ~EndMark() { events->push_back(tag + ":ended"); }
+};
+
+engine::Task CountFrames(std::vector<std::string>* _events, std::string _tag, int _frames) {
+  EndMark mark{_events, _tag};
+  for (int i = 0; i < _frames; ++i) {
+    _events->push_back(_tag + ":" + std::to_string(i));
+    co_await engine::NextFrame();
+  }
+}
+
+engine::Task ThrowAfterOneFrame() {
+  co_await engine::NextFrame();
+  throw std::runtime_error("the kettle boiled dry");
+}
+
+// A component sequence beside the world's, to see which resumes first.
+class Stepper : public engine::Component {
+ public:
+  void Start() override { StartCoroutine(CountFrames(s_events, "component", 100)); }
+};
+
+// Starts a world sequence from inside its own Update.
+class TaskStarter : public engine::Component {
+ public:
+  std::shared_ptr<const engine::TaskStatus> status;
+  void Update(float) override {
+    if (!status) status = world().StartTask(CountFrames(s_events, "late", 2));
+  }
+};
+
+}  // namespace
+
+TEST_F(WorldTest, WorldSequencesBeginAtOnceAndResumeAfterTheComponentsOnes) {
+  TestEngine te;
+  te.world().CreateObject("S")->AddComponent<Stepper>();
+  te.Frames(1);  // the component's sequence begins in its Start (and is resumed in that frame)
+  events.clear();
+  auto status = te.world().StartTask(CountFrames(&events, "world", 2));
+  EXPECT_EQ(events, std::vector<std::string>{"world:0"}) << "begun at once";
+  EXPECT_FALSE(status->done);
+  EXPECT_EQ(te.world().runningTaskCount(), 1u);
+  te.Frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"world:0", "component:2", "world:1"}));
+  EXPECT_FALSE(status->done);
+  te.Frames(1);
+  EXPECT_EQ(events.back(), "world:ended");
+  EXPECT_TRUE(status->done);
+  EXPECT_EQ(te.world().runningTaskCount(), 0u);
+}
+
+TEST_F(WorldTest, AWorldSequenceBegunInAFrameWaitsForTheNextToResume) {
+  TestEngine te;
+  auto* starter = te.world().CreateObject("S")->AddComponent<TaskStarter>();
+  te.Frames(1);
+  EXPECT_EQ(events, std::vector<std::string>{"late:0"});
+  te.Frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"late:0", "late:1"}));
+  te.Frames(1);
+  EXPECT_TRUE(starter->status->done);
+}
+
+TEST_F(WorldTest, AFailingWorldSequenceIsLoggedAndDone) {
+  TestEngine te;
+  engine::ScopedLogCapture log;
+  auto status = te.world().StartTask(ThrowAfterOneFrame());
+  EXPECT_FALSE(status->done);
+  te.Frames(1);
+  EXPECT_TRUE(status->done);
+  EXPECT_EQ(te.world().runningTaskCount(), 0u);
+  EXPECT_TRUE(log.Contains("step sequence on the world failed: the kettle boiled dry")) << log.text();
+}
+
+TEST_F(WorldTest, WorldSequencesEndWithTheWorld) {
+  std::shared_ptr<const engine::TaskStatus> status;
+  {
+    TestEngine te;
+    status = te.world().StartTask(CountFrames(&events, "world", 100));
+    te.Frames(2);
+    EXPECT_FALSE(status->done);
+  }
+  EXPECT_TRUE(status->done);
+  EXPECT_EQ(events.back(), "world:ended");
+}

@@ -15,8 +15,8 @@ using engine::Color;
 using engine::DrawCommand;
 using engine::Vec2;
 
-// Sprites have no pictures yet; their stand-in is rounded by this share of the shorter side
-// unless the command asks for its own radius.
+// An image with no picture to show stands in as a rectangle rounded by this share of the
+// shorter side, unless the command asks for its own radius.
 constexpr float PLACEHOLDER_ROUNDING = 0.18f;
 Uint8 ToByte(float _v) noexcept { return static_cast<Uint8>(std::lround(std::clamp(_v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -25,6 +25,44 @@ SDL_Color ToSdl(const Color& _c) noexcept { return {ToByte(_c.r), ToByte(_c.g), 
 Color Lerp(const Color& _a, const Color& _b, float _t) noexcept {
   return {_a.r + (_b.r - _a.r) * _t, _a.g + (_b.g - _a.g) * _t, _a.b + (_b.b - _a.b) * _t,
           _a.a + (_b.a - _a.a) * _t};
+}
+
+// One cell of a sprite drawn on screen: where it goes (logical pixels) and the part of the
+// texture it shows (texture pixels).
+struct SpriteCell {
+  engine::Rect dst;
+  engine::Rect src;
+};
+
+// The sprite's cells over `_dst`: one, or nine when it has a border. Corners keep their size
+// unless the rect is too small for two of them, when each pair shrinks in proportion.
+int SpriteCells(const engine::Sprite& _sprite, const engine::Rect& _dst, SpriteCell (&_out)[9]) {
+  const engine::Rect& s = _sprite.rect();
+  const engine::Rect& b = _sprite.border();
+  if (b.x <= 0.0f && b.y <= 0.0f && b.w <= 0.0f && b.h <= 0.0f) {
+    _out[0] = {_dst, s};
+    return 1;
+  }
+  const auto fit = [](float _first, float _second, float _room) {
+    const float total = _first + _second;
+    const float k = total > _room && total > 0.0f ? _room / total : 1.0f;
+    return std::pair{_first * k, _second * k};
+  };
+  const auto [left, right] = fit(b.x, b.w, _dst.w);
+  const auto [top, bottom] = fit(b.y, b.h, _dst.h);
+  const float dx[4] = {_dst.x, _dst.x + left, _dst.x + _dst.w - right, _dst.x + _dst.w};
+  const float dy[4] = {_dst.y, _dst.y + top, _dst.y + _dst.h - bottom, _dst.y + _dst.h};
+  const float sx[4] = {s.x, s.x + b.x, s.x + s.w - b.w, s.x + s.w};
+  const float sy[4] = {s.y, s.y + b.y, s.y + s.h - b.h, s.y + s.h};
+  int n = 0;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const engine::Rect d{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+      const engine::Rect t{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+      if (d.w > 0.0f && d.h > 0.0f && t.w > 0.0f && t.h > 0.0f) _out[n++] = {d, t};
+    }
+  }
+  return n;
 }
 
 }  // namespace
@@ -58,6 +96,10 @@ void Canvas::DropTextures() noexcept {
   }
   m_textLru.clear();
   m_textIndex.clear();
+  for (auto& [id, e] : m_spriteTextures) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  }
+  m_spriteTextures.clear();
 }
 
 void Canvas::Render(const engine::DrawList& _list) {
@@ -81,12 +123,17 @@ void Canvas::Render(const engine::DrawList& _list) {
   SDL_RenderSetClipRect(m_renderer, &screen);
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 
+  ++m_frame;
+  SweepSpriteTextures();
   m_mesh.Clear();
   for (const DrawCommand& c : _list.commands) {
     if (c.kind == DrawCommand::Kind::TEXT) {
       // Shapes gathered so far go first so the drawing order holds.
       SubmitMesh();
       DrawText(c);
+    } else if (c.kind == DrawCommand::Kind::IMAGE && c.spriteRef && c.spriteRef->texture()) {
+      SubmitMesh();
+      if (!DrawSprite(c)) DrawShape(c);
     } else {
       DrawShape(c);
     }
@@ -233,6 +280,124 @@ const Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
     m_textLru.pop_back();
   }
   return &m_textLru.front();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sprites
+
+void Canvas::SweepSpriteTextures() {
+  // A texture nobody holds any more can never be drawn again: its decoded copy goes now.
+  for (auto it = m_spriteTextures.begin(); it != m_spriteTextures.end();) {
+    if (it->second.source.expired()) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = m_spriteTextures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+const Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture) {
+  if (const auto it = m_spriteTextures.find(_texture->id()); it != m_spriteTextures.end()) {
+    it->second.lastDrawn = m_frame;
+    return it->second;
+  }
+  while (m_spriteTextures.size() >= SdlRenderer::SPRITE_TEXTURE_CAPACITY) {
+    auto oldest = m_spriteTextures.begin();
+    for (auto it = m_spriteTextures.begin(); it != m_spriteTextures.end(); ++it) {
+      if (it->second.lastDrawn < oldest->second.lastDrawn) oldest = it;
+    }
+    if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+    m_spriteTextures.erase(oldest);
+  }
+  SpriteTexture entry{.source = _texture, .texture = nullptr, .width = 0, .height = 0, .lastDrawn = m_frame};
+  const std::string& png = _texture->png();
+  SDL_Surface* surface = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()))) surface = IMG_Load_RW(rw, 1);
+  const bool decoded = surface != nullptr;
+  if (surface) {
+    entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    SDL_FreeSurface(surface);
+  }
+  if (entry.texture) {
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+    ++m_spritesDecoded;
+  } else {
+    // Kept as a failed entry, so the same bytes are neither decoded nor reported again.
+    engine::Log::Error("the texture '{}' cannot be drawn: {}", _texture->name(), decoded ? SDL_GetError() : IMG_GetError());
+  }
+  return m_spriteTextures.emplace(_texture->id(), std::move(entry)).first->second;
+}
+
+bool Canvas::DrawSprite(const DrawCommand& _c) {
+  const engine::Rect& r = _c.rect;
+  const SpriteTexture& tex = FindOrDecode(_c.spriteRef->texture());
+  if (!tex.texture) return false;
+  if (!(r.w > 0.0f) || !(r.h > 0.0f) || _c.color.a <= 0.0f) return true;
+
+  // The part of the rect that shows, as convex pieces in logical pixels.
+  shapes::RoundedRectOutline(r, 0.0f, 0, m_outline);
+  m_fillParts.clear();
+  const float amount = _c.filled ? std::clamp(_c.fillAmount, 0.0f, 1.0f) : 1.0f;
+  if (amount <= 0.0f) return true;
+  if (amount >= 1.0f) {
+    m_fillParts.push_back(m_outline);
+  } else if (_c.fillMethod == 2) {  // RADIAL360: clockwise from the top, as a fan of triangles
+    shapes::PieOfConvex(m_outline, r.Center(), amount, m_points);
+    for (size_t i = 1; i + 1 < m_points.size(); ++i) m_fillParts.push_back({m_points[0], m_points[i], m_points[i + 1]});
+  } else {
+    if (_c.fillMethod == 1) shapes::ClipConvex(m_outline, {0.0f, -1.0f}, -(r.y + r.h * (1.0f - amount)));  // VERTICAL: from the bottom
+    else shapes::ClipConvex(m_outline, {1.0f, 0.0f}, r.x + r.w * amount);                                 // HORIZONTAL: from the left
+    m_fillParts.push_back(m_outline);
+  }
+
+  SpriteCell cells[9];
+  const int cellCount = SpriteCells(*_c.spriteRef, r, cells);
+  const SDL_Color tint = ToSdl(_c.color);
+  const Vec2 centre = r.Center();
+  const float texW = static_cast<float>(tex.width);
+  const float texH = static_cast<float>(tex.height);
+  m_vertices.clear();
+  m_spriteIndices.clear();
+  for (int i = 0; i < cellCount; ++i) {
+    const SpriteCell& cell = cells[i];
+    for (const auto& part : m_fillParts) {
+      // Each piece is cut to the cell, whose own stretch then gives its texture coordinates.
+      m_piece = part;
+      shapes::ClipConvex(m_piece, {-1.0f, 0.0f}, -cell.dst.x);
+      shapes::ClipConvex(m_piece, {1.0f, 0.0f}, cell.dst.x + cell.dst.w);
+      shapes::ClipConvex(m_piece, {0.0f, -1.0f}, -cell.dst.y);
+      shapes::ClipConvex(m_piece, {0.0f, 1.0f}, cell.dst.y + cell.dst.h);
+      if (m_piece.size() < 3) continue;
+      const int first = static_cast<int>(m_vertices.size());
+      for (const Vec2& p : m_piece) {
+        const float u = (cell.src.x + (p.x - cell.dst.x) / cell.dst.w * cell.src.w) / texW;
+        const float v = (cell.src.y + (p.y - cell.dst.y) / cell.dst.h * cell.src.h) / texH;
+        m_vertices.push_back(SDL_Vertex{.position = {p.x, p.y}, .color = tint, .tex_coord = {u, v}});
+      }
+      for (int k = 1; k + 1 < static_cast<int>(m_piece.size()); ++k) {
+        m_spriteIndices.insert(m_spriteIndices.end(), {first, first + k, first + k + 1});
+      }
+    }
+  }
+  if (m_spriteIndices.empty()) return true;
+  m_points.resize(m_vertices.size());
+  for (size_t i = 0; i < m_vertices.size(); ++i) m_points[i] = {m_vertices[i].position.x, m_vertices[i].position.y};
+  shapes::Rotate(m_points, centre, _c.rotation);
+  for (size_t i = 0; i < m_vertices.size(); ++i) {
+    const Vec2 w = m_map.ToWindow(m_points[i]);
+    m_vertices[i].position = {w.x + m_snapBias, w.y + m_snapBias};
+  }
+  if (SDL_RenderGeometry(m_renderer, tex.texture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_spriteIndices.data(),
+                         static_cast<int>(m_spriteIndices.size())) != 0 &&
+      !m_warnedShapes) {
+    m_warnedShapes = true;
+    engine::Log::Error("sprites cannot be drawn: {}", SDL_GetError());
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,8 @@ class Canvas {
   [[nodiscard]] uint64_t textRendered() const noexcept { return m_textRendered; }
   [[nodiscard]] uint64_t textReused() const noexcept { return m_textReused; }
   [[nodiscard]] size_t textCached() const noexcept { return m_textLru.size(); }
+  [[nodiscard]] uint64_t spritesDecoded() const noexcept { return m_spritesDecoded; }
+  [[nodiscard]] size_t spritesCached() const noexcept { return m_spriteTextures.size(); }
 
  private:
   struct TextKey {
@@ -101,9 +104,21 @@ class Canvas {
     int height = 0;
   };
   using TextList = std::list<TextEntry>;
+  // A sprite texture decoded for this renderer, keyed by engine::Texture::id().
+  struct SpriteTexture {
+    std::weak_ptr<const engine::Texture> source;  // the entry goes once this expires
+    SDL_Texture* texture = nullptr;               // null: the PNG could not be decoded
+    int width = 0;
+    int height = 0;
+    uint64_t lastDrawn = 0;  // frame number
+  };
 
   void DrawShape(const engine::DrawCommand& _c);
   void DrawText(const engine::DrawCommand& _c);
+  // False when the sprite's texture has no picture (so the caller draws the placeholder).
+  bool DrawSprite(const engine::DrawCommand& _c);
+  const SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture);
+  void SweepSpriteTextures();
   // The cached text image for a key, laid out and rasterised when missing; null on failure.
   const TextEntry* FindOrRenderText(TextKey&& _key);
   void SubmitMesh();
@@ -122,12 +137,18 @@ class Canvas {
   uint64_t m_textReused = 0;
   bool m_warnedShapes = false;  // each failure is logged once, not every frame
   bool m_warnedText = false;
+  std::unordered_map<uint64_t, SpriteTexture> m_spriteTextures;
+  uint64_t m_frame = 0;
+  uint64_t m_spritesDecoded = 0;
   // Scratch buffers reused from shape to shape.
   std::vector<engine::Vec2> m_outline;
   std::vector<engine::Vec2> m_points;
   std::vector<engine::Color> m_colors;
   shapes::Mesh m_mesh;
   std::vector<SDL_Vertex> m_vertices;
+  std::vector<std::vector<engine::Vec2>> m_fillParts;
+  std::vector<engine::Vec2> m_piece;
+  std::vector<int> m_spriteIndices;
 };
 
 // A 720 x 1280 RGBA surface for screenshots and offscreen drawing.

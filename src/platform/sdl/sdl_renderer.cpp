@@ -39,6 +39,8 @@ RendererStats SdlRenderer::stats() const noexcept {
     s.textRendered += c->textRendered();
     s.textReused += c->textReused();
     s.textCached += c->textCached();
+    s.spritesDecoded += c->spritesDecoded();
+    s.spritesCached += c->spritesCached();
   }
   return s;
 }

@@ -8,9 +8,17 @@
 // What each command becomes:
 // - RECT: a filled rectangle, alpha-blended; round corners when `cornerRadius` > 0; a vertical
 //   gradient from `color` to `colorBottom` when `gradient`; turned by `rotation` degrees.
-// - IMAGE: sprites have no pictures yet, so an image is a rounded rectangle in its colour; when
-//   `filled`, only the part given by `fillAmount` shows: from the left (HORIZONTAL), from the
-//   bottom (VERTICAL) or clockwise from the top (RADIAL360).
+// - IMAGE with a `spriteRef`: the sprite's rectangle of its texture, stretched over the rect,
+//   tinted by `color` (red, green, blue and opacity multiply the picture's) and turned by
+//   `rotation`. A sprite with a `border` is nine-sliced: its corners keep their pixel size (in
+//   logical pixels; shrunk together only when the rect is too small for them), its edges
+//   stretch along one side and its centre both ways. When `filled`, only the part given by
+//   `fillAmount` shows: from the left (HORIZONTAL), from the bottom (VERTICAL) or clockwise
+//   from the top (RADIAL360), cutting the picture rather than squeezing it. A texture's PNG is
+//   decoded once, on its first draw, and kept per renderer while the texture lives (at most
+//   SPRITE_TEXTURE_CAPACITY at once, least recently drawn go first); one that cannot be decoded
+//   is logged once and drawn as the placeholder below.
+// - IMAGE without a sprite: a rounded rectangle in its colour, filled the same way.
 // - TEXT: DejaVu Sans (or Bold) at `fontSize` logical pixels, wrapped at the rect's width and
 //   at '\n', aligned left / centre / right by `align`, centred vertically in the rect. Rendered
 //   lines are kept (least recently used go first) so a still screen does not lay out text again.
@@ -40,12 +48,16 @@ struct RendererStats {
   uint64_t textRendered = 0;  // text images laid out and rasterised
   uint64_t textReused = 0;    // draws served from the cache
   size_t textCached = 0;      // text images held now
+  uint64_t spritesDecoded = 0;  // sprite textures decoded from their PNG
+  size_t spritesCached = 0;     // decoded sprite textures held now
 };
 
 class SdlRenderer final : public engine::RenderBackend {
  public:
   // How many text images are kept before the least recently used one goes.
   static constexpr size_t TEXT_CACHE_CAPACITY = 256;
+  // How many decoded sprite textures are kept before the least recently drawn one goes.
+  static constexpr size_t SPRITE_TEXTURE_CAPACITY = 64;
 
   // Built only by the platform and the offscreen factory; `Impl` is private to this folder.
   struct Impl;
@@ -61,7 +73,7 @@ class SdlRenderer final : public engine::RenderBackend {
 
   [[nodiscard]] bool isOffscreen() const noexcept;
   [[nodiscard]] RendererStats stats() const noexcept;
-  // Forgets every cached text image (the graphics device lost its textures).
+  // Forgets every cached text image and sprite texture (the graphics device lost its textures).
   void DropCachedTextures() noexcept;
 
  private:

@@ -56,30 +56,7 @@ DrawCommand TextCommand(engine::Rect _rect, std::string _text, float _size, int 
   return c;
 }
 
-class OffscreenRenderer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    m_renderer = CreateOffscreenSdlRenderer(&error);
-    ASSERT_NE(m_renderer, nullptr) << error;
-  }
-
-  // Draws the list into a PNG and reads it back.
-  Pixels Shoot(const DrawList& _list) {
-    const std::string path = test::TempPng("shot");
-    std::string error;
-    EXPECT_TRUE(m_renderer->SaveScreenshot(_list, path, &error)) << error;
-    std::optional<Pixels> pixels = Pixels::LoadPng(path, &error);
-    std::remove(path.c_str());
-    if (!pixels) {
-      ADD_FAILURE() << "the screenshot cannot be read: " << error;
-      return {};
-    }
-    return *pixels;
-  }
-
-  std::unique_ptr<SdlRenderer> m_renderer;
-};
+class OffscreenRenderer : public test::OffscreenFixture {};
 
 TEST_F(OffscreenRenderer, ScreenshotShowsRectGradientAndText) {
   DrawList list = ListOn();

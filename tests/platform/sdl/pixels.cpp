@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/sdl/offscreen.h"
 
 namespace platform::sdl::test {
 
@@ -81,6 +84,25 @@ std::vector<int> Pixels::DarkBounds(int _x0, int _y0, int _x1, int _y1, int _bel
   return ::testing::AssertionFailure() << "colour (" << _actual.r << ", " << _actual.g << ", " << _actual.b << ", "
                                        << _actual.a << ") is not within " << _tolerance << " of (" << _expected.r
                                        << ", " << _expected.g << ", " << _expected.b << ", " << _expected.a << ")";
+}
+
+Pixels Screenshot(engine::RenderBackend& _renderer, const engine::DrawList& _list) {
+  const std::string path = TempPng("shot");
+  std::string error;
+  EXPECT_TRUE(_renderer.SaveScreenshot(_list, path, &error)) << error;
+  std::optional<Pixels> pixels = Pixels::LoadPng(path, &error);
+  std::remove(path.c_str());
+  if (!pixels) {
+    ADD_FAILURE() << "the screenshot cannot be read: " << error;
+    return {};
+  }
+  return *pixels;
+}
+
+void OffscreenFixture::SetUp() {
+  std::string error;
+  m_renderer = CreateOffscreenSdlRenderer(&error);
+  ASSERT_NE(m_renderer, nullptr) << error;
 }
 
 std::string TempPng(const std::string& _name) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/draw_list.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace platform::sdl::test {
 
@@ -42,6 +44,18 @@ class Pixels {
 };
 
 [[nodiscard]] ::testing::AssertionResult ColorNear(const Rgba& _actual, const Rgba& _expected, int _tolerance = 3);
+
+// Draws the list as a screenshot and reads it back; a failure is the test's, with an empty image.
+[[nodiscard]] Pixels Screenshot(engine::RenderBackend& _renderer, const engine::DrawList& _list);
+
+// A fixture with an offscreen renderer of its own.
+class OffscreenFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Draws the list into a PNG and reads it back.
+  Pixels Shoot(const engine::DrawList& _list) { return Screenshot(*m_renderer, _list); }
+  std::unique_ptr<SdlRenderer> m_renderer;
+};
 
 // A file name in the test's temporary folder, unique per test.
 [[nodiscard]] std::string TempPng(const std::string& _name);
