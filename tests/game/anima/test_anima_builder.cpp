@@ -50,12 +50,16 @@ TEST_F(AnimaBuilderTest, AnAnimaAtItsMaximumLevelShowsAuraAndLevelMax) {
     BaseAnima* anima = builder->BuildByUserAnimaID(id, false);
     ASSERT_NE(anima, nullptr);
     EXPECT_EQ(anima->GetAnimaRootObj()->name(), "AnimaObj");
-    EXPECT_TRUE(anima->IsLoading());
-    EXPECT_FALSE(anima->IsBuild());
+    if (id == atMax) {
+      // A cold cache: the model takes some frames. (With the model cached, as for the second
+      // anima, everything is attached before the build call returns.)
+      EXPECT_TRUE(anima->IsLoading());
+      EXPECT_FALSE(anima->IsBuild());
+    }
     ASSERT_TRUE(Built(anima));
     EXPECT_FALSE(anima->IsLoading());
     engine::GameObject* root = anima->GetAnimaRootObj();
-    EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"an00030", "AuraEff", "LvMaxEff"}));
+    ASSERT_EQ(ChildNames(*root), (std::vector<std::string>{"an00030", "AuraEff", "LvMaxEff"}));
     EXPECT_EQ(root->FindChild("AuraEff")->activeSelf(), active);
     EXPECT_EQ(root->FindChild("LvMaxEff")->activeSelf(), active);
     EXPECT_EQ(root->FindChild("QuestionEff"), nullptr);
@@ -71,7 +75,7 @@ TEST_F(AnimaBuilderTest, TheQuestionMarkOnlyWhenAskedFor) {
   BaseAnima* anima = builder->BuildByAnimaID(61, &option);
   ASSERT_TRUE(Built(anima));
   engine::GameObject* root = anima->GetAnimaRootObj();
-  EXPECT_EQ(ChildNames(*root), (std::vector<std::string>{"an00061_silhouette", "AuraEff", "LvMaxEff", "QuestionEff"}));
+  ASSERT_EQ(ChildNames(*root), (std::vector<std::string>{"an00061_silhouette", "AuraEff", "LvMaxEff", "QuestionEff"}));
   EXPECT_TRUE(root->FindChild("QuestionEff")->activeSelf());
   EXPECT_FALSE(root->FindChild("AuraEff")->activeSelf());
   EXPECT_EQ(anima->m_level, 0u);
