@@ -1,0 +1,50 @@
+#include "art/ui_art.h"
+
+#include <algorithm>
+
+#include "art/look.h"
+
+namespace artgen {
+
+Canvas MakeRarityBadge(int _rare) {
+  constexpr int SIZE = 64;
+  Canvas canvas(SIZE, SIZE);
+  Painter p(canvas);
+  const int rare = std::clamp(_rare, 1, 5);
+  static const char* const colours[] = {"#9EDFB8", "#9CC8F5", "#C3A8F5", "#FFB08A", "#FFD45E"};
+  const Rgba c = Hex(colours[rare - 1]);
+  const P centre{32, 30};
+  const Shape gem = RoundPolygon({Polar(centre, 24, -90), Polar(centre, 24, -30), Polar(centre, 24, 30), Polar(centre, 24, 90), Polar(centre, 24, 150), Polar(centre, 24, 210)}, 4);
+  if (rare == 5) DrawGlow(p, Circle(centre, 26), Hex("#FFF3B0"), 10, 0.8f);
+  DrawPart(p, gem, c, {.outline = 2.6f, .topLight = 0.4f, .outlineDark = 0.45f});
+  p.Fill(Star({centre.x, centre.y - 2}, 11, 5, 5, -90, 1.5f), palette::WHITE);
+  // One pip per rarity step along the bottom.
+  const float spacing = 8.0f;
+  const float x0 = centre.x - spacing * static_cast<float>(rare - 1) * 0.5f;
+  for (int i = 0; i < rare; ++i) {
+    const P at{x0 + spacing * static_cast<float>(i), 58};
+    p.Fill(Circle(at, 3.6f), Darker(c, 0.45f));
+    p.Fill(Circle(at, 2.4f), palette::WHITE);
+  }
+  return canvas;
+}
+
+Canvas MakeHeart() {
+  constexpr int SIZE = 56;
+  Canvas canvas(SIZE, SIZE);
+  Painter p(canvas);
+  DrawPart(p, Heart({28, 30}, 50), Hex("#FF7FA8"), {.outline = 2.8f, .topLight = 0.3f, .outlineDark = 0.4f});
+  return canvas;
+}
+
+Canvas MakeStarRow(int _stars) {
+  Canvas canvas(200, 40);
+  Painter p(canvas);
+  const int n = std::clamp(_stars, 1, 5);
+  const float spacing = 38.0f;
+  const float x0 = 100.0f - spacing * static_cast<float>(n - 1) * 0.5f;
+  for (int i = 0; i < n; ++i) DrawStar(p, {x0 + spacing * static_cast<float>(i), 21}, 17, palette::STAR);
+  return canvas;
+}
+
+}  // namespace artgen
