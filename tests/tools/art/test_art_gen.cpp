@@ -1,5 +1,5 @@
-// The art generator: what make_art writes, run twice into fresh folders, and how it refuses a
-// bad species table.
+// The art generator: what make_art writes into a fresh folder, that a second run writes the
+// same bytes, and how it refuses a bad species table.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -184,15 +184,14 @@ std::pair<int, std::string> RunCommand(const std::string& _command) {
 
 // ---- the fixture: two runs of the real tool
 
+// ---- the fixture: one run of the real tool, read back once for every test
+
 class ArtGen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     first = new testing_support::TempDir;
-    second = new testing_support::TempDir;
-    for (const auto* dir : {first, second}) {
-      const auto [status, output] = RunCommand(std::string(MAKE_ART) + " " + dir->path() + " " + SPECIES_XML);
-      ASSERT_EQ(status, 0) << output;
-    }
+    const auto [status, output] = RunCommand(std::string(MAKE_ART) + " " + first->path() + " " + SPECIES_XML);
+    ASSERT_EQ(status, 0) << output;
     models = new Bundle(ReadBundle(first->path() + "/AssetBundles/anima_models"));
     panels = new Bundle(ReadBundle(first->path() + "/AssetBundles/anima_panels"));
   }
@@ -200,7 +199,6 @@ class ArtGen : public ::testing::Test {
     delete models;
     delete panels;
     delete first;
-    delete second;
   }
 
   static Atlas ResourceAtlas(const std::string& _path) {
@@ -214,14 +212,16 @@ class ArtGen : public ::testing::Test {
   }
 
   static inline testing_support::TempDir* first = nullptr;
-  static inline testing_support::TempDir* second = nullptr;
   static inline Bundle* models = nullptr;
   static inline Bundle* panels = nullptr;
 };
 
 TEST_F(ArtGen, TwoRunsWriteTheSameBytesAndTheBuildHoldsThem) {
+  const testing_support::TempDir second;
+  const auto [status, output] = RunCommand(std::string(MAKE_ART) + " " + second.path() + " " + SPECIES_XML);
+  ASSERT_EQ(status, 0) << output;
   const auto made = ReadTree(first->path());
-  EXPECT_EQ(made, ReadTree(second->path()));
+  EXPECT_EQ(made, ReadTree(second.path()));
   // The build ran the tool on the same table into its data folder.
   for (const auto& [path, bytes] : made) {
     EXPECT_EQ(engine::ReadWholeFile((fs::path(NAPPET_BUILD_DATA_DIR) / path).string()).value_or("<missing>"), bytes) << path;
@@ -279,14 +279,15 @@ TEST_F(ArtGen, TemplatesNameOnlySpritesOfTheirAtlasesAndAtlasesFitTheirTextures)
         atlases.push_back(&bundle->atlases.at(a.get<std::string>()));
       }
       int images = 0;
+      const std::string& templateName = name;  // clang 14 cannot capture a structured binding
       ForEachObject(t.at("object"), [&](const json& _o, const std::string& _path) {
         for (const json* img : ComponentsOf(_o, "Image")) {
           ++images;
-          EXPECT_EQ(img->value("raycastTarget", true), false) << name << " " << _path;
+          EXPECT_EQ(img->value("raycastTarget", true), false) << templateName << " " << _path;
           const std::string sprite = img->at("sprite").get<std::string>();
           bool found = false;
           for (const Atlas* a : atlases) found = found || a->rects.contains(sprite);
-          EXPECT_TRUE(found) << name << " " << _path << " names " << sprite;
+          EXPECT_TRUE(found) << templateName << " " << _path << " names " << sprite;
         }
       });
       EXPECT_GT(images, 0) << name;
@@ -523,15 +524,15 @@ TEST_F(ArtGen, SpeciesIconsAndOutlinesAreDistinct) {
     const double cy = 160.0 + body->at("pos")[1].get<double>() + image->at("pos")[1].get<double>();
     const int x0 = static_cast<int>(std::lround(cx - p.w * 0.5));
     const int y0 = static_cast<int>(std::lround(cy - p.h * 0.5));
-    std::vector<bool> m(320 * 320, false);
+    std::vector<uint8_t> m(320 * 320, 0);
     for (int y = 0; y < p.h; ++y) {
       for (int x = 0; x < p.w; ++x) {
-        if (p.At(x, y)[3] > 127 && x0 + x >= 0 && x0 + x < 320 && y0 + y >= 0 && y0 + y < 320) m[static_cast<size_t>((y0 + y) * 320 + x0 + x)] = true;
+        if (p.At(x, y)[3] > 127 && x0 + x >= 0 && x0 + x < 320 && y0 + y >= 0 && y0 + y < 320) m[static_cast<size_t>((y0 + y) * 320 + x0 + x)] = 1;
       }
     }
     return m;
   };
-  std::map<int, std::vector<bool>> masks;
+  std::map<int, std::vector<uint8_t>> masks;
   for (const auto& [id, icon] : icons) masks[id] = mask(id);
   for (const auto& [a, ma] : masks) {
     for (const auto& [b, mb] : masks) {
@@ -539,8 +540,8 @@ TEST_F(ArtGen, SpeciesIconsAndOutlinesAreDistinct) {
       int both = 0;
       int either = 0;
       for (size_t k = 0; k < ma.size(); ++k) {
-        both += ma[k] && mb[k];
-        either += ma[k] || mb[k];
+        both += ma[k] & mb[k];
+        either += ma[k] | mb[k];
       }
       EXPECT_LT(static_cast<double>(both) / either, 0.8) << a << " and " << b << " have nearly the same outline";
     }
