@@ -153,7 +153,7 @@ LocalRig PebbleMole(Ctx& _x) {
   for (float dy : {-4.0f, 6.0f}) {
     _x.p.Fill(Pair(Capsule({30, -100 + dy}, {60, -106 + dy * 1.6f}, 1.6f)), Darker(_x.c.body, 0.35f));
   }
-  return {.eye = {30, -128}, .eyeRadius = 11, .mouth = {0, -80}, .mouthWidth = 8, .blush = {52, -100}, .headTop = {50, -200}, .shadowWidth = 170};
+  return {.eye = {30, -128}, .eyeRadius = 11, .mouth = {0, -74}, .mouthWidth = 8, .blush = {52, -104}, .headTop = {50, -200}, .shadowWidth = 170};
 }
 
 // ---- 3: sprout bunny, long ears and a sprout on its head
