@@ -633,6 +633,33 @@ TEST(ArtGenInput, ABadSpeciesTableFailsWithAClearMessageAndWritesNothing) {
   }
 }
 
+// Species the shipped table does not have still get their art: a line without an archetype of
+// its own, a fourth stage, the largest id; their icons go where their ids say.
+TEST(ArtGenInput, EverySpeciesOfAnyTableGetsAModelASilhouetteAndAnIcon) {
+  const testing_support::TempDir dir;
+  dir.Write("anima_data.xml",
+            "<table><info animaID=\"13\" type=\"1\" rare=\"2\"/><info animaID=\"250\" type=\"9\"/>"
+            "<info animaID=\"99999\" type=\"5\" rare=\"5\"/></table>");
+  const std::string out = dir.path() + "/data";
+  const auto [status, output] = RunCommand(std::string(MAKE_ART) + " " + out + " " + dir.path() + "/anima_data.xml");
+  ASSERT_EQ(status, 0) << output;
+  const Bundle bundle = ReadBundle(out + "/AssetBundles/anima_models");
+  std::set<std::string> templates;
+  for (const auto& [name, t] : bundle.templates) templates.insert(name);
+  EXPECT_EQ(templates, (std::set<std::string>{"an00013", "an00013_silhouette", "an00250", "an00250_silhouette", "an99999", "an99999_silhouette"}));
+  const auto icons = [&](const std::string& _atlas) {
+    const std::string text = engine::ReadWholeFile(out + "/Resources/UI/20_box/" + _atlas + ".atlas.json").value_or("{}");
+    std::set<std::string> names;
+    for (const json& s : json::parse(text).value("sprites", json::array())) {
+      if (s.at("name").get<std::string>().starts_with("an")) names.insert(s.at("name").get<std::string>());
+    }
+    return names;
+  };
+  EXPECT_EQ(icons("an_icons01"), std::set<std::string>{"an00013"});
+  EXPECT_TRUE(icons("an_icons02").empty());
+  EXPECT_EQ(icons("an_icons03"), (std::set<std::string>{"an00250", "an99999"}));
+}
+
 TEST(ArtGenInput, WrongArgumentsShowTheUsage) {
   const auto [status, output] = RunCommand(std::string(MAKE_ART));
   EXPECT_NE(status, 0);
