@@ -88,9 +88,13 @@ struct Atlas {
   Pixels texture;
   std::map<std::string, std::array<int, 4>> rects;
 
-  // The sprite's own pixels.
+  [[nodiscard]] bool Fits(const std::array<int, 4>& _r) const {
+    return _r[0] >= 0 && _r[1] >= 0 && _r[2] > 0 && _r[3] > 0 && _r[0] + _r[2] <= texture.w && _r[1] + _r[3] <= texture.h;
+  }
+  // The sprite's own pixels (none when its rect is outside the texture).
   [[nodiscard]] Pixels Sprite(const std::string& _name) const {
     const auto& r = rects.at(_name);
+    if (!Fits(r)) return {};
     Pixels out{r[2], r[3], {}};
     for (int y = 0; y < r[3]; ++y) {
       for (int x = 0; x < r[2]; ++x) {
@@ -264,7 +268,7 @@ TEST_F(ArtGen, TemplatesNameOnlySpritesOfTheirAtlasesAndAtlasesFitTheirTextures)
       ASSERT_GT(atlas.texture.w, 0) << name << ": the texture does not decode";
       std::vector<std::array<int, 4>> rects;
       for (const auto& [sprite, r] : atlas.rects) {
-        EXPECT_TRUE(r[0] >= 0 && r[1] >= 0 && r[2] > 0 && r[3] > 0 && r[0] + r[2] <= atlas.texture.w && r[1] + r[3] <= atlas.texture.h) << name << "/" << sprite;
+        EXPECT_TRUE(atlas.Fits(r)) << name << "/" << sprite;
         for (const auto& o : rects) {
           const bool apart = r[0] + r[2] <= o[0] || o[0] + o[2] <= r[0] || r[1] + r[3] <= o[1] || o[1] + o[3] <= r[1];
           EXPECT_TRUE(apart) << name << "/" << sprite << " overlaps another sprite";
@@ -389,6 +393,16 @@ TEST_F(ArtGen, SilhouettesAreTheModelsShapeInBlack) {
     }
     EXPECT_GT(solid, 5000) << model;
     EXPECT_GT(edge, 100) << model << ": the edge is not anti-aliased";
+  }
+}
+
+TEST_F(ArtGen, ResourceAtlasesDecodeWithRoomForEveryRect) {
+  for (const char* path : {"UI/00_common/LVframe", "UI/20_box/an_icons01", "UI/20_box/an_icons02", "UI/20_box/an_icons03", "UI/20_box/rarity",
+                           "prefab/effect/fx_sprites", "prefab/ui/shop/shop_eggs"}) {
+    const Atlas atlas = ResourceAtlas(path);
+    ASSERT_GT(atlas.texture.w, 0) << path << ": the texture does not decode";
+    EXPECT_FALSE(atlas.rects.empty()) << path;
+    for (const auto& [sprite, r] : atlas.rects) EXPECT_TRUE(atlas.Fits(r)) << path << "/" << sprite;
   }
 }
 
