@@ -1,7 +1,9 @@
 // Index:
 //   [pool]      running independent jobs on a few threads
-//   [drawing]   phase 1: every picture, each job filling its own slot
-//   [atlases]   phase 2: packing and encoding each atlas
+//   [atlases]   packing and encoding an atlas
+//   [drawing]   phase 1: every picture, each job filling its own slot (a species' atlas is
+//               encoded by the job that drew it)
+//               phase 2: the other atlases
 //   [writing]   phase 3: bundles and resource files, in a fixed order
 #include "art/art.h"
 
@@ -45,10 +47,34 @@ std::string Numbered(const char* _format, int _n) {
   return buffer;
 }
 
+// ============================================================ [atlases]
+
+struct AtlasJob {
+  std::string name;  // asset name inside a bundle, or resource path
+  std::vector<NamedImage> sprites;
+  std::string json;  // filled by Encode
+  std::string png;
+  std::string error;
+
+  [[nodiscard]] std::string textureFile() const { return std::filesystem::path(name).filename().string() + ".png"; }
+};
+
+void Encode(AtlasJob& _job) {
+  const PackedAtlas packed = Pack(_job.sprites);
+  _job.sprites.clear();
+  _job.png = EncodePng(packed.texture, _job.error);
+  if (_job.png.empty()) {
+    _job.error = "atlas " + _job.name + ": " + _job.error;
+    return;
+  }
+  _job.json = AtlasJson(packed, _job.textureFile()).dump(1);
+}
+
 // ============================================================ [drawing]
 
 struct Drawings {
   std::vector<SpeciesArt> species;
+  std::vector<AtlasJob> speciesAtlases;  // encoded as soon as drawn, while other species draw
   std::vector<NamedImage> animaCommon;
   std::vector<NamedImage> panels;       // pn00010 ...
   std::vector<NamedImage> frames;       // fr00000 ...
@@ -62,6 +88,7 @@ struct Drawings {
 Drawings Draw(const std::vector<Species>& _species, unsigned _threads) {
   Drawings d;
   d.species.resize(_species.size());
+  d.speciesAtlases.resize(_species.size());
   d.panels.resize(HABITAT_COUNT);
   d.frames.resize(GRADE_COUNT);
   d.levelFrames.resize(GRADE_COUNT);
@@ -71,7 +98,15 @@ Drawings Draw(const std::vector<Species>& _species, unsigned _threads) {
   NamedImage heart;
   NamedImage cursor;
   std::vector<std::function<void()>> jobs;
-  for (size_t i = 0; i < _species.size(); ++i) jobs.emplace_back([&, i] { d.species[i] = MakeSpeciesArt(_species[i]); });
+  for (size_t i = 0; i < _species.size(); ++i) {
+    jobs.emplace_back([&, i] {
+      d.species[i] = MakeSpeciesArt(_species[i]);
+      AtlasJob& atlas = d.speciesAtlases[i];
+      atlas.name = d.species[i].atlasName;
+      atlas.sprites = std::move(d.species[i].sprites);
+      Encode(atlas);
+    });
+  }
   for (int t = 1; t <= HABITAT_COUNT; ++t) jobs.emplace_back([&, t] { d.panels[t - 1] = {Numbered("pn%05d", t * 10), MakePanel(t)}; });
   for (int g = 0; g < GRADE_COUNT; ++g) {
     jobs.emplace_back([&, g] { d.frames[g] = {Numbered("fr%05d", g * 10), MakePanelFrame(static_cast<Grade>(g))}; });
@@ -99,29 +134,6 @@ Drawings Draw(const std::vector<Species>& _species, unsigned _threads) {
   return d;
 }
 
-// ============================================================ [atlases]
-
-struct AtlasJob {
-  std::string name;  // asset name inside a bundle, or resource path
-  std::vector<NamedImage> sprites;
-  std::string json;  // filled by Encode
-  std::string png;
-  std::string error;
-
-  [[nodiscard]] std::string textureFile() const { return std::filesystem::path(name).filename().string() + ".png"; }
-};
-
-void Encode(AtlasJob& _job) {
-  const PackedAtlas packed = Pack(_job.sprites);
-  _job.sprites.clear();
-  _job.png = EncodePng(packed.texture, _job.error);
-  if (_job.png.empty()) {
-    _job.error = "atlas " + _job.name + ": " + _job.error;
-    return;
-  }
-  _job.json = AtlasJson(packed, _job.textureFile()).dump(1);
-}
-
 // ============================================================ [writing]
 
 std::string Dump(const Json& _json) { return _json.dump(1); }
@@ -145,8 +157,7 @@ bool GenerateArt(const std::string& _dataDir, const std::vector<Species>& _speci
   Drawings d = Draw(_species, threads);
 
   // The atlases, in the order they are written.
-  std::vector<AtlasJob> atlases;
-  for (SpeciesArt& s : d.species) atlases.push_back({s.atlasName, std::move(s.sprites), {}, {}, {}});
+  std::vector<AtlasJob> atlases = std::move(d.speciesAtlases);
   const size_t speciesAtlases = atlases.size();
   atlases.push_back({ANIMA_COMMON_ATLAS, std::move(d.animaCommon), {}, {}, {}});
   const size_t panelAtlas = atlases.size();
@@ -169,7 +180,7 @@ bool GenerateArt(const std::string& _dataDir, const std::vector<Species>& _speci
   atlases.push_back({EGG_ATLAS, std::move(d.eggs), {}, {}, {}});
   {
     std::vector<std::function<void()>> jobs;
-    for (AtlasJob& a : atlases) jobs.emplace_back([&a] { Encode(a); });
+    for (size_t i = speciesAtlases; i < atlases.size(); ++i) jobs.emplace_back([&atlases, i] { Encode(atlases[i]); });
     RunAll(jobs, threads);
   }
   for (const AtlasJob& a : atlases) {

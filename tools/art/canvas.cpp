@@ -123,24 +123,6 @@ void Canvas::Blend(int _x, int _y, const float _c[4], float _coverage) noexcept 
   for (int i = 0; i < 4; ++i) d[i] = _c[i] * _coverage + d[i] * k;
 }
 
-void Canvas::Erase(int _x, int _y, float _coverage) noexcept {
-  float* d = At(_x, _y);
-  for (int i = 0; i < 4; ++i) d[i] *= 1.0f - _coverage;
-}
-
-void Canvas::Draw(const Canvas& _other, int _x, int _y, float _alpha) {
-  for (int y = 0; y < _other.m_height; ++y) {
-    const int ty = y + _y;
-    if (ty < 0 || ty >= m_height) continue;
-    for (int x = 0; x < _other.m_width; ++x) {
-      const int tx = x + _x;
-      if (tx < 0 || tx >= m_width) continue;
-      const float* s = _other.At(x, y);
-      if (s[3] > 0.0f) Blend(tx, ty, s, _alpha);
-    }
-  }
-}
-
 Canvas Canvas::Tinted(Rgba _colour) const {
   Canvas out(m_width, m_height);
   for (size_t i = 0; i < m_px.size(); i += 4) {
@@ -149,19 +131,6 @@ Canvas Canvas::Tinted(Rgba _colour) const {
     out.m_px[i + 1] = _colour.g * a;
     out.m_px[i + 2] = _colour.b * a;
     out.m_px[i + 3] = a;
-  }
-  return out;
-}
-
-Canvas Canvas::Halved() const {
-  Canvas out(m_width / 2, m_height / 2);
-  for (int y = 0; y < out.m_height; ++y) {
-    for (int x = 0; x < out.m_width; ++x) {
-      float* d = out.At(x, y);
-      for (int i = 0; i < 4; ++i) {
-        d[i] = 0.25f * (At(2 * x, 2 * y)[i] + At(2 * x + 1, 2 * y)[i] + At(2 * x, 2 * y + 1)[i] + At(2 * x + 1, 2 * y + 1)[i]);
-      }
-    }
   }
   return out;
 }
@@ -248,10 +217,6 @@ void Painter::Fill(const Shape& _shape, const Brush& _brush, const FillOptions& 
         if (cov <= 0.0f) continue;
       }
       cov *= _o.opacity;
-      if (_o.erase) {
-        m_canvas->Erase(x, y, cov);
-        continue;
-      }
       const Rgba c = _brush.At(q);
       const float pm[4] = {c.r * c.a, c.g * c.a, c.b * c.a, c.a};
       m_canvas->Blend(x, y, pm, cov);

@@ -47,14 +47,8 @@ class Canvas {
 
   // Source-over blend of a premultiplied colour scaled by `_coverage`.
   void Blend(int _x, int _y, const float _premultiplied[4], float _coverage) noexcept;
-  // Removes `_coverage` of what is there.
-  void Erase(int _x, int _y, float _coverage) noexcept;
-  // Draws another canvas with its top-left corner at (_x, _y), scaled in opacity by `_alpha`.
-  void Draw(const Canvas& _other, int _x, int _y, float _alpha = 1.0f);
   // Every opaque part turned to one colour, the edge's coverage kept.
   [[nodiscard]] Canvas Tinted(Rgba _colour) const;
-  // Half the size in each direction, averaging 2 x 2 pixels.
-  [[nodiscard]] Canvas Halved() const;
 
   // The smallest rectangle holding every pixel with alpha above `_threshold`; empty canvases
   // give a 1 x 1 box at the origin so that every sprite has a size.
@@ -101,7 +95,6 @@ struct FillOptions {
   float opacity = 1.0f;
   // Only where this shape is (its own edge anti-aliased too).
   const Shape* clip = nullptr;
-  bool erase = false;
 };
 
 class Painter {

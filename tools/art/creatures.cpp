@@ -114,46 +114,46 @@ LocalRig SandFox(Ctx& _x) {
   return {.eye = {30, -144}, .eyeRadius = 13, .mouth = {0, -110}, .mouthWidth = 8, .blush = {52, -122}, .headTop = {40, -205}};
 }
 
-// ---- 2: pebble mole, a round dome with a pink nose, big claws and pebbles
+// ---- 2: pebble mole, an upright pebble of a body with a pink nose, big claws and pebbles
 
 LocalRig PebbleMole(Ctx& _x) {
   const int s = _x.stage;
   if (s >= 2) {
     // Boulder plates on the back.
-    for (const auto& [c, r, a] : {std::tuple{P{-70, -120}, 40.0f, -20.0f}, {P{0, -168}, 46.0f, 0.0f}, {P{70, -120}, 40.0f, 20.0f}}) {
+    for (const auto& [c, r, a] : {std::tuple{P{-66, -140}, 36.0f, -20.0f}, {P{0, -190}, 42.0f, 0.0f}, {P{66, -140}, 36.0f, 20.0f}}) {
       Part(_x, RoundRect(c, r, r * 0.8f, r * 0.4f, a), Hex("#B3A9A0"));
     }
   }
-  const Shape body = SmoothUnion(Ellipse({0, -82}, 96, 82), RoundRect({0, -20}, 92, 22, 20), 20);
+  const Shape body = SmoothUnion(Ellipse({0, -98}, 76, 92), RoundRect({0, -22}, 70, 22, 20), 24);
   Part(_x, body, _x.c.body);
-  DrawMarking(_x.p, Ellipse({0, -40}, 64, 36), body, Lighter(_x.c.body, 0.35f));
+  DrawMarking(_x.p, Ellipse({0, -50}, 50, 44), body, Lighter(_x.c.body, 0.35f));
   // Pebbles on the back, in the belly's shade.
-  for (const auto& [c, r] : {std::pair{P{-56, -128}, 11.0f}, {P{-30, -150}, 8.0f}, {P{52, -138}, 10.0f}, {P{70, -110}, 7.0f}}) {
+  for (const auto& [c, r] : {std::pair{P{-50, -146}, 10.0f}, {P{-28, -172}, 7.0f}, {P{46, -156}, 9.0f}, {P{62, -124}, 6.5f}}) {
     DrawMarking(_x.p, Ellipse(c, r, r * 0.8f, 20), body, Darker(_x.c.body, 0.18f));
   }
   if (s >= 1) {
-    const Shape rock = RoundPolygon({{-34, -158}, {-10, -186}, {26, -182}, {40, -160}, {8, -150}}, 8);
+    const Shape rock = RoundPolygon({{-32, -178}, {-8, -206}, {26, -202}, {38, -180}, {8, -172}}, 8);
     Part(_x, rock, Hex("#B9B0A8"));
   }
   if (s >= 2) {
-    Part(_x, RoundPolygon({{-8, -186}, {8, -186}, {0, -214}}, 5), _x.c.accent);
+    Part(_x, RoundPolygon({{-8, -206}, {8, -206}, {0, -234}}, 5), _x.c.accent);
   }
-  // Digging claws.
-  const float pawR = 20.0f + 4.0f * static_cast<float>(s);
-  const Shape paw = Ellipse({74, -28}, pawR, pawR * 0.72f, -20);
-  Part(_x, Pair(paw), INNER_EAR, Flat());
+  // Big digging claws, held up in front.
+  const float pawR = 19.0f + 4.0f * static_cast<float>(s);
+  const P pawAt{62, -58};
+  Part(_x, Pair(Ellipse(pawAt, pawR, pawR * 0.78f, -30)), INNER_EAR, Flat());
   for (int i = 0; i < 3; ++i) {
-    const float a = -40.0f + 26.0f * static_cast<float>(i);
-    const P base = Polar({74, -28}, pawR * 0.7f, a);
-    Part(_x, Pair(Tapered(base, Polar({74, -28}, pawR * 1.25f, a), 5, 2)), CREAM, Flat());
+    const float a = -70.0f + 28.0f * static_cast<float>(i);
+    Part(_x, Pair(Tapered(Polar(pawAt, pawR * 0.7f, a), Polar(pawAt, pawR * 1.3f, a), 5, 2)), CREAM, Flat());
   }
-  const Shape nose = Ellipse({0, -80}, 21, 15);
+  Part(_x, Pair(Ellipse({30, -8}, 22, 11)), Darker(_x.c.body, 0.12f), Flat());
+  const Shape nose = Ellipse({0, -100}, 19, 14);
   Part(_x, nose, Hex("#FF9DB8"), {.outline = 2.6f, .shade = false, .topLight = 0.4f});
   // Whiskers.
   for (float dy : {-4.0f, 6.0f}) {
-    _x.p.Fill(Pair(Capsule({32, -80 + dy}, {62, -86 + dy * 1.6f}, 1.6f)), Darker(_x.c.body, 0.35f));
+    _x.p.Fill(Pair(Capsule({30, -100 + dy}, {60, -106 + dy * 1.6f}, 1.6f)), Darker(_x.c.body, 0.35f));
   }
-  return {.eye = {34, -108}, .eyeRadius = 11, .mouth = {0, -58}, .mouthWidth = 8, .blush = {58, -80}, .headTop = {50, -170}, .shadowWidth = 200};
+  return {.eye = {30, -128}, .eyeRadius = 11, .mouth = {0, -74}, .mouthWidth = 8, .blush = {52, -104}, .headTop = {50, -200}, .shadowWidth = 170};
 }
 
 // ---- 3: sprout bunny, long ears and a sprout on its head
@@ -208,7 +208,7 @@ LocalRig FrogBlob(Ctx& _x) {
       Part(_x, Capsule(Lerp(base, top, 0.8f), Lerp(base, top, 0.98f), 8), _x.c.accent, Flat());
     }
   }
-  const Shape body = SmoothUnion(Ellipse({0, -62}, 104, 60), Pair(Circle({48, -118}, 30)), 24);
+  const Shape body = SmoothUnion(Ellipse({0, -56}, 112, 54), Pair(Circle({50, -110}, 30)), 24);
   Part(_x, body, _x.c.body);
   DrawMarking(_x.p, Ellipse({0, -36}, 70, 34), body, Lighter(_x.c.body, 0.45f));
   const Rgba spot = s >= 2 ? _x.c.accent : Darker(_x.c.body, 0.15f);
@@ -220,12 +220,12 @@ LocalRig FrogBlob(Ctx& _x) {
   for (int i = -1; i <= 1; ++i) Part(_x, Pair(Circle({64.0f + 18.0f * static_cast<float>(i), -3}, 6)), Lighter(_x.c.body, 0.35f), Flat());
   if (s >= 1) {
     // A lily pad hat with a flower.
-    const Shape pad = Subtract(Ellipse({0, -152}, 52, 16), Polygon({{0, -152}, {40, -175}, {52, -158}}));
+    const Shape pad = Subtract(Ellipse({0, -138}, 50, 15), Polygon({{0, -138}, {40, -160}, {52, -144}}));
     Part(_x, pad, Hex("#7FC77A"), {.outline = 2.6f, .shade = false});
-    for (int i = 0; i < 6; ++i) Part(_x, Ellipse(Polar({-4, -168}, 8, -90.0f + 60.0f * static_cast<float>(i)), 9, 5, -90.0f + 60.0f * static_cast<float>(i)), Hex("#FFC7E0"), Flat());
-    _x.p.Fill(Circle({-4, -168}, 4), palette::STAR);
+    for (int i = 0; i < 6; ++i) Part(_x, Ellipse(Polar({-4, -154}, 8, -90.0f + 60.0f * static_cast<float>(i)), 9, 5, -90.0f + 60.0f * static_cast<float>(i)), Hex("#FFC7E0"), Flat());
+    _x.p.Fill(Circle({-4, -154}, 4), palette::STAR);
   }
-  return {.eye = {48, -120}, .eyeRadius = 16, .mouth = {0, -80}, .mouthWidth = 13, .blush = {80, -84}, .blushRadius = 14, .headTop = {70, -160}, .shadowWidth = 220};
+  return {.eye = {50, -112}, .eyeRadius = 16, .mouth = {0, -72}, .mouthWidth = 13, .blush = {82, -76}, .blushRadius = 14, .headTop = {70, -152}, .shadowWidth = 230};
 }
 
 // ---- 5: cloud wisp, a puff of cloud with a curling wisp

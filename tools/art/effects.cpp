@@ -39,11 +39,13 @@ void DrawNut(Painter& _p, P _c, float _r) {
 
 void DrawQuestion(Painter& _p, P _c, float _s, Rgba _colour) {
   const float w = _s * 0.085f;
-  const std::vector<P> hook{Polar({_c.x, _c.y - _s * 0.18f}, _s * 0.2f, 190), Polar({_c.x, _c.y - _s * 0.18f}, _s * 0.2f, 240), Polar({_c.x, _c.y - _s * 0.18f}, _s * 0.2f, 300),
-                            Polar({_c.x, _c.y - _s * 0.18f}, _s * 0.2f, 350), Polar({_c.x, _c.y - _s * 0.18f}, _s * 0.2f, 40), {_c.x + _s * 0.02f, _c.y + _s * 0.06f},
-                            {_c.x, _c.y + _s * 0.14f}};
-  _p.Fill(Stroke(hook, w), _colour);
-  _p.Fill(Circle({_c.x, _c.y + _s * 0.32f}, w * 1.15f), _colour);
+  const auto at = [&](float _x, float _y) { return P{_c.x + _x * _s, _c.y + _y * _s}; };
+  const Shape hook = Union(CubicStroke(at(-0.2f, -0.16f), at(-0.2f, -0.44f), at(0.21f, -0.44f), at(0.2f, -0.2f), w),
+                           CubicStroke(at(0.2f, -0.2f), at(0.19f, -0.04f), at(0.0f, -0.06f), at(0.0f, 0.12f), w));
+  _p.Fill(Grow(hook, _s * 0.02f), Darker(_colour, 0.25f));
+  _p.Fill(hook, _colour);
+  _p.Fill(Circle(at(0.0f, 0.31f), w * 1.2f + _s * 0.02f), Darker(_colour, 0.25f));
+  _p.Fill(Circle(at(0.0f, 0.31f), w * 1.2f), _colour);
 }
 
 }  // namespace

@@ -74,15 +74,15 @@ Canvas MakeCursor() {
   Canvas canvas(SIZE, SIZE);
   Painter p(canvas);
   const P c{SIZE * 0.5f, SIZE * 0.5f};
-  DrawGlow(p, Outline(RoundRect(c, 80, 80, 28), 3), WithAlpha(palette::PRIMARY, 0.8f), 10);
-  const Shape ring = Outline(RoundRect(c, 80, 80, 28), 4.5f);
+  DrawGlow(p, Outline(RoundRect(c, 80, 80, 28), 2), WithAlpha(palette::PRIMARY, 0.45f), 8);
+  const Shape ring = Outline(RoundRect(c, 80, 80, 28), 3.5f);
   p.Fill(Grow(ring, 1.5f), palette::BUTTON_PRESSED);
   p.Fill(ring, Brush::Linear({c.x, c.y - 86}, Lighter(palette::PRIMARY, 0.35f), {c.x, c.y + 86}, palette::PRIMARY));
   // Corner brackets in the stars' gold.
   for (float sx : {-1.0f, 1.0f}) {
     for (float sy : {-1.0f, 1.0f}) {
-      const P corner{c.x + sx * 76.0f, c.y + sy * 76.0f};
-      const Shape bracket = Union(Capsule(corner, {corner.x - sx * 26.0f, corner.y}, 5), Capsule(corner, {corner.x, corner.y - sy * 26.0f}, 5));
+      const P corner{c.x + sx * 70.0f, c.y + sy * 70.0f};
+      const Shape bracket = Union(Capsule(corner, {corner.x - sx * 22.0f, corner.y}, 4.5f), Capsule(corner, {corner.x, corner.y - sy * 22.0f}, 4.5f));
       DrawPart(p, Grow(bracket, -0.5f), palette::STAR, {.outline = 2.2f, .shade = false, .topLight = 0.4f, .outlineDark = 0.4f});
     }
   }

@@ -10,13 +10,10 @@ namespace artgen {
 // The palette of DESIGN.md's "Look" that the art shares with the screens.
 namespace palette {
 inline const Rgba TEXT = Hex("#3A2E4F");
-inline const Rgba TEXT_ON_DARK = Hex("#F4F1FF");
 inline const Rgba PRIMARY = Hex("#7C6CF2");
 inline const Rgba BUTTON_PRESSED = Hex("#5F50D6");
 inline const Rgba STAR = Hex("#FFC94D");
 inline const Rgba NUTS = Hex("#B07A4F");
-inline const Rgba EXPERIENCE = Hex("#6FD3A8");
-inline const Rgba BONUS = Hex("#FFB3D1");
 inline const Rgba WHITE = Hex("#FFFFFF");
 inline const Rgba BLUSH = Hex("#FF8FB5");
 }  // namespace palette

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace artgen {
@@ -56,6 +57,10 @@ std::string EncodePng(const Canvas& _canvas, std::string& _error) {
   rw->write = AppendWrite;
   rw->close = CloseStream;
   rw->hidden.unknown.data1 = &out;
+  // SDL2_image promises nothing about calls from several threads at once, so the encoder runs
+  // one image at a time; the drawing, by far the larger part, stays spread over the threads.
+  static std::mutex encoding;
+  const std::lock_guard<std::mutex> lock(encoding);
   if (IMG_SavePNG_RW(surface.get(), rw, 1) != 0) {
     _error = std::string("cannot encode a PNG: ") + IMG_GetError();
     return {};

@@ -333,14 +333,4 @@ Shape MirrorX(const Shape& _a, float _axis) {
 
 Shape Symmetric(const Shape& _a, float _axis) { return Union(_a, MirrorX(_a, _axis)); }
 
-Shape Scale(const Shape& _a, P _pivot, float _sx, float _sy) {
-  const Box& b = _a.box();
-  const float k = std::min(_sx, _sy);
-  Shape::Sdf sdf = [a = _a, _pivot, _sx, _sy, k](P _p) {
-    return a({_pivot.x + (_p.x - _pivot.x) / _sx, _pivot.y + (_p.y - _pivot.y) / _sy}) * k;
-  };
-  return Shape(std::move(sdf), {_pivot.x + (b.x0 - _pivot.x) * _sx, _pivot.y + (b.y0 - _pivot.y) * _sy, _pivot.x + (b.x1 - _pivot.x) * _sx,
-                                _pivot.y + (b.y1 - _pivot.y) * _sy});
-}
-
 }  // namespace artgen

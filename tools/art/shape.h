@@ -104,7 +104,5 @@ class Shape {
 [[nodiscard]] Shape MirrorX(const Shape& _a, float _axis);
 // The shape and its mirror image about x = `_axis`.
 [[nodiscard]] Shape Symmetric(const Shape& _a, float _axis);
-// Scaled about `_pivot` by `_sx`, `_sy` (distances become approximate when they differ).
-[[nodiscard]] Shape Scale(const Shape& _a, P _pivot, float _sx, float _sy);
 
 }  // namespace artgen
