@@ -166,7 +166,8 @@ ResourceTemplate LevelMax() {
   Json children = Json::array({Animated("Glow", {0, 0}, {240, 160}, "soft_glow", glow, "#FFF0B8", 0.5), std::move(badge),
                                Animated("S1", {-84, -30}, {30, 30}, "sparkle", Twinkle(0.0)), Animated("S2", {86, -24}, {24, 24}, "sparkle", Twinkle(0.5)),
                                Animated("S3", {70, 34}, {20, 20}, "sparkle", Twinkle(0.9))});
-  return {"prefab/effect/FX_LevelMAX", Template(EFFECT_ATLAS, Object("FX_LevelMAX", {0, 0}, {200, 120}, Json::array(), std::move(children)))};
+  // Up in the panel's corner, clear of the face of even the tallest species.
+  return {"prefab/effect/FX_LevelMAX", Template(EFFECT_ATLAS, Object("FX_LevelMAX", {100, -150}, {200, 120}, Json::array(), std::move(children)))};
 }
 
 ResourceTemplate Hatena() {
