@@ -2,33 +2,23 @@
 // build call takes until the model, effects, panel and frame are all attached.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <utility>
 
-#include "engine/engine.h"
+#include "booted_world.h"
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/game_world.h"
-#include "game/game_module.h"
 #include "game/scenes/game_utility.h"
 
 namespace {
 
 void BM_BuildAnimaWithPanelWarmCache(benchmark::State& _state) {
-  const auto save = std::filesystem::temp_directory_path() / "nappet-bench-anima";
-  std::filesystem::remove_all(save);
-  engine::EngineOptions o;
-  o.folders = {.readOnly = NAPPET_BUILD_DATA_DIR, .writable = save.string()};
-  o.virtualClock = true;
-  o.logFile.clear();
-  engine::Engine e(o);
-  game::RegisterGame(e);
-  std::string error;
-  if (!e.Initialize(&error)) {
-    _state.SkipWithError(error.c_str());
+  bench_support::BootedWorld world("nappet-bench-anima");
+  if (!world.error().empty()) {
+    _state.SkipWithError(world.error().c_str());
     return;
   }
-  auto* gw = e.world().Find("GameWorld")->GetComponent<game::GameWorld>();
-  for (int i = 0; i < 200 && gw->state() != game::GameWorld::State::GAME; ++i) e.RunFrame(1.0f / 60.0f);
+  engine::Engine& e = world.engine();
   game::AnimaBuilder* builder = game::GameUtility::GetAnimaBuilder();
   if (!builder) {
     _state.SkipWithError("no AnimaBuilder");
@@ -65,7 +55,6 @@ void BM_BuildAnimaWithPanelWarmCache(benchmark::State& _state) {
   }
   // Frames run after the build call before everything was attached (0: within the call).
   _state.counters["frames_after_call"] = framesNeeded;
-  std::filesystem::remove_all(save);
 }
 BENCHMARK(BM_BuildAnimaWithPanelWarmCache)->Unit(benchmark::kMicrosecond);
 
