@@ -105,8 +105,8 @@ TEST_F(AnimaBuilderTest, AnAnimaGoneBeforeItsModelArrivedIsNeverBuilt) {
   BaseAnima* marked = builder->BuildByAnimaID(50);
   marked->SetDelete();
   BaseAnima* destroyed = builder->BuildByAnimaID(51);
-  world.world().Destroy(destroyed->GetAnimaRootObj());
   engine::Weak<BaseAnima> gone = destroyed;
+  world.world().Destroy(destroyed->GetAnimaRootObj());
   world.Frames(30);
   EXPECT_FALSE(gone);
   EXPECT_FALSE(marked->IsBuild());
