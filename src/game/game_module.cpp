@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "engine/animator.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
@@ -61,13 +65,28 @@ bool DebugScene(const std::vector<std::string>& _args, std::string& _what) {
   return true;
 }
 
-// Builds species ID at LEVEL as the displayed anima, with its panel: a look at the art of any
-// species without touching the player's data.
+// The motion states by the names the models' controllers give them.
+std::optional<AnimaMotState> MotStateNamed(std::string_view _name) {
+  for (const auto& [name, state] : {std::pair{"STAND", AnimaMotState::STAND}, std::pair{"SLEEP", AnimaMotState::SLEEP},
+                                    std::pair{"JOY", AnimaMotState::JOY}, std::pair{"EVOLVE", AnimaMotState::EVOLVE},
+                                    std::pair{"SAD", AnimaMotState::SAD}}) {
+    if (_name == name) return state;
+  }
+  return std::nullopt;
+}
+
+// Builds species ID at LEVEL as the displayed anima, with its panel, in MOTION: a look at the art
+// of any species without touching the player's data.
 bool DebugAnima(const std::vector<std::string>& _args, std::string& _what) {
   const std::optional<uint32_t> animaIDArg = IGDSBuilder::ParseUnsignedInt(_args[0]);
   const std::optional<uint32_t> levelArg = _args.size() > 1 ? IGDSBuilder::ParseUnsignedInt(_args[1]) : std::optional<uint32_t>(0);
   if (!animaIDArg || !levelArg) {
     _what = "debug-anima takes a species id and a level, both whole numbers";
+    return false;
+  }
+  const std::optional<AnimaMotState> motion = _args.size() > 2 ? MotStateNamed(_args[2]) : AnimaMotState::STAND;
+  if (!motion) {
+    _what = "no motion '" + _args[2] + "' (STAND, SLEEP, JOY, EVOLVE or SAD)";
     return false;
   }
   const uint32_t animaID = *animaIDArg;
@@ -88,6 +107,8 @@ bool DebugAnima(const std::vector<std::string>& _args, std::string& _what) {
   option.isAuraEffect = option.isLvMaxEffect = level >= row->maxLevel;
   BaseAnima* anima = builder->BuildByAnimaID(animaID, &option);
   anima->m_level = level;
+  // Written into the model's controller by the anima's next per-frame step, model or not yet.
+  anima->m_motState = *motion;
   builder->BuildAnimaPanel(anima->GetAnimaRootObj());
   return true;
 }
@@ -223,7 +244,7 @@ void RegisterGame(engine::Engine& _engine) {
             {"exp", anima->m_exp},          {"built", anima->IsBuild()},   {"motion", MotionName(animator)}};
   });
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
-  _engine.AddScriptCommand("debug-anima", {.minArgs = 1, .maxArgs = 2, .run = DebugAnima});
+  _engine.AddScriptCommand("debug-anima", {.minArgs = 1, .maxArgs = 3, .run = DebugAnima});
 }
 
 void ResetGameStatics() {
