@@ -93,8 +93,15 @@ bool BaseAnima::IsCanEvolve() const noexcept {
 engine::Animator* BaseAnima::FindAnimator() const {
   engine::GameObject* root = m_RefAnimaRootObject.Get();
   if (!root) return nullptr;
+  if (engine::Animator* cached = m_animatorCache.Get()) {
+    if (cached->gameObject().activeInHierarchy() && cached->gameObject().IsDescendantOf(root)) return cached;
+  }
+  m_animatorCache.Reset();
   for (const auto& child : root->children()) {
-    if (auto* animator = child->GetComponentInChildren<engine::Animator>(false)) return animator;
+    if (auto* animator = child->GetComponentInChildren<engine::Animator>(false)) {
+      m_animatorCache = animator;
+      return animator;
+    }
   }
   return nullptr;
 }

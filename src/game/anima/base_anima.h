@@ -83,11 +83,14 @@ class BaseAnima : public engine::Component {
   void Update(float _deltaTime) override;
 
  private:
-  // The model's controller, among the root's children; null until the model is attached.
+  // The model's controller, among the root's children; null until the model is attached. The
+  // one found is kept while it lives and stays active, so the per-frame step does not search.
   [[nodiscard]] engine::Animator* FindAnimator() const;
   // The experience row of the species' curve at that level; 0 (and a logged data error) when
   // the curve has no such row.
   [[nodiscard]] uint32_t ExpOfLevel(uint32_t _level) const;
+
+  mutable engine::Weak<engine::Animator> m_animatorCache;
 };
 
 }  // namespace game
