@@ -177,7 +177,7 @@ void ResAsset::Load(const std::string& _path) {
     m_baseRes = m_bundle->LoadAsset(_path, &error);
     if (!m_baseRes) engine::Log::Error("{}", error);
   } else {
-    engine::Log::Error("asset '{}' asked for before its bundle was open", _path);
+    engine::Log::Error("asset '{}' cannot load: its bundle is not open", _path);
   }
   m_state = State::kLoaded;
 }
