@@ -10,6 +10,7 @@
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
 #include "game/foundation/game_data_utility.h"
+#include "game/game_module.h"
 #include "game/resources/game_world_resources.h"
 #include "game/scenes/game_utility.h"
 #include "scenes/shipped_world.h"
@@ -193,6 +194,29 @@ TEST_F(AnimaBuilderTest, TheSharedSetHoldsTheFramesAndEffects) {
   game::GameWorldResources::LoadAsyncCommonEffects();  // the cache hands back what it has
   EXPECT_FALSE(game::GameWorldResources::IsLoadingEffects());
   EXPECT_EQ(game::GameWorldResources::GetFxAura(), aura);
+}
+
+// An install without the bundles: every anima still becomes built, empty, and the log names
+// the files that are missing.
+TEST(AnimaBuilderWithoutArt, AnimaAreBuiltEmptyAndTheMissingBundlesAreNamed) {
+  engine::ScopedLogCapture log;
+  game::GameUtility::ResetForNewWorld();
+  testing_support::TestEngine engine(
+      {{"scenes/World.json", R"({"objects": [{"name": "AnimaBuilder", "components": [{"type": "AnimaBuilder"}]}]})"}},
+      [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); });
+  ASSERT_TRUE(engine.initialized()) << engine.initError();
+  game::GameUtility::FrameRate = 60;
+  BaseAnima* anima = game::GameUtility::CreateAnimaByAnimaID(30);
+  ASSERT_NE(anima, nullptr);
+  engine::GameObject* panel = game::GameUtility::GetAnimaBuilder()->BuildAnimaPanel(anima->GetAnimaRootObj());
+  for (int i = 0; i < 10 && !anima->IsBuild(); ++i) engine.Frames(1);
+  EXPECT_TRUE(anima->IsBuild());
+  engine.Frames(2);
+  EXPECT_EQ(panel->childCount(), 0u);
+  EXPECT_TRUE(log.Contains("AssetBundles/anima_models")) << log.text();
+  EXPECT_TRUE(log.Contains("AssetBundles/anima_panels")) << log.text();
+  EXPECT_TRUE(log.Contains("'pn00000'")) << log.text();
+  game::GameUtility::ResetForNewWorld();
 }
 
 }  // namespace
