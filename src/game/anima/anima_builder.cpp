@@ -22,12 +22,6 @@ std::string FileNamePart(const std::string& _path) {
   return slash == std::string::npos ? _path : _path.substr(slash + 1);
 }
 
-std::shared_ptr<ResAsset> ShareAsset(IResource* _resource) {
-  auto* asset = dynamic_cast<ResAsset*>(_resource);
-  if (!asset) return nullptr;
-  return std::static_pointer_cast<ResAsset>(asset->shared_from_this());
-}
-
 }  // namespace
 
 AnimaBuilder::AnimaBuilder() : m_assetBundleManager(std::make_unique<ResAssetBundleManager>()) {}
@@ -155,7 +149,7 @@ engine::Task AnimaBuilder::LoadAnima(engine::Weak<BaseAnima> _anima, AnimaBuildO
   m_animaModelManager->SetAssetBundle(bundle);
 
   const auto handle = m_animaModelManager->Load(FileNamePart(path), true);
-  std::shared_ptr<ResAsset> model = ShareAsset(m_animaModelManager->Get(handle));
+  std::shared_ptr<ResAsset> model = ShareResource<ResAsset>(m_animaModelManager->Get(handle));
   while (model && model->IsLoading()) co_await engine::NextFrame();
 
   DebugUtility::Print("[AnimaBuilder] Request LoadAnima done :{}", path);
@@ -187,8 +181,8 @@ engine::Task AnimaBuilder::LoadAnimaPanel(engine::Weak<engine::GameObject> _pane
   if (!m_animaPanelManager) co_return;
   const std::string panelName = PanelAssetName(_type);
   const std::string frameName = FrameAssetName(_frameType);
-  std::shared_ptr<ResAsset> panelAsset = ShareAsset(m_animaPanelManager->Get(m_animaPanelManager->Load(panelName, true)));
-  std::shared_ptr<ResAsset> frameAsset = ShareAsset(m_animaPanelManager->Get(m_animaPanelManager->Load(frameName, true)));
+  std::shared_ptr<ResAsset> panelAsset = ShareResource<ResAsset>(m_animaPanelManager->Get(m_animaPanelManager->Load(panelName, true)));
+  std::shared_ptr<ResAsset> frameAsset = ShareResource<ResAsset>(m_animaPanelManager->Get(m_animaPanelManager->Load(frameName, true)));
   while ((panelAsset && panelAsset->IsLoading()) || (frameAsset && frameAsset->IsLoading())) co_await engine::NextFrame();
 
   engine::GameObject* panel = _panel.Get();

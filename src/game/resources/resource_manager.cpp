@@ -209,10 +209,4 @@ engine::SpritePtr AtlasList::Find(std::string_view _fileName) const {
   return nullptr;
 }
 
-std::shared_ptr<ResAssetBundle> ShareBundle(IResource* _resource) {
-  auto* bundle = dynamic_cast<ResAssetBundle*>(_resource);
-  if (!bundle) return nullptr;
-  return std::static_pointer_cast<ResAssetBundle>(bundle->shared_from_this());
-}
-
 }  // namespace game

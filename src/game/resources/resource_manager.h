@@ -210,7 +210,13 @@ class AtlasList {
   [[nodiscard]] engine::SpritePtr Find(std::string_view _fileName) const;
 };
 
-// The asset bundle manager's map holds shared resources; this finds the shared one of a handle.
-[[nodiscard]] std::shared_ptr<ResAssetBundle> ShareBundle(IResource* _resource);
+// A manager's map holds shared resources: the shared one behind a pointer from `Get`, as the
+// kind asked for (null for another kind), for callers that keep it across frames.
+template <class R>
+[[nodiscard]] std::shared_ptr<R> ShareResource(IResource* _resource) {
+  if (!dynamic_cast<R*>(_resource)) return nullptr;
+  return std::static_pointer_cast<R>(_resource->shared_from_this());
+}
+[[nodiscard]] inline std::shared_ptr<ResAssetBundle> ShareBundle(IResource* _resource) { return ShareResource<ResAssetBundle>(_resource); }
 
 }  // namespace game
