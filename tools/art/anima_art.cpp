@@ -104,7 +104,7 @@ Clip PulseClip() {
           .length = 1.6,
           .loop = true,
           .scale = {{0, {0.9, 0.9}}, {0.8, {1.12, 1.12}}, {1.6, {0.9, 0.9}}},
-          .alpha = {{0, {0.5}}, {0.8, {1}}, {1.6, {0.5}}}};
+          .alpha = {{0, {0.65}}, {0.8, {1}}, {1.6, {0.65}}}};
 }
 
 Clip FallClip() {
@@ -303,7 +303,7 @@ Json ModelObject(const std::string& _name, const Drawn& _d, const std::string& _
                               with(picture("sparkle"), Json::array({FadeGroup(0.0), AnimationComponent({clip})}))));
   }
 
-  const double glowSize = std::max(_d.body.image.width(), _d.body.image.height()) * 1.35;
+  const double glowSize = std::max(_d.body.image.width(), _d.body.image.height()) * 1.6;
   Json children = Json::array({
       Object("Shadow", Rel({MODEL_SIZE * 0.5f, FEET_Y + (r.floating ? 4.0f : 0.0f)}, centre), {r.shadowWidth, r.shadowWidth * 0.2}, picture("shadow")),
       Object("Glow", Rel(bodyMid, centre), {glowSize, glowSize}, with(picture("glow", ToHex(_d.glow)), Json::array({FadeGroup(), AnimationComponent({PulseClip()})})), Json::array(), false),

@@ -599,7 +599,8 @@ Colours SpeciesColours(const Species& _species) {
   accent = Shift(accent, 0.0f, std::max(1.0f, 0.55f / std::max(0.05f, Saturation(accent))), 1.0f);
   c.accent = Lighter(accent, 0.25f);
   c.dark = Darker(body, 0.18f);
-  c.glow = Lighter(Shift(body, 0.0f, 1.3f, 1.0f), 0.4f);
+  // Mostly star gold, so an evolving anima reads as lit up on any panel, with a hint of its own colour.
+  c.glow = Mix(palette::STAR, Lighter(body, 0.3f), 0.25f);
   return c;
 }
 
