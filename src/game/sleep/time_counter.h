@@ -1,0 +1,36 @@
+// The count-down of a sleep, on the home scene's "Timer": the chosen duration and the time that
+// remains, counted down each frame while enabled. While no sleep runs the time slider writes
+// both times; during a sleep only the remaining time moves.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/object.h"
+
+namespace game {
+
+class TimeCounter : public engine::Component {
+ public:
+  float m_fTimeLimit = 0.0f;    // seconds remaining, never negative
+  float m_fSettingTime = 0.0f;  // seconds chosen for the sleep
+  bool m_isEnableTimeCount = false;
+
+  void Update(float _deltaTime) override;
+
+  void BeginCount() noexcept { m_isEnableTimeCount = true; }
+  // Stops counting; the remaining time stays.
+  void EndCount() noexcept { m_isEnableTimeCount = false; }
+  void ResetCount() noexcept;
+  // Sets both times; values of 0 or below become 0.
+  void SetTimeLimit(float _fTime) noexcept;
+  // Takes time off the remaining time (a negative value lengthens it); it stops at 0.
+  void CalcTimeLimitByDeltaTime(float _fTime) noexcept;
+
+  [[nodiscard]] bool IsEnableTimeCount() const noexcept { return m_isEnableTimeCount; }
+  [[nodiscard]] float GetTimeLimit() const noexcept { return m_fTimeLimit; }
+  // Whole seconds, rounded down.
+  [[nodiscard]] uint32_t GetUnixTimeLimit() const noexcept { return static_cast<uint32_t>(m_fTimeLimit); }
+  [[nodiscard]] uint32_t GetUnixSettingTime() const noexcept { return static_cast<uint32_t>(m_fSettingTime); }
+};
+
+}  // namespace game
