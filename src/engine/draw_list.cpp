@@ -6,8 +6,9 @@
 namespace engine {
 namespace {
 
-void Visit(const GameObject& _o, float _alpha, DrawList& _out) {
+void Visit(const GameObject& _o, float _alpha, DrawList& _out, bool _isSortingRoot) {
   if (!_o.activeSelf() || _o.IsDestroyQueued()) return;
+  if (_o.overrideSorting() && !_isSortingRoot) return;  // drawn at its own place in the order
   float alpha = _alpha;
   if (const auto* g = _o.GetComponent<CanvasGroup>()) alpha *= g->m_alpha;
   if (alpha <= 0.0f) return;
@@ -45,14 +46,18 @@ void Visit(const GameObject& _o, float _alpha, DrawList& _out) {
       _out.commands.push_back(std::move(d));
     }
   }
-  for (const auto& child : _o.children()) Visit(*child, alpha, _out);
+  for (const auto& child : _o.children()) Visit(*child, alpha, _out, false);
 }
 
 }  // namespace
 
 void BuildDrawList(const World& _world, DrawList& _out) {
   _out.commands.clear();
-  for (const GameObject* root : _world.RootsInDrawOrder()) Visit(*root, 1.0f, _out);
+  for (const GameObject* root : _world.RootsInDrawOrder()) {
+    // A nested object sorting on its own still fades with the groups above it.
+    const float alpha = root->parent() ? GroupAlpha(*root->parent()) : 1.0f;
+    Visit(*root, alpha, _out, true);
+  }
 }
 
 }  // namespace engine

@@ -72,7 +72,7 @@ struct LayoutLoader::Build final : LayoutContext {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name", "active", "sortingOrder", "pos", "size", "stretch", "scale",
+const std::set<std::string> kObjectKeys = {"name", "active", "sortingOrder", "overrideSorting", "pos", "size", "stretch", "scale",
                                            "rotation", "template", "components", "children"};
 
 template <class V>
@@ -96,6 +96,8 @@ void LayoutLoader::Build::ApplyObjectKeys(GameObject& _o, const json& _j, const 
   if (Take(_j, "active", active, *this, _where)) _o.SetActive(active);
   int32_t order = 0;
   if (Take(_j, "sortingOrder", order, *this, _where)) _o.SetSortingOrder(order);
+  bool overrideSorting = false;
+  if (Take(_j, "overrideSorting", overrideSorting, *this, _where)) _o.SetOverrideSorting(overrideSorting);
   Transform& t = _o.transform();
   Take(_j, "pos", t.position, *this, _where);
   Take(_j, "size", t.size, *this, _where);

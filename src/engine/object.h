@@ -142,6 +142,10 @@ class GameObject : public Tracked {
   // Drawing and touch order of a root object's tree against other roots: higher is on top.
   [[nodiscard]] int sortingOrder() const noexcept { return m_sortingOrder; }
   void SetSortingOrder(int _order) noexcept { m_sortingOrder = _order; }
+  // A nested object that draws and takes touches at its own sorting order, as if it were a
+  // root, instead of with its parent (a dark cover of a canvas that must lie under the models).
+  [[nodiscard]] bool overrideSorting() const noexcept { return m_overrideSorting; }
+  void SetOverrideSorting(bool _override) noexcept { m_overrideSorting = _override; }
 
   Transform& transform() noexcept { return m_transform; }
   [[nodiscard]] const Transform& transform() const noexcept { return m_transform; }
@@ -152,6 +156,15 @@ class GameObject : public Tracked {
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     }
     return nullptr;
+  }
+  // Every component of the type on this object, in the order they were attached.
+  template <class T>
+  [[nodiscard]] std::vector<T*> GetComponents() const {
+    std::vector<T*> found;
+    for (const auto& c : m_components) {
+      if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+    }
+    return found;
   }
   template <class T>
   [[nodiscard]] T* GetComponentInParent() const noexcept {
@@ -185,6 +198,7 @@ class GameObject : public Tracked {
   bool m_activeSelf = true;
   bool m_destroyQueued = false;
   int m_sortingOrder = 0;
+  bool m_overrideSorting = false;
   GameObject* m_parent = nullptr;
   Scene* m_scene = nullptr;
   Transform m_transform;

@@ -188,11 +188,12 @@ bool BlocksRaycasts(const GameObject& _object) {
 
 // Children draw over their parent and later siblings over earlier ones, so the search runs
 // from the last child back to the parent itself.
-GameObject* RaycastTree(GameObject& _object, Vec2 _p) {
+GameObject* RaycastTree(GameObject& _object, Vec2 _p, bool _isSortingRoot) {
   if (!_object.activeSelf() || _object.IsDestroyQueued()) return nullptr;
+  if (_object.overrideSorting() && !_isSortingRoot) return nullptr;  // searched at its own place
   const auto& children = _object.children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (GameObject* hit = RaycastTree(**it, _p)) return hit;
+    if (GameObject* hit = RaycastTree(**it, _p, false)) return hit;
   }
   for (const auto& c : _object.components()) {
     auto* g = dynamic_cast<Graphic*>(c.get());
@@ -219,7 +220,7 @@ void ForEachHandler(GameObject* _target, Fn _fn) {
 GameObject* EventSystem::Raycast(const World& _world, Vec2 _screen) {
   const auto roots = _world.RootsInDrawOrder();
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
-    if (GameObject* hit = RaycastTree(**it, _screen)) return hit;
+    if (GameObject* hit = RaycastTree(**it, _screen, true)) return hit;
   }
   return nullptr;
 }

@@ -198,11 +198,27 @@ GameObject* World::Instantiate(const std::string& _templatePath, GameObject* _pa
   return made;
 }
 
+namespace {
+
+// Active nested objects that sort on their own, in tree order.
+void CollectOverrideSorting(GameObject& _object, std::vector<GameObject*>& _out) {
+  for (const auto& child : _object.children()) {
+    if (!child->activeSelf() || child->IsDestroyQueued()) continue;
+    if (child->overrideSorting()) _out.push_back(child.get());
+    CollectOverrideSorting(*child, _out);
+  }
+}
+
+}  // namespace
+
 std::vector<GameObject*> World::RootsInDrawOrder() const {
   std::vector<GameObject*> roots;
   for (const auto& scene : m_scenes) {
     if (scene->m_unloading) continue;
-    for (const auto& r : scene->m_roots) roots.push_back(r.get());
+    for (const auto& r : scene->m_roots) {
+      roots.push_back(r.get());
+      if (r->activeSelf() && !r->IsDestroyQueued()) CollectOverrideSorting(*r, roots);
+    }
   }
   std::stable_sort(roots.begin(), roots.end(), [](const GameObject* a, const GameObject* b) { return a->sortingOrder() < b->sortingOrder(); });
   return roots;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "support/test_world.h"
@@ -65,6 +66,46 @@ TEST(Ui, RaycastTakesTheTopmostCatcher) {
   high->SetSortingOrder(5);
   group->m_blocksRaycasts = false;
   EXPECT_EQ(engine::EventSystem::Raycast(w, overlap), low);      // a group that lets touches through
+}
+
+// A nested object with its own sorting draws and catches touches at that place among the
+// roots (under a higher root, over a lower one), and still fades with the groups above it.
+TEST(Ui, OverrideSortingPlacesANestedObjectAmongTheRoots) {
+  TestEngine te;
+  engine::World& w = te.world();
+  GameObject* canvas = Box(w, nullptr, "Canvas", 0, 0, 720, 1280);
+  canvas->SetSortingOrder(20);
+  canvas->GetComponent<engine::Image>()->m_raycastTarget = false;
+  auto* group = canvas->AddComponent<engine::CanvasGroup>();
+  group->m_alpha = 0.5f;
+  GameObject* cover = Box(w, canvas, "Cover", 0, 0, 720, 1280);
+  cover->SetOverrideSorting(true);
+  cover->SetSortingOrder(5);
+  GameObject* model = Box(w, nullptr, "Model", 0, 0, 100, 100);
+  model->SetSortingOrder(10);
+  GameObject* button = Box(w, canvas, "Button", 200, 200, 100, 100);
+
+  const std::vector<GameObject*> order = w.RootsInDrawOrder();
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], cover);
+  EXPECT_EQ(order[1], model);
+  EXPECT_EQ(order[2], canvas);
+
+  EXPECT_EQ(engine::EventSystem::Raycast(w, {360, 640}), model);   // the model lies over the cover
+  EXPECT_EQ(engine::EventSystem::Raycast(w, {560, 840}), button);  // the canvas over both
+  EXPECT_EQ(engine::EventSystem::Raycast(w, {50, 50}), cover);     // searched once, at its own place
+
+  engine::DrawList list;
+  engine::BuildDrawList(w, list);
+  ASSERT_EQ(list.commands.size(), 4u);  // cover, model, canvas, button: the cover once only
+  EXPECT_FLOAT_EQ(list.commands[0].color.a, 0.5f);
+  EXPECT_FLOAT_EQ(list.commands[1].color.a, 1.0f);
+
+  cover->SetActive(false);
+  EXPECT_EQ(w.RootsInDrawOrder().size(), 2u);
+  canvas->SetActive(false);
+  cover->SetActive(true);
+  EXPECT_EQ(w.RootsInDrawOrder().size(), 2u);  // hidden with its parent
 }
 
 TEST(Ui, ButtonClicksOnReleaseOverItselfOnly) {
