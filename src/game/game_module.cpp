@@ -28,6 +28,7 @@
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
+#include "game/sleep/sleep_manager.h"
 #include "game/sleep/time_counter.h"
 #include "game/sound/sound_manager.h"
 
@@ -179,6 +180,7 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("m_fMoveAlphaAnimeTime", &SimpleAnime::m_fMoveAlphaAnimeTime);
   _r.Register<AnimaTouchTrigger>("AnimaTouchTrigger").Method("OnClick", &AnimaTouchTrigger::OnClick);
   _r.Register<TimeCounter>("TimeCounter");
+  _r.Register<SleepManager>("SleepManager");
 }
 
 void RegisterGame(engine::Engine& _engine) {
