@@ -29,6 +29,7 @@
 #include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
 #include "game/sleep/sleep_manager.h"
+#include "game/sleep/time_count_data.h"
 #include "game/sleep/time_counter.h"
 #include "game/sound/sound_manager.h"
 
@@ -181,6 +182,7 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
   _r.Register<AnimaTouchTrigger>("AnimaTouchTrigger").Method("OnClick", &AnimaTouchTrigger::OnClick);
   _r.Register<TimeCounter>("TimeCounter");
   _r.Register<SleepManager>("SleepManager");
+  _r.Register<TimeCountData>("TimeCountData");
 }
 
 void RegisterGame(engine::Engine& _engine) {
