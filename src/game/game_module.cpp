@@ -28,6 +28,10 @@
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
+#include "game/sleep/chat_manager.h"
+#include "game/sleep/line_chat_manager.h"
+#include "game/sleep/sleep_manager.h"
+#include "game/sleep/time_count_data.h"
 #include "game/sleep/time_counter.h"
 #include "game/sound/sound_manager.h"
 
@@ -179,6 +183,14 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("m_fMoveAlphaAnimeTime", &SimpleAnime::m_fMoveAlphaAnimeTime);
   _r.Register<AnimaTouchTrigger>("AnimaTouchTrigger").Method("OnClick", &AnimaTouchTrigger::OnClick);
   _r.Register<TimeCounter>("TimeCounter");
+  _r.Register<SleepManager>("SleepManager");
+  _r.Register<TimeCountData>("TimeCountData");
+  _r.Register<ChatManager>("ChatManager").Field("SHOW_TIME", &ChatManager::SHOW_TIME).Field("RefChatObj", &ChatManager::RefChatObj);
+  _r.Register<LineChatManager>("LineChatManager")
+      .Field("m_ChatObjTemplate", &LineChatManager::m_ChatObjTemplate)
+      .Field("SHOW_TIME", &LineChatManager::SHOW_TIME)
+      .Field("MOVE_LENGTH", &LineChatManager::MOVE_LENGTH)
+      .Field("MOVE_TIME", &LineChatManager::MOVE_TIME);
 }
 
 void RegisterGame(engine::Engine& _engine) {
