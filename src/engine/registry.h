@@ -6,7 +6,8 @@
 //       .Method("OnClick", &FadeCtrl::OnClick);
 //
 // Field values come from JSON. Fields that refer to other objects (`Weak<GameObject>`,
-// `Weak<SomeComponent>`) take an object path and are resolved once the whole layout is built.
+// `Weak<SomeComponent>`) take an object path and are resolved once the whole layout is built;
+// a list of them (`std::vector<Weak<...>>`) takes a list of paths.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -180,19 +181,55 @@ class TypeBuilder {
       return;
     }
     _ctx.Defer([&_target, path = _v.get<std::string>(), &_ctx, _where, anchor = _ctx.Anchor()] {
-      GameObject* o = _ctx.ResolvePath(path, anchor);
-      if (!o) {
-        _ctx.AddError(_where + ": no object at path '" + path + "'");
+      ResolveReference(_target, path, anchor, _ctx, _where);
+    });
+  }
+  // A list of references, one path (or null for an empty slot) per item, in order.
+  template <class R>
+  static void SetField(std::vector<Weak<R>>& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+    if (!_v.is_array()) {
+      _ctx.AddError(_where + ": expected a list of object paths, found " + field::Describe(_v));
+      return;
+    }
+    std::vector<std::string> paths(_v.size());  // "" leaves the slot empty
+    for (size_t i = 0; i < _v.size(); ++i) {
+      if (_v[i].is_null()) continue;
+      if (!_v[i].is_string()) {
+        _ctx.AddError(_where + " item " + std::to_string(i) + ": expected an object path, found " + field::Describe(_v[i]));
         return;
       }
-      if constexpr (std::is_same_v<R, GameObject>) {
-        _target = o;
-      } else {
-        R* c = o->GetComponent<R>();
-        if (!c) _ctx.AddError(_where + ": the object '" + path + "' has no component of the field's type");
-        _target = c;
+      paths[i] = _v[i].get<std::string>();
+    }
+    // The whole list is replaced in one fix-up, so that a list a template set and the layout
+    // copying it sets again ends as the later one, empty slots included.
+    _ctx.Defer([&_target, paths = std::move(paths), &_ctx, _where, anchor = _ctx.Anchor()] {
+      std::vector<Weak<R>> resolved(paths.size());
+      for (size_t i = 0; i < paths.size(); ++i) {
+        if (!paths[i].empty()) ResolveReference(resolved[i], paths[i], anchor, _ctx, _where + " item " + std::to_string(i));
       }
+      _target = std::move(resolved);
     });
+  }
+  // False, with the layout's error, when the path or the component is missing.
+  template <class R>
+  static bool ResolveReference(Weak<R>& _target, const std::string& _path, GameObject* _anchor, LayoutContext& _ctx,
+                               const std::string& _where) {
+    GameObject* o = _ctx.ResolvePath(_path, _anchor);
+    if (!o) {
+      _ctx.AddError(_where + ": no object at path '" + _path + "'");
+      return false;
+    }
+    if constexpr (std::is_same_v<R, GameObject>) {
+      _target = o;
+    } else {
+      R* c = o->GetComponent<R>();
+      if (!c) {
+        _ctx.AddError(_where + ": the object '" + _path + "' has no component of the field's type");
+        return false;
+      }
+      _target = c;
+    }
+    return true;
   }
   template <class... A>
   static void SetField(Event<A...>& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {

@@ -28,11 +28,18 @@
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
+#include "game/sleep/button_nuts.h"
 #include "game/sleep/chat_manager.h"
+#include "game/sleep/exp_slider.h"
 #include "game/sleep/line_chat_manager.h"
+#include "game/sleep/result_win.h"
 #include "game/sleep/sleep_manager.h"
+#include "game/sleep/slider_time_limit.h"
 #include "game/sleep/time_count_data.h"
 #include "game/sleep/time_counter.h"
+#include "game/sleep/timer_text.h"
+#include "game/sleep/user_coin.h"
+#include "game/sleep/user_nuts.h"
 #include "game/sound/sound_manager.h"
 
 namespace game {
@@ -191,6 +198,32 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("SHOW_TIME", &LineChatManager::SHOW_TIME)
       .Field("MOVE_LENGTH", &LineChatManager::MOVE_LENGTH)
       .Field("MOVE_TIME", &LineChatManager::MOVE_TIME);
+
+  // The home screen's slider, timer text, nut controls, counters, experience bar, score window.
+  _r.Register<SliderTimeLimit>("SliderTimeLimit")
+      .Field("PLAY_SE_SPAN_MILLISECOND", &SliderTimeLimit::PLAY_SE_SPAN_MILLISECOND)
+      .Field("CHANGE_TIME_SPACE", &SliderTimeLimit::CHANGE_TIME_SPACE)
+      .Method("OnTriggerPointerDown", &SliderTimeLimit::OnTriggerPointerDown)
+      .Method("OnTriggerPointerUp", &SliderTimeLimit::OnTriggerPointerUp)
+      .Method("OnValueChanged", static_cast<void (SliderTimeLimit::*)(float)>(&SliderTimeLimit::OnValueChanged))
+      .Method("Reset", &SliderTimeLimit::Reset);
+  _r.Register<TimerText>("TimerText");
+  _r.Register<ButtonNuts>("ButtonNuts")
+      .Field("m_RefAdRewardButtonObj", &ButtonNuts::m_RefAdRewardButtonObj)
+      .Field("m_RefToggle", &ButtonNuts::m_RefToggle)
+      .Method("OnValueChanged", &ButtonNuts::OnValueChanged)
+      .Method("OnRewardButton", &ButtonNuts::OnRewardButton);
+  _r.Register<UserNuts>("UserNuts").Field("m_NutsNumText", &UserNuts::m_NutsNumText);
+  _r.Register<UserCoin>("UserCoin").Field("ANIME_DELTA_TIME", &UserCoin::ANIME_DELTA_TIME).Field("m_CoinText", &UserCoin::m_CoinText);
+  _r.Register<ExpSlider>("ExpSlider")
+      .Field("EXP_CHASE_SPD", &ExpSlider::EXP_CHASE_SPD)
+      .Field("m_RefAddBonusBarImage", &ExpSlider::m_RefAddBonusBarImage);
+  _r.Register<ResultWin>("ResultWin")
+      .Field("m_RefBlackBoardObj", &ResultWin::m_RefBlackBoardObj)
+      .Field("m_RefWinTextComp", &ResultWin::m_RefWinTextComp)
+      .Field("m_sOpenSE", &ResultWin::m_sOpenSE)
+      .Field("m_sCloseSE", &ResultWin::m_sCloseSE)
+      .Field("m_ScoreTexts", &ResultWin::m_ScoreTexts);
 }
 
 void RegisterGame(engine::Engine& _engine) {

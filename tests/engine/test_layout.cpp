@@ -21,6 +21,8 @@ class Target : public engine::Component {
   engine::Weak<engine::GameObject> other;
   engine::Weak<engine::Text> text;
   std::vector<int32_t> values;
+  std::vector<engine::Weak<engine::Text>> texts;
+  std::vector<engine::Weak<engine::GameObject>> objects;
   int clicks = 0;
   float lastValue = -1.0f;
   bool awokeWithOther = false;
@@ -41,6 +43,8 @@ void RegisterTarget(engine::Engine& _e) {
       .Field("other", &Target::other)
       .Field("text", &Target::text)
       .Field("values", &Target::values)
+      .Field("texts", &Target::texts)
+      .Field("objects", &Target::objects)
       .Method("OnClick", &Target::OnClick)
       .Method("OnValue", &Target::OnValue);
 }
@@ -79,6 +83,37 @@ TEST(Layout, BuildsObjectsComponentsFieldsAndReferences) {
   EXPECT_EQ(root->sortingOrder(), 5);
   EXPECT_FALSE(root->FindChild("Child")->activeSelf());
   EXPECT_EQ(root->transform().size, (engine::Vec2{100, 50}));
+}
+
+TEST(Layout, ListsOfReferencesKeepTheirOrderAndEmptySlots) {
+  TestEngine te(testing_support::Files{{"templates/Board.json", R"({"object": {"name": "Board",
+        "components": [{"type": "Target", "texts": ["./A"], "objects": ["./A", "./B"]}],
+        "children": [{"name": "A", "components": [{"type": "Text", "text": "a"}]},
+                     {"name": "B", "components": [{"type": "Text", "text": "b"}]}]}})"},
+                 {"scenes/World.json", WorldWith(R"(
+      {"name": "Lines", "components": [{"type": "Target", "texts": ["Lines/Two", "Lines/One", null, "Lines/Two"], "objects": []}],
+       "children": [{"name": "One", "components": [{"type": "Text", "text": "1"}]},
+                    {"name": "Two", "active": false, "components": [{"type": "Text", "text": "2"}]}]},
+      {"name": "Copy", "template": "templates/Board.json", "components": [{"type": "Target", "texts": [null, "Copy/B"]}]})")}},
+                RegisterTarget);
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  const auto* lines = te.world().Find("Lines")->GetComponent<Target>();
+  ASSERT_EQ(lines->texts.size(), 4u);
+  EXPECT_EQ(lines->texts[0]->text(), "2") << "inactive objects are found by path";
+  EXPECT_EQ(lines->texts[1]->text(), "1");
+  EXPECT_FALSE(lines->texts[2]);
+  EXPECT_EQ(lines->texts[3].Get(), lines->texts[0].Get());
+  EXPECT_TRUE(lines->objects.empty());
+
+  // The layout copying a template sets the list again: its value wins whole, empty slot too.
+  engine::GameObject* copy = te.world().Find("Copy");
+  const auto* board = copy->GetComponent<Target>();
+  ASSERT_EQ(board->texts.size(), 2u);
+  EXPECT_FALSE(board->texts[0]);
+  EXPECT_EQ(board->texts[1]->text(), "b");
+  ASSERT_EQ(board->objects.size(), 2u);
+  EXPECT_EQ(board->objects[0].Get(), copy->FindChild("A"));
+  EXPECT_EQ(board->objects[1].Get(), copy->FindChild("B"));
 }
 
 TEST(Layout, TemplatesAreCopiedWithTheirOwnReferencesAndHandlers) {
@@ -150,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayoutCase{"negativeUnsigned", WorldWith(R"({"name": "A", "components": [{"type": "Target", "id": -1}]})"), "expected an unsigned"},
         BadLayoutCase{"badColour", WorldWith(R"({"name": "A", "components": [{"type": "Target", "tint": "#GG0000"}]})"), "expected a colour"},
         BadLayoutCase{"missingRef", WorldWith(R"({"name": "A", "components": [{"type": "Target", "other": "A/Nope"}]})"), "no object at path 'A/Nope'"},
+        BadLayoutCase{"refListNotAList", WorldWith(R"({"name": "A", "components": [{"type": "Target", "texts": "A"}]})"), "expected a list of object paths"},
+        BadLayoutCase{"refListBadItem", WorldWith(R"({"name": "A", "components": [{"type": "Target", "texts": [null, 3]}]})"), "item 1: expected an object path"},
+        BadLayoutCase{"refListMissing", WorldWith(R"({"name": "A", "components": [{"type": "Target", "objects": ["A", "A/Nope"]}]})"), "item 1: no object at path 'A/Nope'"},
+        BadLayoutCase{"refListWithoutComponent", WorldWith(R"({"name": "A", "components": [{"type": "Target", "texts": ["A"]}]})"), "item 0: the object 'A' has no component"},
         BadLayoutCase{"refWithoutComponent", WorldWith(R"({"name": "A", "components": [{"type": "Target", "text": "A"}]})"), "has no component"},
         BadLayoutCase{"unknownMethod", WorldWith(R"({"name": "A", "components": [{"type": "Target"}, {"type": "Button", "onClick": {"target": "A", "component": "Target", "method": "Nope"}}]})"), "no handler method 'Nope'"},
         BadLayoutCase{"wrongSignature", WorldWith(R"({"name": "A", "components": [{"type": "Target"}, {"type": "Button", "onClick": {"target": "A", "component": "Target", "method": "OnValue"}}]})"), "does not take this event's value"},

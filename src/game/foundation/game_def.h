@@ -24,6 +24,8 @@ class GameDef {
   static constexpr float NUTS_EXP_BONUS_MAG = 1.5f;
   static constexpr uint32_t DAILY_NUTS_BONUS_NUM_MAX = 3;
   static constexpr uint32_t FIRST_GIVE_NUTS_NUM = 3;
+  // The world's unit in logical pixels; y up in the world, y down on the screen, so negate y.
+  static constexpr float WORLD_UNIT_PIXELS = 640.0f;
 
   // "MAJOR.MINOR.BUILD" without leading zeros: "1.1.0".
   [[nodiscard]] static std::string GetNowVersion();

@@ -1,0 +1,41 @@
+#include "game/sleep/user_coin.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/foundation/game_data_utility.h"
+#include "game/sleep/truncate.h"
+
+namespace game {
+
+void UserCoin::SyncUserCoinNum() {
+  const uint32_t coins = GameDataUtility::GetUserCoinNum();
+  m_coinNum = coins;
+  m_prevCoinNum = coins;
+  m_targetCoinNum = coins;
+  m_fCountUpAnimeFrame = ANIME_DELTA_TIME;
+}
+
+void UserCoin::Update(float _deltaTime) {
+  const uint32_t coins = GameDataUtility::GetUserCoinNum();
+  if (coins != m_targetCoinNum) {
+    if (coins > m_targetCoinNum) {
+      m_prevCoinNum = m_coinNum;
+      m_fCountUpAnimeFrame = 0.0f;
+    } else {
+      m_prevCoinNum = coins;
+      m_fCountUpAnimeFrame = ANIME_DELTA_TIME;
+    }
+    m_targetCoinNum = coins;
+  }
+  m_fCountUpAnimeFrame = std::min(m_fCountUpAnimeFrame + _deltaTime, ANIME_DELTA_TIME);
+
+  // A count-up of no length (a scene setting of 0) is already at its end.
+  const float rate = ANIME_DELTA_TIME > 0.0f ? m_fCountUpAnimeFrame / ANIME_DELTA_TIME : 1.0f;
+  const uint32_t span = m_targetCoinNum - m_prevCoinNum;
+  // Single precision rounds large spans up; the count never passes its target.
+  m_coinNum = m_prevCoinNum + std::min(TruncateToUInt32(rate * static_cast<float>(span)), span);
+  if (engine::Text* text = m_CoinText.Get()) text->SetText(std::to_string(m_coinNum));
+}
+
+}  // namespace game

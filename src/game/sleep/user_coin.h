@@ -1,0 +1,30 @@
+// The star count of the home screen's header. A gain counts up over ANIME_DELTA_TIME seconds
+// from the number shown; a loss (spending) shows at once.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/object.h"
+#include "engine/ui.h"
+
+namespace game {
+
+class UserCoin : public engine::Component {
+ public:
+  // Set in the scene.
+  float ANIME_DELTA_TIME = 1.0f;         // length of the count-up, seconds
+  engine::Weak<engine::Text> m_CoinText;
+
+  uint32_t m_coinNum = 0;        // shown now
+  uint32_t m_prevCoinNum = 0;    // where the count-up started
+  uint32_t m_targetCoinNum = 0;  // what it counts toward
+  float m_fCountUpAnimeFrame = 0.0f;  // seconds into the count-up
+
+  void Start() override { SyncUserCoinNum(); }
+  void Update(float _deltaTime) override;
+
+  // Shows the star count as it is, without counting.
+  void SyncUserCoinNum();
+};
+
+}  // namespace game
