@@ -1,5 +1,7 @@
 #include "engine/layout.h"
 
+#include <algorithm>
+
 #include <functional>
 #include <set>
 
@@ -124,10 +126,19 @@ void LayoutLoader::Build::ApplyComponents(GameObject& _o, const json& _list, con
       AddError(where + ": unknown component type '" + typeName + "'");
       continue;
     }
-    // A template's component of the same type is set again rather than added twice.
+    // The k-th entry of a type sets the object's k-th component of that type when there is one
+    // (a template's, set again) and adds one otherwise, so an object may carry several.
+    const size_t nth = static_cast<size_t>(std::count_if(_list.begin(), _list.begin() + static_cast<std::ptrdiff_t>(i), [&](const json& _prev) {
+      return _prev.is_object() && _prev.contains("type") && _prev["type"] == typeName;
+    }));
     Component* c = nullptr;
+    size_t seen = 0;
     for (const auto& existing : _o.components()) {
-      if (existing->TypeName() == typeName) c = existing.get();
+      if (existing->TypeName() != typeName) continue;
+      if (seen++ == nth) {
+        c = existing.get();
+        break;
+      }
     }
     if (!c) c = _o.AttachComponent(type->make(), typeName, /*_deferAwake=*/true);
     for (auto it = cj.begin(); it != cj.end(); ++it) {

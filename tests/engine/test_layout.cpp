@@ -143,6 +143,29 @@ TEST(Layout, TemplatesAreCopiedWithTheirOwnReferencesAndHandlers) {
   EXPECT_EQ(fromScene->GetComponent<Target>()->clicks, 0);
 }
 
+// An object may carry several components of one type; a scene that places a template sets the
+// template's components of a type in order and adds the ones beyond them.
+TEST(Layout, SeveralComponentsOfOneTypeKeepTheirOwnFields) {
+  TestEngine te(testing_support::Files{{"templates/Two.json", R"({"object": {"name": "Two",
+        "components": [{"type": "Target", "count": 1}, {"type": "Target", "count": 2}]}})"},
+                 {"scenes/World.json", WorldWith(R"({"name": "Plain", "components": [{"type": "Target", "count": 5}, {"type": "Target", "count": 6}]},
+                     {"name": "Placed", "template": "templates/Two.json",
+                      "components": [{"type": "Target", "label": "first"}, {"type": "Target", "label": "second"}, {"type": "Target", "count": 9}]})")}},
+                RegisterTarget);
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  const auto plain = te.world().Find("Plain")->GetComponents<Target>();
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_EQ(plain[0]->count, 5);
+  EXPECT_EQ(plain[1]->count, 6);
+  const auto placed = te.world().Find("Placed")->GetComponents<Target>();
+  ASSERT_EQ(placed.size(), 3u);
+  EXPECT_EQ(placed[0]->count, 1);
+  EXPECT_EQ(placed[0]->label, "first");
+  EXPECT_EQ(placed[1]->count, 2);
+  EXPECT_EQ(placed[1]->label, "second");
+  EXPECT_EQ(placed[2]->count, 9);
+}
+
 TEST(Layout, SliderHandlerTakesItsValue) {
   TestEngine te(testing_support::Files{{"scenes/World.json", WorldWith(R"({"name": "S", "size": [100, 20], "components": [
       {"type": "Target"},
