@@ -30,13 +30,16 @@
 #include "game/scenes/scene_manager.h"
 #include "game/sleep/button_nuts.h"
 #include "game/sleep/chat_manager.h"
+#include "game/sleep/event_manager.h"
 #include "game/sleep/exp_slider.h"
 #include "game/sleep/line_chat_manager.h"
+#include "game/sleep/main_game.h"
 #include "game/sleep/result_win.h"
 #include "game/sleep/sleep_manager.h"
 #include "game/sleep/slider_time_limit.h"
 #include "game/sleep/time_count_data.h"
 #include "game/sleep/time_counter.h"
+#include "game/sleep/timer_buttons.h"
 #include "game/sleep/timer_text.h"
 #include "game/sleep/user_coin.h"
 #include "game/sleep/user_nuts.h"
@@ -122,6 +125,67 @@ bool DebugAnima(const std::vector<std::string>& _args, std::string& _what) {
   // Written into the model's controller by the anima's next per-frame step, model or not yet.
   anima->m_motState = *motion;
   builder->BuildAnimaPanel(anima->GetAnimaRootObj());
+  return true;
+}
+
+// The debug panel's edit of the player record: sets one field (by its saved name) to a JSON
+// value and saves, as the on-device editor does. The record's own reader checks the value.
+bool DebugUser(const std::vector<std::string>& _args, std::string& _what) {
+  UserData* user = GameDataUtility::GetUserData();
+  if (!user) {
+    _what = "no player record yet (run the boot first)";
+    return false;
+  }
+  nlohmann::json record = ToJson(user->Data);
+  if (!record.contains(_args[0])) {
+    _what = "the player record has no field '" + _args[0] + "'";
+    return false;
+  }
+  const nlohmann::json value = nlohmann::json::parse(_args[1], nullptr, false);
+  if (value.is_discarded()) {
+    _what = "'" + _args[1] + "' is not a JSON value";
+    return false;
+  }
+  record[_args[0]] = value;
+  UserDataInfo edited;
+  std::string error;
+  if (!FromJson(record, edited, error)) {
+    _what = "the player record refuses it: " + error;
+    return false;
+  }
+  user->Data = edited;
+  if (!user->Save()) {
+    _what = "the player record could not be saved";
+    return false;
+  }
+  return true;
+}
+
+// The debug panel's new anima: species ID at LEVEL joins the box (saved); SELECT makes it the
+// anima shown at home.
+bool DebugBoxAdd(const std::vector<std::string>& _args, std::string& _what) {
+  const std::optional<uint32_t> animaID = IGDSBuilder::ParseUnsignedInt(_args[0]);
+  const std::optional<uint32_t> level = IGDSBuilder::ParseUnsignedInt(_args[1]);
+  if (!animaID || !level) {
+    _what = "debug-box-add takes a species id and a level, both whole numbers";
+    return false;
+  }
+  const GDSAnimaData* table = GameDataUtility::GetAnimaData();
+  if (!table || !table->SearchData(*animaID)) {
+    _what = "no species " + _args[0] + " in the species table (run the boot first)";
+    return false;
+  }
+  const bool select = _args.size() > 2;
+  if (select && _args[2] != "select") {
+    _what = "the third word of debug-box-add can only be 'select'";
+    return false;
+  }
+  const uint32_t userAnimaID = GameDataUtility::AddUserAnima(*animaID, *level);
+  if (select) {
+    UserData* user = GameDataUtility::GetUserData();
+    user->SetSelectUserAnimaID(userAnimaID);
+    user->Save();
+  }
   return true;
 }
 
@@ -224,6 +288,10 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("m_sOpenSE", &ResultWin::m_sOpenSE)
       .Field("m_sCloseSE", &ResultWin::m_sCloseSE)
       .Field("m_ScoreTexts", &ResultWin::m_ScoreTexts);
+  _r.Register<MainGame>("MainGame").Method("OnOptionButton", &MainGame::OnOptionButton).Method("OnOptionCloseButton", &MainGame::OnOptionCloseButton);
+  _r.Register<EventManager>("EventManager");
+  _r.Register<ButtonTimerStart>("ButtonTimerStart").Method("OnClick", &ButtonTimerStart::OnClick);
+  _r.Register<ButtonTimerWake>("ButtonTimerWake").Method("OnClick", &ButtonTimerWake::OnClick);
 }
 
 void RegisterGame(engine::Engine& _engine) {
@@ -290,7 +358,25 @@ void RegisterGame(engine::Engine& _engine) {
     return {{"userAnimaID", anima->userAnimaID}, {"animaID", anima->GetAnimaID()}, {"level", anima->m_level},
             {"exp", anima->m_exp},          {"built", anima->IsBuild()},   {"motion", MotionName(animator)}};
   });
+  // The home scene's sleep, while the home scene is loaded (null otherwise). Times in whole
+  // seconds, as the player sees them.
+  _engine.AddStateProvider("sleep", [world]() -> nlohmann::json {
+    engine::GameObject* root = world->Find("MainGame");
+    const MainGame* mainGame = root ? root->GetComponent<MainGame>() : nullptr;
+    if (!mainGame) return nullptr;
+    const SleepManager* sleep = root->GetComponent<SleepManager>();
+    engine::GameObject* timer = world->Find("Timer");
+    const TimeCounter* counter = timer ? timer->GetComponent<TimeCounter>() : nullptr;
+    return {{"sceneState", MainGame::SceneStateName(mainGame->m_sceneState)},
+            {"sleepState", MainGame::SleepStateName(mainGame->m_sleepState)},
+            {"isSleep", sleep && sleep->IsSleeping()},
+            {"isSuccess", sleep && sleep->IsSleepSuccess()},
+            {"timeLimit", counter ? counter->GetUnixTimeLimit() : 0},
+            {"settingTime", counter ? counter->GetUnixSettingTime() : 0}};
+  });
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
+  _engine.AddScriptCommand("debug-user", {.minArgs = 2, .maxArgs = 2, .run = DebugUser});
+  _engine.AddScriptCommand("debug-box-add", {.minArgs = 2, .maxArgs = 3, .run = DebugBoxAdd});
   _engine.AddScriptCommand("debug-anima", {.minArgs = 1, .maxArgs = 3, .run = DebugAnima});
 }
 

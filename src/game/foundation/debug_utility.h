@@ -16,6 +16,12 @@ class DebugUtility {
     engine::Log::Write(engine::LogLevel::DEBUG, fmt::format(_fmt, std::forward<Args>(_args)...));
 #endif
   }
+  // A broken expectation of the code: reported as an error, and the program goes on. Returns
+  // the condition so that callers can leave early.
+  static bool Assert(bool _condition, const char* _what) {
+    if (!_condition) engine::Log::Error("[Assert] {}", _what);
+    return _condition;
+  }
   [[nodiscard]] static constexpr bool IsEnabled() noexcept {
 #if defined(NAPPET_DEBUG_PRINT)
     return true;

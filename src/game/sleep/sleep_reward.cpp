@@ -1,0 +1,72 @@
+#include "game/sleep/sleep_reward.h"
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "game/anima/base_anima.h"
+#include "game/foundation/debug_utility.h"
+#include "game/foundation/game_data_utility.h"
+#include "game/save/user_anima_box_data.h"
+#include "game/save/user_data.h"
+#include "game/scenes/game_utility.h"
+#include "game/sleep/button_nuts.h"
+#include "game/sleep/result_win.h"
+#include "game/sleep/sleep_manager.h"
+
+namespace game {
+
+SleepScore CalcSleepScore(uint32_t _settingTime, uint32_t _totalPanelFrameLv, uint32_t _totalRare) noexcept {
+  const uint32_t minutes = _settingTime / 60;
+  const uint32_t squaredMinutes = _settingTime < 3660 ? minutes : 60;
+  SleepScore score;
+  score.base = static_cast<uint32_t>(static_cast<float>(squaredMinutes * squaredMinutes) * 0.003f + static_cast<float>(minutes));
+  score.panel = static_cast<uint32_t>(static_cast<float>(_totalPanelFrameLv * score.base) * 0.09f);
+  score.rare = static_cast<uint32_t>(static_cast<float>(_totalRare * score.base) * 0.09f);
+  score.total = score.base + score.panel + score.rare;
+  return score;
+}
+
+void ApplySleepReward() {
+  engine::World* world = engine::World::Current();
+  engine::GameObject* root = world ? world->Find("MainGame") : nullptr;
+  const SleepManager* sleep = root ? root->GetComponent<SleepManager>() : nullptr;
+  const uint32_t settingTime = sleep ? sleep->GetUnixSettingTime() : 0;
+  const SleepScore score = CalcSleepScore(settingTime, GameDataUtility::CalcTotalPanelFrameLv(), GameDataUtility::CalcTotalRare());
+
+  engine::GameObject* canvas = world ? world->Find("MainUICanvas") : nullptr;
+  engine::GameObject* resultObj = canvas ? canvas->FindChild("ResultWin") : nullptr;
+  ResultWin* resultWin = resultObj ? resultObj->GetComponent<ResultWin>() : nullptr;
+  if (DebugUtility::Assert(resultWin != nullptr, "the home scene's \"ResultWin\" under \"MainUICanvas\" is missing")) {
+    auto set = [&](ResultWinTextKind _kind, uint32_t _value) {
+      resultWin->m_ResultWinInfos[static_cast<size_t>(_kind)].score = static_cast<int32_t>(_value);
+    };
+    set(ResultWinTextKind::BASE_SCORE, score.base);
+    set(ResultWinTextKind::RARE_BONUS_SCORE, score.rare);
+    set(ResultWinTextKind::PANEL_BONUS_SCORE, score.panel);
+    set(ResultWinTextKind::TOTAL_SCORE, score.total);
+  }
+  GameDataUtility::AddUserCoinNum(score.total);
+
+  if (BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo()) {
+    const auto [level, exp] = anima->SimulateAddPreExp(true, false, 0);
+    const UserData* user = GameDataUtility::GetUserData();
+    UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
+    UserAnimaBoxDataInfo* info = user && box ? box->SearchData(user->GetSelectUserAnimaID()) : nullptr;
+    if (info) {
+      info->level = level;
+      info->exp = exp;
+      box->Save();
+    } else {
+      engine::Log::Error("sleep reward: the selected anima has no box entry; its level and experience were not stored");
+    }
+  }
+
+  engine::GameObject* nutsObj = world ? world->Find("NutsButton") : nullptr;
+  const ButtonNuts* nuts = nutsObj ? nutsObj->GetComponent<ButtonNuts>() : nullptr;
+  if (nuts && nuts->IsUseNuts()) {
+    const uint32_t have = GameDataUtility::GetUserNutsNum();
+    GameDataUtility::SetUserNutsNum(have > 0 ? have - 1 : 0);
+  }
+  GameDataUtility::Save();
+}
+
+}  // namespace game

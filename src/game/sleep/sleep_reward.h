@@ -1,0 +1,26 @@
+// What a successful sleep pays: a score in stars from the chosen duration, raised by the frame
+// grades and the rarities of the collection, and the displayed anima's new level and experience.
+#pragma once
+
+#include <cstdint>
+
+namespace game {
+
+struct SleepScore {
+  uint32_t base = 0;
+  uint32_t panel = 0;
+  uint32_t rare = 0;
+  uint32_t total = 0;
+  friend bool operator==(const SleepScore&, const SleepScore&) = default;
+};
+
+// `_settingTime` in whole seconds; `_totalPanelFrameLv` and `_totalRare` as the data facade sums
+// them. The squared term stops growing at 60 minutes; the linear one does not.
+[[nodiscard]] SleepScore CalcSleepScore(uint32_t _settingTime, uint32_t _totalPanelFrameLv, uint32_t _totalRare) noexcept;
+
+// The reward of the sleep that just succeeded, stored at once: the score on the home scene's
+// "ResultWin", the stars, the selected anima's level and experience in the box record, the nut
+// when the toggle on "NutsButton" is on, and the player data saved.
+void ApplySleepReward();
+
+}  // namespace game

@@ -1,0 +1,65 @@
+#include "game/sleep/timer_buttons.h"
+
+#include "engine/world.h"
+#include "game/foundation/game_data_utility.h"
+#include "game/scenes/game_utility.h"
+#include "game/scenes/msg_win.h"
+#include "game/sleep/main_game.h"
+#include "game/sleep/sleep_manager.h"
+#include "game/sound/sound_manager.h"
+
+namespace game {
+namespace {
+
+engine::GameObject* MainGameObj() {
+  engine::World* world = engine::World::Current();
+  return world ? world->Find("MainGame") : nullptr;
+}
+
+// Waits for the answer of the shared window; a window that someone else closed meanwhile (the
+// home scene closes the wake question when the count-down ends) ends the wait without one.
+engine::Task WaitAnswer(MsgWin* _win, MsgWinResultID& _result) {
+  engine::Weak<MsgWin> win = _win;
+  while (win.Get() && win.Get()->IsResultNone() && win.Get()->IsOpen()) co_await engine::NextFrame();
+  _result = win.Get() ? win.Get()->GetResultID() : MsgWinResultID::NONE;
+}
+
+}  // namespace
+
+void ButtonTimerStart::OnClick() {
+  engine::GameObject* root = MainGameObj();
+  MainGame* mainGame = root ? root->GetComponent<MainGame>() : nullptr;
+  const SleepManager* sleep = root ? root->GetComponent<SleepManager>() : nullptr;
+  if (!mainGame || !sleep || !mainGame->CanSleep()) return;
+  if (sleep->GetUnixTimeLimit() != 0) {
+    mainGame->BeginSleep();
+  } else {
+    StartCoroutine(WaitInvalidTimeMsgWin());
+  }
+  SoundManager::PlaySE("enter");
+}
+
+engine::Task ButtonTimerStart::WaitInvalidTimeMsgWin() {
+  MsgWin* win = GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("main_invalid_time_msg"), false);
+  MsgWinResultID result = MsgWinResultID::NONE;
+  co_await WaitAnswer(win, result);
+  GameUtility::CloseMsgWinOK();
+}
+
+void ButtonTimerWake::OnClick() {
+  StartCoroutine(WaitWakeMsgWin());
+  SoundManager::PlaySE("enter");
+}
+
+engine::Task ButtonTimerWake::WaitWakeMsgWin() {
+  MsgWin* win = GameUtility::ShowMsgWinYesNo(GameDataUtility::SearchText("main_wake_confirm_msg"), false);
+  MsgWinResultID result = MsgWinResultID::NONE;
+  co_await WaitAnswer(win, result);
+  if (result == MsgWinResultID::NONE) co_return;
+  GameUtility::CloseMsgWinYesNo();
+  if (result != MsgWinResultID::YES) co_return;
+  engine::GameObject* root = MainGameObj();
+  if (MainGame* mainGame = root ? root->GetComponent<MainGame>() : nullptr) mainGame->EndSleep();
+}
+
+}  // namespace game
