@@ -201,6 +201,7 @@ TEST_F(AnimaBuilderTest, TheSharedSetHoldsTheFramesAndEffects) {
 TEST(AnimaBuilderWithoutArt, AnimaAreBuiltEmptyAndTheMissingBundlesAreNamed) {
   engine::ScopedLogCapture log;
   game::GameUtility::ResetForNewWorld();
+  game::GameDataUtility::ResetForNewWorld();  // no tables either: the species has no type
   testing_support::TestEngine engine(
       {{"scenes/World.json", R"({"objects": [{"name": "AnimaBuilder", "components": [{"type": "AnimaBuilder"}]}]})"}},
       [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); });

@@ -114,7 +114,9 @@ TEST_F(BootTest, ReturningPlayerStartsAtHome) {
 }
 
 TEST_F(BootTest, OlderRecordIsRelabelledAndSavedOnceKeepingItsValues) {
-  const game::UserDataInfo old{.coinNum = 1234, .nutsNum = 7, .selectUserAnimaID = 2, .tutorialState = 6,
+  // Tutorial state 0 starts at the prologue: the home scene saves for reasons of its own (a first
+  // anima, the daily nut count), and only the boot's saves are counted here.
+  const game::UserDataInfo old{.coinNum = 1234, .nutsNum = 7, .selectUserAnimaID = 2, .tutorialState = 0,
                                .dailyNutsBonusNum = 3, .lastDailyNutsBonusTicks = 638000000000000000, .version = "1.0.0"};
   WritePlayerRecord(old);
   Boot();
@@ -130,7 +132,7 @@ TEST_F(BootTest, OlderRecordIsRelabelledAndSavedOnceKeepingItsValues) {
 }
 
 TEST_F(BootTest, CurrentRecordIsNotSaved) {
-  WritePlayerRecord({.coinNum = 20, .tutorialState = 1, .version = "1.1.0"});
+  WritePlayerRecord({.coinNum = 20, .tutorialState = 0, .version = "1.1.0"});  // the prologue, as above
   Boot();
   ASSERT_GT(FramesUntilGame(), 0);
   EXPECT_EQ(user->Data.coinNum, 20u);

@@ -5,6 +5,7 @@
 
 #include "engine/animation.h"
 #include "engine/ui.h"
+#include "game/foundation/game_data_utility.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/fotter_ui.h"
 #include "game/scenes/game_utility.h"
@@ -119,6 +120,8 @@ class FotterTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(w.ok());
     ASSERT_TRUE(w.Boot());
+    // A player past the home scene's first help, so that no help window covers the footer.
+    game::GameDataUtility::SetTutorialState(game::TutorialState::MAIN_HELP_WIN_END);
   }
 
   FotterUI* Fotter() {
@@ -191,7 +194,8 @@ TEST_F(FotterTest, TappingTheCurrentIconAnimatesButChangesNothing) {
 
 TEST_F(FotterTest, ChangeFadesOutDropsTheAnimaAndSwapsTheScenes) {
   ASSERT_TRUE(w.Enter("MainGame"));
-  engine::GameObject* anima = w.world().FindScene("MainGame")->FindRoot("MainGame")->CreateChild("AnimaObj");
+  engine::GameObject* anima = GameUtility::SearchDisplayAnimaObj();  // the home scene's own
+  ASSERT_NE(anima, nullptr);
   engine::Weak<engine::GameObject> animaRef(anima);
   FadeCtrl* fade = GameUtility::GetFadeCtrl();
   ASSERT_TRUE(w.FramesUntil([&] { return !fade->IsFadeDoing(); }));
