@@ -22,6 +22,9 @@
 // - TEXT: DejaVu Sans (or Bold) at `fontSize` logical pixels, wrapped at the rect's width and
 //   at '\n', aligned left / centre / right by `align`, centred vertically in the rect. Rendered
 //   lines are kept (least recently used go first) so a still screen does not lay out text again.
+// - LAYER_BEGIN .. LAYER_END: the commands between are drawn into an offscreen texture the size
+//   of the layer's rect (SDL_SetRenderTarget), which is then composited where the rect is,
+//   tinted and faded by the LAYER_END colour as one picture. Layers nest.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +53,7 @@ struct RendererStats {
   size_t textCached = 0;      // text images held now
   uint64_t spritesDecoded = 0;  // sprite textures decoded from their PNG
   size_t spritesCached = 0;     // decoded sprite textures held now
+  uint64_t layersDrawn = 0;     // layers composited from an offscreen texture
 };
 
 class SdlRenderer final : public engine::RenderBackend {
