@@ -454,13 +454,12 @@ TEST(SdlPlatformNoDisplay, SdlsInvisibleFallbackDriversDoNotCount) {
   EXPECT_EQ(error.rfind("no display available (", 0), 0u) << error;
 }
 
-TEST(SdlPlatformPacing, FrameTimeIsTheTargetAtFirstAndCappedAfterAStall) {
-  SdlPlatform platform;  // pacing needs no window
+TEST(SdlPlatformPacing, PacesWithoutAWindowOnTheTimer) {
+  // No window, so no vsync: the first frame is the target and the next waits until it is due
+  // (the clamp and the vsync choices are FramePacer's, tested on a clock of their own).
+  SdlPlatform platform;
   EXPECT_FLOAT_EQ(platform.WaitNextFrame(60), 1.0f / 60.0f);
-  // The wait lasts until the frame is due, so a frame is never shorter than the target.
   EXPECT_GE(platform.WaitNextFrame(60), 1.0f / 60.0f - 1e-4f);
-  SDL_Delay(250);
-  EXPECT_FLOAT_EQ(platform.WaitNextFrame(60), MAX_FRAME_TIME);
 }
 
 }  // namespace
