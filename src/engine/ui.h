@@ -103,7 +103,8 @@ class CanvasGroup : public Component {
 // Draws its object and everything below it into a picture of its own, then puts that picture
 // on the screen as one. The fades of the CanvasGroups at and above the object apply to the
 // whole picture, so overlapping parts of a fading model do not show through each other; an
-// effect around the picture (an outline) needs the picture first.
+// effect around the picture (an outline) needs the picture first. The picture covers the boxes
+// of what it draws, so text running out of its element's box is cut at the picture's edge.
 class RenderLayer : public Component {
  public:
   Color m_tint{};  // multiplies the picture's colours and opacity
