@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "engine/automation.h"
-#include "engine/draw_list.h"
+#include "app/run.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/game_module.h"
@@ -21,43 +20,6 @@ namespace {
 
 volatile std::sig_atomic_t s_quitSignal = 0;
 void OnSignal(int) { s_quitSignal = 1; }
-
-// Runs whole frames for the loop and for automation scripts.
-class FrameRunner final : public engine::ScriptHost {
- public:
-  FrameRunner(engine::Engine& _engine, engine::Platform& _platform, bool _draw)
-      : m_engine(_engine), m_platform(_platform), m_draw(_draw) {}
-
-  bool Step() {
-    if (m_engine.isQuitRequested() || !m_platform.PumpEvents() || s_quitSignal) return false;
-    m_frameTime = m_platform.WaitNextFrame(m_engine.world().targetFrameRate());
-    m_engine.RunFrame(m_frameTime);
-    if (m_draw) {
-      engine::BuildDrawList(m_engine.world(), m_drawList);
-      m_platform.Present(m_drawList);
-    }
-    return true;
-  }
-
-  void RunOneFrame() override { (void)Step(); }
-  [[nodiscard]] float FrameTime() const override { return m_frameTime; }
-  bool Screenshot(const std::string& _path, std::string* _error) override {
-    engine::RenderBackend* r = m_platform.renderer();
-    if (!r) {
-      if (_error) *_error = "no renderer is available for screenshots";
-      return false;
-    }
-    engine::BuildDrawList(m_engine.world(), m_drawList);
-    return r->SaveScreenshot(m_drawList, _path, _error);
-  }
-
- private:
-  engine::Engine& m_engine;
-  engine::Platform& m_platform;
-  bool m_draw;
-  float m_frameTime = 1.0f / 60.0f;
-  engine::DrawList m_drawList;
-};
 
 }  // namespace
 
@@ -112,24 +74,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  FrameRunner runner(engine, *platform, /*_draw=*/!opts.headless);
-  int status = 0;
-  if (!opts.script.empty()) {
-    engine::ScriptRunner scripts(engine, runner, std::cout, std::cerr);
-    status = scripts.RunFile(opts.script);
-  } else if (opts.frames) {
-    for (long long i = 0; i < *opts.frames && runner.Step(); ++i) {
-    }
-  } else {
-    while (runner.Step()) {
-    }
-  }
-  if (engine.isQuitRequested() && opts.script.empty()) {
-    if (engine.quitStatus() != 0) std::cerr << "nappet: " << engine.quitReason() << "\n";
-    status = engine.quitStatus();
-  }
-  if (opts.printState) std::cout << engine.StateDump().dump() << std::endl;
-  engine.Shutdown();
-  platform->Shutdown();
-  return status;
+  // The window closing, the game quitting, the script's end and a signal all end here, where
+  // the preferences are flushed and the platform closes.
+  app::RunSettings run;
+  run.script = opts.script;
+  run.frames = opts.frames;
+  run.draw = !opts.headless;
+  run.printState = opts.printState;
+  run.quitSignal = &s_quitSignal;
+  return app::Run(engine, *platform, run, std::cout, std::cerr);
 }

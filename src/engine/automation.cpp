@@ -335,7 +335,7 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
   } else if (n == "tap") {
     GameObject* o = activeObject(_c.args[0]);
     if (!o) return false;
-    const Vec2 c = ScreenRect(*o).Center();
+    const Vec2 c = DisplayRect(*o).Center();
     if (!Reachable(_c.args[0], c.x, c.y, _what)) return false;
     pressAt(c);
   } else if (n == "touch-down" || n == "touch-move") {
@@ -360,7 +360,7 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
       return false;
     }
     const float value = static_cast<float>(std::stod(_c.args[1]));
-    const Rect r = ScreenRect(*o);
+    const Rect r = DisplayRect(*o);
     const float range = slider->m_maxValue - slider->m_minValue;
     float t = range != 0.0f ? (value - slider->m_minValue) / range : 0.0f;
     t = std::clamp(t, 0.0f, 1.0f);
@@ -382,7 +382,7 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
     }
     const bool want = _c.args[1] == "on";
     if (toggle->isOn() != want) {
-      const Vec2 c = ScreenRect(*o).Center();
+      const Vec2 c = DisplayRect(*o).Center();
       if (!Reachable(_c.args[0], c.x, c.y, _what)) return false;
       pressAt(c);
       toggle = o->GetComponent<Toggle>();

@@ -1,5 +1,17 @@
 // What a frame shows, as a flat list of shapes in drawing order, built from the scene tree.
 // The platform's renderer turns it into pixels; the engine never draws by itself.
+//
+// Building the list decides everything about the look that the renderer should not have to
+// know, so that the window and headless screenshots show the same:
+// - opacity: every CanvasGroup at or above an element multiplies its colours' opacity;
+// - depth: an object whose transform has a z is seen by a camera CAMERA_DISTANCE in front of
+//   the screen's centre: it is scaled by d / (d + z) and pulled toward the centre by the same
+//   factor (z > 0 is farther away). Among siblings, those with a z are drawn farthest first in
+//   the places the depth-sorted siblings held, so flat siblings (z = 0) keep their order and look;
+// - press states: while a Button, Toggle or Slider is held down, its own images (a slider's
+//   handle, when it has one) are drawn with their colour multiplied by its `m_pressedTint`;
+// - layers: the subtree of an object with a RenderLayer is wrapped in LAYER_BEGIN / LAYER_END,
+//   drawn into a picture of its own and composited as one.
 #pragma once
 
 #include <string>
@@ -10,12 +22,17 @@
 
 namespace engine {
 
+class GameObject;
 class World;
 
 struct DrawCommand {
-  enum class Kind { RECT, IMAGE, TEXT };
+  enum class Kind { RECT, IMAGE, TEXT, LAYER_BEGIN, LAYER_END };
   Kind kind = Kind::RECT;
+  // RECT, IMAGE, TEXT: where it goes. LAYER_BEGIN: what the layer's commands cover (nothing of
+  // them shows outside it).
   Rect rect{};
+  // RECT, IMAGE, TEXT: the colour (tint for sprites). LAYER_END: the tint and opacity the layer's
+  // picture is composited with.
   Color color{};
   Color colorBottom{};      // RECT with gradient
   bool gradient = false;
@@ -41,6 +58,23 @@ struct DrawList {
 
 // Fills `_out` with what the active objects of every scene show, in drawing order.
 void BuildDrawList(const World& _world, DrawList& _out);
+
+// ---- depth
+
+// How far in front of the screen the camera sits, in logical pixels.
+inline constexpr float CAMERA_DISTANCE = 1000.0f;
+// Objects closer to the camera than this are not drawn: their scale would grow without bound.
+inline constexpr float NEAR_PLANE = 50.0f;
+
+// d / (d + z); 0 for an object at or nearer than the near plane.
+[[nodiscard]] float DepthScale(float _z) noexcept;
+// A flat rectangle seen at depth `_z`: scaled by DepthScale and pulled toward the screen's
+// centre. Unchanged, to the bit, for z = 0; empty at the centre when not drawn.
+[[nodiscard]] Rect ProjectRect(const Rect& _rect, float _z) noexcept;
+// The object's depth: its own z plus every parent's.
+[[nodiscard]] float DepthOf(const GameObject& _object) noexcept;
+// The object's children in drawing order (see above; touches search them in reverse).
+void ChildrenInDrawOrder(const GameObject& _object, std::vector<GameObject*>& _out);
 
 class RenderBackend {
  public:

@@ -3,10 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/draw_list.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 
 namespace engine {
+
+Rect LayoutRect(const Rect& _parent, Vec2 _parentScale, const Transform& _t) noexcept {
+  const Vec2 centre = _parent.Center();
+  const float w = _t.stretch ? _parent.w : _t.size.x * _parentScale.x * _t.scale.x;
+  const float h = _t.stretch ? _parent.h : _t.size.y * _parentScale.y * _t.scale.y;
+  const float cx = centre.x + _t.position.x * _parentScale.x;
+  const float cy = centre.y + _t.position.y * _parentScale.y;
+  return Rect{cx - w * 0.5f, cy - h * 0.5f, w, h};
+}
 
 Rect ScreenRect(const GameObject& _object) noexcept {
   Rect parent{0.0f, 0.0f, LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT};
@@ -19,14 +29,10 @@ Rect ScreenRect(const GameObject& _object) noexcept {
       parentScale.y *= o->transform().scale.y;
     }
   }
-  const Transform& t = _object.transform();
-  const Vec2 centre = parent.Center();
-  const float w = t.stretch ? parent.w : t.size.x * parentScale.x * t.scale.x;
-  const float h = t.stretch ? parent.h : t.size.y * parentScale.y * t.scale.y;
-  const float cx = centre.x + t.position.x * parentScale.x;
-  const float cy = centre.y + t.position.y * parentScale.y;
-  return Rect{cx - w * 0.5f, cy - h * 0.5f, w, h};
+  return LayoutRect(parent, parentScale, _object.transform());
 }
+
+Rect DisplayRect(const GameObject& _object) noexcept { return ProjectRect(ScreenRect(_object), DepthOf(_object)); }
 
 float GroupAlpha(const GameObject& _object) noexcept {
   float alpha = 1.0f;
@@ -138,7 +144,7 @@ float Slider::normalizedValue() const noexcept {
 }
 
 float Slider::ValueAtPosition(Vec2 _screen) const noexcept {
-  const Rect r = ScreenRect(gameObject());
+  const Rect r = DisplayRect(gameObject());
   const float t = r.w > 0.0f ? std::clamp((_screen.x - r.x) / r.w, 0.0f, 1.0f) : 0.0f;
   return Clean(m_minValue + t * (m_maxValue - m_minValue));
 }
@@ -186,18 +192,19 @@ bool BlocksRaycasts(const GameObject& _object) {
   return true;
 }
 
-// Children draw over their parent and later siblings over earlier ones, so the search runs
-// from the last child back to the parent itself.
+// Children draw over their parent and later children over earlier ones, so the search runs
+// from the last drawn child back to the parent itself.
 GameObject* RaycastTree(GameObject& _object, Vec2 _p, bool _isSortingRoot) {
   if (!_object.activeSelf() || _object.IsDestroyQueued()) return nullptr;
   if (_object.overrideSorting() && !_isSortingRoot) return nullptr;  // searched at its own place
-  const auto& children = _object.children();
+  std::vector<GameObject*> children;
+  ChildrenInDrawOrder(_object, children);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (GameObject* hit = RaycastTree(**it, _p, false)) return hit;
   }
   for (const auto& c : _object.components()) {
     auto* g = dynamic_cast<Graphic*>(c.get());
-    if (g && g->enabled() && g->m_raycastTarget && ScreenRect(_object).Contains(_p) && BlocksRaycasts(_object)) return &_object;
+    if (g && g->enabled() && g->m_raycastTarget && DisplayRect(_object).Contains(_p) && BlocksRaycasts(_object)) return &_object;
   }
   return nullptr;
 }
@@ -270,6 +277,9 @@ void EventSystem::Process(World& _world, const Input& _input) {
       m_pressed.Reset();
       if (!target) break;
       ForEachHandler(target, [&](IPointerHandler& h) { h.OnPointerUp(m_data); });
+      for (const auto& c : target->components()) {
+        if (auto* s = dynamic_cast<Selectable*>(c.get())) s->m_pressed = false;
+      }
       if (m_data.dragging) ForEachHandler(target, [&](IPointerHandler& h) { h.OnEndDrag(m_data); });
       // A click is a release over the element that took the press.
       if (t.phase == TouchPhase::ENDED && PointerTarget(Raycast(_world, t.position)) == target) {
@@ -302,14 +312,21 @@ void RegisterUiComponents(ComponentRegistry& _r) {
       .Field("alpha", &CanvasGroup::m_alpha)
       .Field("interactable", &CanvasGroup::m_interactable)
       .Field("blocksRaycasts", &CanvasGroup::m_blocksRaycasts);
-  _r.Register<Button>("Button").Field("interactable", &Button::m_interactable).Field("onClick", &Button::m_onClick).Method("Press", &Button::Press);
+  _r.Register<RenderLayer>("RenderLayer").Field("tint", &RenderLayer::m_tint);
+  _r.Register<Button>("Button")
+      .Field("interactable", &Button::m_interactable)
+      .Field("pressedTint", &Button::m_pressedTint)
+      .Field("onClick", &Button::m_onClick)
+      .Method("Press", &Button::Press);
   _r.Register<Toggle>("Toggle")
       .Field("interactable", &Toggle::m_interactable)
+      .Field("pressedTint", &Toggle::m_pressedTint)
       .Field("isOn", &Toggle::m_isOn)
       .Field("graphic", &Toggle::m_graphic)
       .Field("onValueChanged", &Toggle::m_onValueChanged);
   _r.Register<Slider>("Slider")
       .Field("interactable", &Slider::m_interactable)
+      .Field("pressedTint", &Slider::m_pressedTint)
       .Field("minValue", &Slider::m_minValue)
       .Field("maxValue", &Slider::m_maxValue)
       .Field("wholeNumbers", &Slider::m_wholeNumbers)

@@ -2,9 +2,12 @@
 //
 // Elements are components: `Image` and `Text` draw (and, when `raycastTarget` is set, catch
 // touches); `Button`, `Toggle` and `Slider` react to the first finger; `CanvasGroup` fades and
-// blocks a whole subtree; `EventTrigger` calls layout-bound handlers for raw pointer events.
+// blocks a whole subtree; `RenderLayer` draws a subtree as one picture; `EventTrigger` calls
+// layout-bound handlers for raw pointer events.
 // `EventSystem` routes the first finger: the topmost touch-catching element under the finger
 // chooses the target, which is the nearest object at or above it with a pointer handler.
+// Touches meet elements where they are drawn (DisplayRect: depth included) and in the order
+// they are drawn.
 #pragma once
 
 #include <string>
@@ -20,8 +23,15 @@ namespace engine {
 class ComponentRegistry;
 class World;
 
-// The element's rectangle on the logical screen, after every parent's offset and scale.
+// The rectangle of an element with transform `_t` whose parent covers `_parent` and whose
+// parents' scales multiply to `_parentScale`.
+[[nodiscard]] Rect LayoutRect(const Rect& _parent, Vec2 _parentScale, const Transform& _t) noexcept;
+// The element's rectangle on the logical screen, after every parent's offset and scale; depth
+// is not applied.
 [[nodiscard]] Rect ScreenRect(const GameObject& _object) noexcept;
+// Where the element shows and takes touches: its ScreenRect seen at its depth (the same for
+// z = 0).
+[[nodiscard]] Rect DisplayRect(const GameObject& _object) noexcept;
 // The product of the opacities of every CanvasGroup at or above the object.
 [[nodiscard]] float GroupAlpha(const GameObject& _object) noexcept;
 // False when a CanvasGroup at or above the object is not interactable.
@@ -90,16 +100,36 @@ class CanvasGroup : public Component {
   bool m_blocksRaycasts = true;
 };
 
+// Draws its object and everything below it into a picture of its own, then puts that picture
+// on the screen as one. The fades of the CanvasGroups at and above the object apply to the
+// whole picture, so overlapping parts of a fading model do not show through each other; an
+// effect around the picture (an outline) needs the picture first. The picture covers the boxes
+// of what it draws, so text running out of its element's box is cut at the picture's edge.
+class RenderLayer : public Component {
+ public:
+  Color m_tint{};  // multiplies the picture's colours and opacity
+};
+
+// The pressed look of the primary button (#7C6CF2 to #5F50D6) as a multiplier, so that every
+// button darkens alike whatever its colour.
+inline constexpr Color PRESSED_TINT{95.0f / 124.0f, 80.0f / 108.0f, 214.0f / 242.0f, 1.0f};
+
 // Base of the elements that react to the finger.
 class Selectable : public Component, public IPointerHandler {
  public:
   bool m_interactable = true;
+  // While held down, the element's own images (a slider's handle, when it has one) are drawn
+  // with their colour multiplied by this.
+  Color m_pressedTint = PRESSED_TINT;
   [[nodiscard]] bool IsInteractable() const noexcept { return m_interactable && GroupInteractable(gameObject()); }
   [[nodiscard]] bool isPressed() const noexcept { return m_pressed; }
   void OnPointerDown(const PointerEventData& _e) override;
   void OnPointerUp(const PointerEventData& _e) override;
 
  private:
+  // The event system ends a press with its finger even when the object went inactive in
+  // between (and so heard no release), or it would show pressed when shown again.
+  friend class EventSystem;
   bool m_pressed = false;
 };
 

@@ -100,6 +100,11 @@ void Canvas::DropTextures() noexcept {
     if (e.texture) SDL_DestroyTexture(e.texture);
   }
   m_spriteTextures.clear();
+  for (LayerTexture& t : m_layerTextures) {
+    if (t.target) SDL_DestroyTexture(t.target);
+    if (t.copy) SDL_DestroyTexture(t.copy);
+  }
+  m_layerTextures.clear();
 }
 
 void Canvas::Render(const engine::DrawList& _list) {
@@ -122,12 +127,28 @@ void Canvas::Render(const engine::DrawList& _list) {
   // Nothing spills into the bars, whatever the layout does near the edges.
   SDL_RenderSetClipRect(m_renderer, &screen);
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+  m_baseTarget = SDL_GetRenderTarget(m_renderer);
+  m_outputMap = m_map;
+  m_screenClip = screen;
+  m_openLayers.clear();
 
   ++m_frame;
   SweepSpriteTextures();
   m_mesh.Clear();
+  size_t skipped = 0;  // depth inside a layer that shows nothing
   for (const DrawCommand& c : _list.commands) {
-    if (c.kind == DrawCommand::Kind::TEXT) {
+    if (skipped > 0) {
+      if (c.kind == DrawCommand::Kind::LAYER_BEGIN) ++skipped;
+      if (c.kind == DrawCommand::Kind::LAYER_END) --skipped;
+      if (skipped == 0) EndLayer(c);
+      continue;
+    }
+    if (c.kind == DrawCommand::Kind::LAYER_BEGIN) {
+      BeginLayer(c);
+      if (m_openLayers.back().mode == OpenLayer::Mode::SKIPPED) skipped = 1;
+    } else if (c.kind == DrawCommand::Kind::LAYER_END) {
+      EndLayer(c);
+    } else if (c.kind == DrawCommand::Kind::TEXT) {
       // Shapes gathered so far go first so the drawing order holds.
       SubmitMesh();
       DrawText(c);
@@ -139,7 +160,177 @@ void Canvas::Render(const engine::DrawList& _list) {
     }
   }
   SubmitMesh();
+  // A list that left layers open still shows them.
+  DrawCommand close;
+  close.kind = DrawCommand::Kind::LAYER_END;
+  while (!m_openLayers.empty()) EndLayer(close);
   SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layers
+
+Canvas::LayerTexture* Canvas::LayerTextureFor(size_t _depth, int _width, int _height) {
+  if (m_layerTextures.size() <= _depth) m_layerTextures.resize(_depth + 1);
+  LayerTexture& t = m_layerTextures[_depth];
+  if (t.target && t.width >= _width && t.height >= _height) return &t;
+  // Grown to the largest layer seen at this depth, so a frame that moves a layer does not make
+  // a texture per frame.
+  const int w = std::max(t.width, _width);
+  const int h = std::max(t.height, _height);
+  if (t.target) SDL_DestroyTexture(t.target);
+  if (t.copy) SDL_DestroyTexture(t.copy);
+  t = LayerTexture{};
+  t.target = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!t.target) {
+    if (!m_warnedLayers) {
+      m_warnedLayers = true;
+      engine::Log::Error("a layer cannot be drawn offscreen ({}); its content is drawn directly", SDL_GetError());
+    }
+    return nullptr;
+  }
+  t.width = w;
+  t.height = h;
+  // Copied pixel for pixel: no smoothing.
+  SDL_SetTextureScaleMode(t.target, SDL_ScaleModeNearest);
+  if (!m_premultipliedKnown) {
+    m_premultipliedKnown = true;
+    const SDL_BlendMode mode =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    if (SDL_SetTextureBlendMode(t.target, mode) == 0) m_premultiplied = mode;
+  }
+  if (m_premultiplied != SDL_BLENDMODE_INVALID) {
+    SDL_SetTextureBlendMode(t.target, m_premultiplied);
+  } else {
+    t.copy = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!t.copy) {
+      SDL_DestroyTexture(t.target);
+      t = LayerTexture{};
+      if (!m_warnedLayers) {
+        m_warnedLayers = true;
+        engine::Log::Error("a layer cannot be composited ({}); its content is drawn directly", SDL_GetError());
+      }
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(t.copy, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t.copy, SDL_ScaleModeNearest);
+  }
+  return &t;
+}
+
+void Canvas::BeginLayer(const DrawCommand& _c) {
+  SubmitMesh();
+  OpenLayer layer;
+  // The layer's rect in output pixels, with room for the soft edges of its shapes, inside what
+  // the enclosing target shows.
+  const engine::Rect& r = _c.rect;
+  const Vec2 tl = m_outputMap.ToWindow({r.x, r.y});
+  const Vec2 br = m_outputMap.ToWindow({r.x + r.w, r.y + r.h});
+  const int margin = 2;
+  SDL_Rect area{static_cast<int>(std::floor(tl.x)) - margin, static_cast<int>(std::floor(tl.y)) - margin, 0, 0};
+  area.w = static_cast<int>(std::ceil(br.x)) + margin - area.x;
+  area.h = static_cast<int>(std::ceil(br.y)) + margin - area.y;
+  const OpenLayer* outer = InnermostTextureLayer();
+  const SDL_Rect visible = outer ? outer->area : m_screenClip;
+  SDL_Rect inside{};
+  if (!(r.w > 0.0f) || !(r.h > 0.0f) || !SDL_IntersectRect(&area, &visible, &inside)) {
+    layer.mode = OpenLayer::Mode::SKIPPED;
+    m_openLayers.push_back(layer);
+    return;
+  }
+  layer.area = inside;
+  layer.texture = outer ? outer->texture + 1 : 0;
+  LayerTexture* texture = LayerTextureFor(layer.texture, inside.w, inside.h);
+  if (!texture || SDL_SetRenderTarget(m_renderer, texture->target) != 0) {
+    if (texture && !m_warnedLayers) {
+      m_warnedLayers = true;
+      engine::Log::Error("a layer cannot be drawn offscreen ({}); its content is drawn directly", SDL_GetError());
+    }
+    layer.mode = OpenLayer::Mode::DIRECT;
+    m_openLayers.push_back(layer);
+    return;
+  }
+  m_openLayers.push_back(layer);
+  UseInnermostTarget();
+  const SDL_Rect used{0, 0, inside.w, inside.h};
+  SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+  SDL_RenderFillRect(m_renderer, &used);
+  SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+const Canvas::OpenLayer* Canvas::InnermostTextureLayer() const noexcept {
+  for (auto it = m_openLayers.rbegin(); it != m_openLayers.rend(); ++it) {
+    if (it->mode == OpenLayer::Mode::TEXTURE) return &*it;
+  }
+  return nullptr;
+}
+
+void Canvas::UseInnermostTarget() {
+  m_map = m_outputMap;
+  if (const OpenLayer* layer = InnermostTextureLayer()) {
+    SDL_SetRenderTarget(m_renderer, m_layerTextures[layer->texture].target);
+    // SDL keeps no clip across targets; the layer's own part of the texture is its whole view.
+    const SDL_Rect used{0, 0, layer->area.w, layer->area.h};
+    SDL_RenderSetClipRect(m_renderer, &used);
+    m_map.offsetX -= static_cast<float>(layer->area.x);
+    m_map.offsetY -= static_cast<float>(layer->area.y);
+  } else {
+    SDL_SetRenderTarget(m_renderer, m_baseTarget);
+    SDL_RenderSetClipRect(m_renderer, &m_screenClip);
+  }
+  SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void Canvas::EndLayer(const DrawCommand& _c) {
+  if (m_openLayers.empty()) return;  // an end without a beginning
+  SubmitMesh();
+  const OpenLayer layer = m_openLayers.back();
+  m_openLayers.pop_back();
+  if (layer.mode != OpenLayer::Mode::TEXTURE) return;
+  LayerTexture& texture = m_layerTextures[layer.texture];
+  const SDL_Rect src{0, 0, layer.area.w, layer.area.h};
+  const bool readBack = m_premultiplied == SDL_BLENDMODE_INVALID;
+  // Read while the layer is still the target.
+  if (readBack) m_readBack.resize(static_cast<size_t>(src.w) * static_cast<size_t>(src.h) * 4);
+  const bool read = readBack && SDL_RenderReadPixels(m_renderer, &src, SDL_PIXELFORMAT_ABGR8888, m_readBack.data(), src.w * 4) == 0;
+  UseInnermostTarget();
+  ++m_layersDrawn;
+
+  // Where the layer lands in the target below: the output, or the enclosing layer's texture.
+  const OpenLayer* outer = InnermostTextureLayer();
+  const SDL_Rect dst{layer.area.x - (outer ? outer->area.x : 0), layer.area.y - (outer ? outer->area.y : 0), src.w, src.h};
+  const float a = std::clamp(_c.color.a, 0.0f, 1.0f);
+  if (a <= 0.0f) return;
+  if (!readBack) {
+    // Premultiplied: the fade scales colour and opacity alike.
+    const SDL_Color faded = ToSdl({_c.color.r * a, _c.color.g * a, _c.color.b * a, a});
+    SDL_SetTextureColorMod(texture.target, faded.r, faded.g, faded.b);
+    SDL_SetTextureAlphaMod(texture.target, faded.a);
+    SDL_RenderCopy(m_renderer, texture.target, &src, &dst);
+    return;
+  }
+  if (!read) {
+    if (!m_warnedLayers) {
+      m_warnedLayers = true;
+      engine::Log::Error("a layer cannot be read back ({}); it is not shown", SDL_GetError());
+    }
+    return;
+  }
+  // Straight colours again: divided by their opacity.
+  for (size_t i = 0; i < m_readBack.size(); i += 4) {
+    const unsigned alpha = m_readBack[i + 3];
+    if (alpha == 0 || alpha == 255) continue;
+    for (size_t k = 0; k < 3; ++k) {
+      m_readBack[i + k] = static_cast<uint8_t>(std::min(255u, (m_readBack[i + k] * 255u + alpha / 2) / alpha));
+    }
+  }
+  if (SDL_UpdateTexture(texture.copy, &src, m_readBack.data(), src.w * 4) != 0) return;
+  const SDL_Color tint = ToSdl(_c.color);
+  SDL_SetTextureColorMod(texture.copy, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(texture.copy, tint.a);
+  SDL_RenderCopy(m_renderer, texture.copy, &src, &dst);
 }
 
 void Canvas::DrawShape(const DrawCommand& _c) {

@@ -2,6 +2,15 @@
 //
 // `FontLibrary` opens DejaVu faces per pixel size (shared by every canvas: fonts do not belong
 // to a renderer). `Canvas` draws on one SDL_Renderer and keeps that renderer's text textures.
+//
+// Layers (LAYER_BEGIN .. LAYER_END) are drawn into a target texture (SDL_SetRenderTarget) that
+// covers the layer's rect in output pixels, cleared to transparent. Drawing with alpha blending
+// onto transparent leaves the texture's colours premultiplied by their opacity, so it is
+// composited with a premultiplied blend where the renderer has one (SDL's custom blend modes);
+// the software renderer has none, so there the picture is read back and divided by its opacity
+// first. Either way a translucent edge keeps its colour instead of darkening. A layer whose rect
+// is off the screen draws nothing; one whose texture cannot be made draws its content directly
+// (logged once), without the group's fade.
 #pragma once
 
 #include <SDL.h>
@@ -84,6 +93,7 @@ class Canvas {
   [[nodiscard]] size_t textCached() const noexcept { return m_textLru.size(); }
   [[nodiscard]] uint64_t spritesDecoded() const noexcept { return m_spritesDecoded; }
   [[nodiscard]] size_t spritesCached() const noexcept { return m_spriteTextures.size(); }
+  [[nodiscard]] uint64_t layersDrawn() const noexcept { return m_layersDrawn; }
 
  private:
   struct TextKey {
@@ -113,6 +123,29 @@ class Canvas {
     uint64_t lastDrawn = 0;  // frame number
   };
 
+  // A texture kept for layers at one nesting depth, grown as larger layers need it.
+  struct LayerTexture {
+    SDL_Texture* target = nullptr;  // drawn into
+    SDL_Texture* copy = nullptr;    // the read-back picture, where there is no premultiplied blend
+    int width = 0;
+    int height = 0;
+  };
+  // A layer being drawn. Its texture's top-left is `area`'s in the output.
+  struct OpenLayer {
+    enum class Mode { TEXTURE, SKIPPED, DIRECT } mode = Mode::TEXTURE;
+    SDL_Rect area{};
+    size_t texture = 0;  // index in m_layerTextures (TEXTURE)
+  };
+
+  void BeginLayer(const engine::DrawCommand& _c);
+  void EndLayer(const engine::DrawCommand& _c);
+  // The texture for layers at this depth, at least this large; null (logged once) on failure.
+  LayerTexture* LayerTextureFor(size_t _depth, int _width, int _height);
+  // The innermost open layer that draws into a texture, or null.
+  [[nodiscard]] const OpenLayer* InnermostTextureLayer() const noexcept;
+  // Makes the innermost open layer's texture (or the canvas's own output) the target, with its
+  // clip and the mapping into it.
+  void UseInnermostTarget();
   void DrawShape(const engine::DrawCommand& _c);
   void DrawText(const engine::DrawCommand& _c);
   // False when the sprite's texture has no picture (so the caller draws the placeholder).
@@ -137,6 +170,19 @@ class Canvas {
   uint64_t m_textReused = 0;
   bool m_warnedShapes = false;  // each failure is logged once, not every frame
   bool m_warnedText = false;
+  bool m_warnedLayers = false;
+  // Layers: the canvas's own target (null: the window or surface), the mapping and the screen's
+  // clip there, the textures by depth, the open layers, and whether the renderer blends
+  // premultiplied. Layer areas are in output pixels.
+  SDL_Texture* m_baseTarget = nullptr;
+  LetterboxMapping m_outputMap;
+  SDL_Rect m_screenClip{};
+  std::vector<LayerTexture> m_layerTextures;
+  std::vector<OpenLayer> m_openLayers;
+  SDL_BlendMode m_premultiplied = SDL_BLENDMODE_INVALID;
+  bool m_premultipliedKnown = false;
+  uint64_t m_layersDrawn = 0;
+  std::vector<uint8_t> m_readBack;
   std::unordered_map<uint64_t, SpriteTexture> m_spriteTextures;
   uint64_t m_frame = 0;
   uint64_t m_spritesDecoded = 0;

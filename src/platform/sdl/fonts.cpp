@@ -1,10 +1,10 @@
 // Finding and opening the DejaVu faces.
 #include <SDL_ttf.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "engine/log.h"
 #include "platform/sdl/canvas.h"
@@ -15,32 +15,27 @@ namespace {
 constexpr std::string_view REGULAR_FILE = "DejaVuSans.ttf";
 constexpr std::string_view BOLD_FILE = "DejaVuSans-Bold.ttf";
 
-// Where distributions put the DejaVu faces; Debian's (fonts-dejavu-core) comes first.
-constexpr std::array<std::string_view, 5> FONT_FOLDERS = {
-    "/usr/share/fonts/truetype/dejavu",   // Debian, Ubuntu
-    "/usr/share/fonts/dejavu-sans-fonts",  // Fedora
-    "/usr/share/fonts/TTF",                // Arch
-    "/usr/share/fonts/dejavu",             // openSUSE, older Fedora
-    "/usr/local/share/fonts/dejavu",
-};
-
 bool IsFile(const std::string& _path) {
   std::error_code ec;
   return !_path.empty() && std::filesystem::is_regular_file(_path, ec);
 }
 
-std::string FindInFolders(std::string_view _file) {
-  for (const std::string_view folder : FONT_FOLDERS) {
-    std::string path = std::string(folder) + "/" + std::string(_file);
+std::string FindInFolders(const std::vector<std::string>& _folders, std::string_view _file) {
+  for (const std::string& folder : _folders) {
+    std::string path = (std::filesystem::path(folder) / _file).string();
     if (IsFile(path)) return path;
   }
   return {};
 }
 
-// Asks fontconfig for a face. Only the DejaVu file itself is accepted: a substitute font would
-// change every layout without anyone noticing.
-std::string AskFontconfig(const char* _pattern, std::string_view _file) {
-  const std::string command = std::string("fc-match -f '%{file}' '") + _pattern + "' 2>/dev/null";
+// A substitute font would change every layout without anyone noticing: only the DejaVu file
+// itself counts.
+std::string IfTheFile(const std::string& _path, std::string_view _file) {
+  return std::filesystem::path(_path).filename() == _file && IsFile(_path) ? _path : std::string();
+}
+
+std::string RunFcMatch(const std::string& _pattern) {
+  const std::string command = "fc-match -f '%{file}' '" + _pattern + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {};
   std::string out;
@@ -49,44 +44,71 @@ std::string AskFontconfig(const char* _pattern, std::string_view _file) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   pclose(pipe);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  if (std::filesystem::path(out).filename() != _file || !IsFile(out)) return {};
   return out;
 }
 
-// The lookup runs once per process: fontconfig is a subprocess, far too slow to repeat.
-const FontFiles& FoundFontFiles() {
-  static const FontFiles s_found = [] {
-    FontFiles f{FindInFolders(REGULAR_FILE), FindInFolders(BOLD_FILE)};
-    if (f.regular.empty()) f.regular = AskFontconfig("DejaVu Sans:style=Book", REGULAR_FILE);
-    if (f.bold.empty()) f.bold = AskFontconfig("DejaVu Sans:style=Bold", BOLD_FILE);
-    return f;
-  }();
-  return s_found;
-}
-
-std::string MissingFontMessage(std::string_view _face, std::string_view _file) {
+std::string MissingFontMessage(const FontSources& _sources, std::string_view _face, std::string_view _file) {
   std::string folders;
-  for (const std::string_view folder : FONT_FOLDERS) {
+  for (const std::string& folder : _sources.folders) {
     if (!folders.empty()) folders += ", ";
     folders += folder;
   }
-  return "font '" + std::string(_face) + "' not found (no " + std::string(_file) + " in " + folders +
-         ", nor from fontconfig); install the package fonts-dejavu-core";
+  return "font '" + std::string(_face) + "' not found (fontconfig names no " + std::string(_file) +
+         (folders.empty() ? std::string() : ", nor is it in " + folders) + "); install the package fonts-dejavu-core";
 }
 
 }  // namespace
 
+FontSources SystemFontSources() {
+  return FontSources{.fontconfig = RunFcMatch,
+                     .folders = {
+                         "/usr/share/fonts/truetype/dejavu",    // Debian, Ubuntu (fonts-dejavu-core)
+                         "/usr/share/fonts/dejavu-sans-fonts",  // Fedora
+                         "/usr/share/fonts/TTF",                // Arch
+                         "/usr/share/fonts/dejavu",             // openSUSE, older Fedora
+                         "/usr/local/share/fonts/dejavu",
+                     }};
+}
+
+bool LocateFontFilesIn(const FontSources& _sources, FontFiles& _out, std::string* _error) {
+  const auto ask = [&](const char* _pattern, std::string_view _file) {
+    return _sources.fontconfig ? IfTheFile(_sources.fontconfig(_pattern), _file) : std::string();
+  };
+  FontFiles f;
+  f.regular = ask("DejaVu Sans:style=Book", REGULAR_FILE);
+  // The bold face is installed beside the regular one; that saves asking again.
+  if (!f.regular.empty()) f.bold = IfTheFile((std::filesystem::path(f.regular).parent_path() / BOLD_FILE).string(), BOLD_FILE);
+  if (f.bold.empty()) f.bold = ask("DejaVu Sans:style=Bold", BOLD_FILE);
+  if (f.regular.empty()) f.regular = FindInFolders(_sources.folders, REGULAR_FILE);
+  if (f.bold.empty()) f.bold = FindInFolders(_sources.folders, BOLD_FILE);
+  if (f.regular.empty()) {
+    if (_error) *_error = MissingFontMessage(_sources, "DejaVu Sans", REGULAR_FILE);
+    return false;
+  }
+  if (f.bold.empty()) {
+    if (_error) *_error = MissingFontMessage(_sources, "DejaVu Sans Bold", BOLD_FILE);
+    return false;
+  }
+  _out = std::move(f);
+  return true;
+}
+
 bool LocateFontFiles(FontFiles& _out, std::string* _error) {
-  const FontFiles& found = FoundFontFiles();
-  if (found.regular.empty()) {
-    if (_error) *_error = MissingFontMessage("DejaVu Sans", REGULAR_FILE);
+  struct Found {
+    bool ok = false;
+    FontFiles files;
+    std::string error;
+  };
+  static const Found s_found = [] {
+    Found f;
+    f.ok = LocateFontFilesIn(SystemFontSources(), f.files, &f.error);
+    return f;
+  }();
+  if (!s_found.ok) {
+    if (_error) *_error = s_found.error;
     return false;
   }
-  if (found.bold.empty()) {
-    if (_error) *_error = MissingFontMessage("DejaVu Sans Bold", BOLD_FILE);
-    return false;
-  }
-  _out = found;
+  _out = s_found.files;
   return true;
 }
 

@@ -3,25 +3,18 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_renderer_impl.h"
 
 namespace platform::sdl {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsBetween(Clock::time_point _from, Clock::time_point _to) noexcept {
-  return std::chrono::duration<double>(_to - _from).count();
-}
 
 // The video drivers that show a window to someone, for SDL to try in its order. SDL falls back
 // to its offscreen and dummy drivers when nothing else works, which would run the game in a
@@ -37,21 +30,6 @@ std::string DisplayVideoDrivers() {
     list += name;
   }
   return list;
-}
-
-// Sleeps through most of the wait and yields for the rest: SDL_Delay can oversleep by a
-// millisecond or so, which at 60 frames a second would be a visible hitch.
-void WaitUntil(Clock::time_point _deadline) {
-  constexpr double SLEEP_MARGIN = 0.0015;
-  for (;;) {
-    const double remaining = SecondsBetween(Clock::now(), _deadline);
-    if (remaining <= 0.0) return;
-    if (remaining > SLEEP_MARGIN) {
-      SDL_Delay(static_cast<Uint32>((remaining - SLEEP_MARGIN) * 1000.0));
-    } else {
-      std::this_thread::yield();
-    }
-  }
 }
 
 }  // namespace
@@ -79,8 +57,7 @@ struct SdlPlatform::State {
   // Hidden, and not yet known to be minimised: decided once the pending events are read.
   bool pendingHidden = false;
 
-  bool hasLastFrame = false;
-  Clock::time_point lastFrame{};
+  FramePacer pacer;
 
   [[nodiscard]] LetterboxMapping Mapping() const noexcept {
     if (!window) return LetterboxMapping::ForWindow(0, 0);
@@ -295,7 +272,7 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
   }
   s.ReadRefreshRate();
   s.engine = &_engine;
-  s.hasLastFrame = false;
+  s.pacer.Reset();
   engine::Log::Info("window open: {} renderer, vsync {}, display {} Hz", info.name ? info.name : "?",
                     s.vsync ? "on" : "off", s.refreshRate);
   return true;
@@ -342,26 +319,10 @@ bool SdlPlatform::PumpEvents() {
 
 float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
   State& s = *m_state;
-  const double period = _targetFrameRate > 0 ? 1.0 / _targetFrameRate : 0.0;
-  if (!s.hasLastFrame) {
-    s.hasLastFrame = true;
-    s.lastFrame = Clock::now();
-    return static_cast<float>(period > 0.0 ? period : 1.0 / 60.0);
-  }
-  if (period > 0.0) {
-    const bool hidden = !s.window || (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-    const bool vsyncPaces = s.vsync && !hidden && s.refreshRate > 0 && std::abs(s.refreshRate - _targetFrameRate) <= 1;
-    // Present waited for the display when vsync works; when most of a frame has not passed,
-    // it did not (some drivers ignore vsync), and the timer takes over.
-    const double elapsed = SecondsBetween(s.lastFrame, Clock::now());
-    if (!vsyncPaces || elapsed < 0.75 * period) {
-      WaitUntil(s.lastFrame + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period)));
-    }
-  }
-  const Clock::time_point now = Clock::now();
-  const double frameTime = SecondsBetween(s.lastFrame, now);
-  s.lastFrame = now;
-  return static_cast<float>(std::min(frameTime, static_cast<double>(MAX_FRAME_TIME)));
+  const bool hidden = !s.window || (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+  // A hidden window is not presented, so nothing waits for the display then.
+  const bool vsyncPaces = s.vsync && !hidden && s.refreshRate > 0 && std::abs(s.refreshRate - _targetFrameRate) <= 1;
+  return s.pacer.NextFrame(_targetFrameRate, vsyncPaces);
 }
 
 void SdlPlatform::Present(const engine::DrawList& _list) {
@@ -388,7 +349,7 @@ void SdlPlatform::Shutdown() {
   s.engine = nullptr;
   s.ForgetFingers();
   s.pendingHidden = false;
-  s.hasLastFrame = false;
+  s.pacer.Reset();
 }
 
 engine::RenderBackend* SdlPlatform::renderer() noexcept { return m_state->renderer.get(); }

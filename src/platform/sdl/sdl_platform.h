@@ -10,8 +10,9 @@
 //   hiding it is a pause without that choice (Pause(false)); showing or restoring it resumes;
 //   losing focus while visible does not pause (it only lets go of held fingers, whose release
 //   would otherwise never arrive). Closing the window quits.
-// - Frame pacing: vsync when it matches the target rate, otherwise a timed wait that sleeps for
-//   most of the frame and yields for the last moment.
+// - Frame pacing (FramePacer): vsync when it matches the target rate, otherwise a timed wait
+//   that sleeps for most of the frame and yields for the last moment; the frame time is clamped
+//   to MAX_FRAME_TIME after a stall.
 // - No display: SDL would fall back to drivers that draw where nobody sees (offscreen, dummy);
 //   those are used only when named in SDL_VIDEODRIVER, otherwise Initialize fails and says to
 //   use --headless.
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "engine/platform.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/letterbox.h"
 
 namespace platform::sdl {
@@ -31,8 +33,6 @@ class SdlRenderer;
 inline constexpr int START_WINDOW_WIDTH = 450;
 inline constexpr int START_WINDOW_HEIGHT = 800;
 inline constexpr const char* WINDOW_TITLE = "Nappet";
-// The longest frame time reported: after a stall the game moves on instead of catching up.
-inline constexpr float MAX_FRAME_TIME = 0.1f;
 
 class SdlPlatform final : public engine::Platform {
  public:

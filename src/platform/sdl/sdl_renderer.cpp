@@ -41,6 +41,7 @@ RendererStats SdlRenderer::stats() const noexcept {
     s.textCached += c->textCached();
     s.spritesDecoded += c->spritesDecoded();
     s.spritesCached += c->spritesCached();
+    s.layersDrawn += c->layersDrawn();
   }
   return s;
 }

@@ -22,12 +22,17 @@
 // - TEXT: DejaVu Sans (or Bold) at `fontSize` logical pixels, wrapped at the rect's width and
 //   at '\n', aligned left / centre / right by `align`, centred vertically in the rect. Rendered
 //   lines are kept (least recently used go first) so a still screen does not lay out text again.
+// - LAYER_BEGIN .. LAYER_END: the commands between are drawn into an offscreen texture the size
+//   of the layer's rect (SDL_SetRenderTarget), which is then composited where the rect is,
+//   tinted and faded by the LAYER_END colour as one picture. Layers nest.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/draw_list.h"
 
@@ -39,8 +44,24 @@ struct FontFiles {
   std::string bold;     // DejaVu Sans Bold
 };
 
-// Finds DejaVu Sans and DejaVu Sans Bold: the usual install paths, then fontconfig once.
-// False with a message naming the missing font and the package that has it.
+// Where the DejaVu faces are looked for.
+struct FontSources {
+  // The file fontconfig matches to a pattern ("" when it cannot say).
+  std::function<std::string(const std::string& _pattern)> fontconfig;
+  // Searched in order when fontconfig names no DejaVu file.
+  std::vector<std::string> folders;
+};
+
+// This machine's: `fc-match`, then Debian's folder (fonts-dejavu-core) and other distributions'.
+[[nodiscard]] FontSources SystemFontSources();
+
+// Finds DejaVu Sans and DejaVu Sans Bold: what fontconfig names (only the DejaVu files
+// themselves, never a substitute; the bold face is looked for beside the regular one before
+// fontconfig is asked again), else the folders. False with a message naming the missing face,
+// where it was looked for and the package that has it.
+[[nodiscard]] bool LocateFontFilesIn(const FontSources& _sources, FontFiles& _out, std::string* _error);
+// The same with this machine's sources, looked up once per process (fontconfig is a
+// subprocess, far too slow to repeat).
 [[nodiscard]] bool LocateFontFiles(FontFiles& _out, std::string* _error);
 
 // What the text cache did, for checks and tuning.
@@ -50,6 +71,7 @@ struct RendererStats {
   size_t textCached = 0;      // text images held now
   uint64_t spritesDecoded = 0;  // sprite textures decoded from their PNG
   size_t spritesCached = 0;     // decoded sprite textures held now
+  uint64_t layersDrawn = 0;     // layers composited from an offscreen texture
 };
 
 class SdlRenderer final : public engine::RenderBackend {

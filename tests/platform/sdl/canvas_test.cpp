@@ -98,6 +98,26 @@ TEST_F(CanvasLetterbox, ClearColourFillsOnlyTheScreen) {
   EXPECT_TRUE(ColorNear(p.At(50, 400), BAR, 0));
 }
 
+TEST_F(CanvasLetterbox, LayersLandInTheScreenAndNeverInTheBars) {
+  // The MarkedScreen inside one layer that covers more than the screen: it shows exactly as
+  // drawn directly, bars untouched.
+  engine::DrawList list = MarkedScreen();
+  engine::DrawCommand begin;
+  begin.kind = engine::DrawCommand::Kind::LAYER_BEGIN;
+  begin.rect = {-200, -200, 1120, 1680};
+  engine::DrawCommand end;
+  end.kind = engine::DrawCommand::Kind::LAYER_END;
+  list.commands.insert(list.commands.begin(), begin);
+  list.commands.push_back(end);
+  const Pixels p = Render(1000, 800, list);
+  const Pixels direct = Render(1000, 800, MarkedScreen());
+  for (int y = 0; y < 800; y += 5) {
+    for (int x = 0; x < 1000; x += 5) ASSERT_TRUE(ColorNear(p.At(x, y), direct.At(x, y), 0)) << x << ", " << y;
+  }
+  EXPECT_TRUE(ColorNear(p.At(274, 400), BAR, 0));
+  EXPECT_TRUE(ColorNear(p.At(276, 5), {0, 0, 0, 255}, 0));
+}
+
 TEST_F(CanvasLetterbox, TextIsRasterisedAtTheWindowsScale) {
   engine::DrawList list;
   list.clearColor = Rgb(255, 255, 255);

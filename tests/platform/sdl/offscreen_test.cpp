@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/log.h"
 #include "pixels.h"
@@ -317,6 +322,23 @@ TEST_F(OffscreenRenderer, BoldIsHeavierAndColourIsHonoured) {
   EXPECT_GT(red, 200);
 }
 
+TEST_F(OffscreenRenderer, TextFadesWithItsOpacity) {
+  // A group's fade reaches text as the colour's opacity: half-faded black ink is mid grey.
+  DrawList list = ListOn({255, 255, 255, 255});
+  list.commands.push_back(TextCommand({0, 100, 720, 100}, "HHHH", 56.0f, 1, true, Rgb(0, 0, 0)));
+  list.commands.push_back(TextCommand({0, 300, 720, 100}, "HHHH", 56.0f, 1, true, Rgb(0, 0, 0, 0.5f)));
+  const Pixels p = Shoot(list);
+  const auto darkest = [&](int _y0, int _y1) {
+    int low = 255;
+    for (int y = _y0; y < _y1; ++y) {
+      for (int x = 0; x < 720; ++x) low = std::min(low, p.At(x, y).g);
+    }
+    return low;
+  };
+  EXPECT_LE(darkest(100, 200), 2);
+  EXPECT_NEAR(darkest(300, 400), 128, 3);
+}
+
 TEST_F(OffscreenRenderer, TextSizeFollowsFontSize) {
   DrawList list = ListOn();
   list.commands.push_back(TextCommand({0, 100, 720, 200}, "H", 26.0f));
@@ -404,6 +426,103 @@ TEST(OffscreenFonts, TheDejaVuFacesAreFound) {
   ASSERT_TRUE(LocateFontFiles(files, &error)) << error;
   EXPECT_NE(files.regular.find("DejaVuSans.ttf"), std::string::npos) << files.regular;
   EXPECT_NE(files.bold.find("DejaVuSans-Bold.ttf"), std::string::npos) << files.bold;
+}
+
+// Where the lookup goes, with fake fontconfig answers over a folder of the test's own.
+class FontLookup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_root = std::filesystem::path(::testing::TempDir()) / ("nappet_fonts_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(m_root);
+    for (const char* path : {"fc/DejaVuSans.ttf", "fc/DejaVuSans-Bold.ttf", "fc-regular-only/DejaVuSans.ttf",
+                             "fc/LiberationSans.ttf", "debian/DejaVuSans.ttf", "debian/DejaVuSans-Bold.ttf",
+                             "other/DejaVuSans-Bold.ttf"}) {
+      std::filesystem::create_directories((m_root / path).parent_path());
+      std::ofstream(m_root / path) << "face";
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(m_root); }
+
+  [[nodiscard]] std::string At(const std::string& _relative) const { return (m_root / _relative).string(); }
+
+  // Fontconfig that answers `_regular` and `_bold` and counts the questions.
+  FontSources Sources(std::string _regular, std::string _bold, std::vector<std::string> _folders) {
+    FontSources s;
+    s.fontconfig = [this, _regular, _bold](const std::string& _pattern) {
+      ++m_questions;
+      return _pattern.find("Bold") != std::string::npos ? _bold : _regular;
+    };
+    for (const std::string& f : _folders) s.folders.push_back(At(f));
+    return s;
+  }
+
+  std::filesystem::path m_root;
+  int m_questions = 0;
+};
+
+TEST_F(FontLookup, FontconfigComesFirstAndTheBoldFaceIsTakenFromBesideTheRegular) {
+  FontFiles files;
+  std::string error;
+  ASSERT_TRUE(LocateFontFilesIn(Sources(At("fc/DejaVuSans.ttf"), At("elsewhere/DejaVuSans-Bold.ttf"), {"debian"}), files, &error))
+      << error;
+  EXPECT_EQ(files.regular, At("fc/DejaVuSans.ttf"));
+  EXPECT_EQ(files.bold, At("fc/DejaVuSans-Bold.ttf"));
+  EXPECT_EQ(m_questions, 1);
+}
+
+TEST_F(FontLookup, FontconfigIsAskedForTheBoldFaceWhenItIsNotBesideTheRegular) {
+  FontFiles files;
+  std::string error;
+  ASSERT_TRUE(LocateFontFilesIn(Sources(At("fc-regular-only/DejaVuSans.ttf"), At("fc/DejaVuSans-Bold.ttf"), {"debian"}), files,
+                                &error))
+      << error;
+  EXPECT_EQ(files.regular, At("fc-regular-only/DejaVuSans.ttf"));
+  EXPECT_EQ(files.bold, At("fc/DejaVuSans-Bold.ttf"));
+  EXPECT_EQ(m_questions, 2);
+}
+
+struct FallbackCase {
+  const char* what;
+  const char* fontconfigAnswer;  // relative to the test's folder; "" for none
+};
+
+class FontFallback : public FontLookup, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(FontFallback, TheFoldersServeWhenFontconfigNamesNoDejaVuFile) {
+  const std::string answer = *GetParam().fontconfigAnswer ? At(GetParam().fontconfigAnswer) : std::string();
+  FontFiles files;
+  std::string error;
+  ASSERT_TRUE(LocateFontFilesIn(Sources(answer, answer, {"empty", "debian", "other"}), files, &error)) << error;
+  EXPECT_EQ(files.regular, At("debian/DejaVuSans.ttf"));
+  EXPECT_EQ(files.bold, At("debian/DejaVuSans-Bold.ttf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FontFallback,
+                         ::testing::Values(FallbackCase{"no answer", ""}, FallbackCase{"a substitute", "fc/LiberationSans.ttf"},
+                                           FallbackCase{"a file that is not there", "gone/DejaVuSans.ttf"}),
+                         [](const auto& _info) {
+                           std::string name = _info.param.what;
+                           for (char& c : name) c = c == ' ' ? '_' : c;
+                           return name;
+                         });
+
+TEST_F(FontLookup, WithoutEitherFaceTheErrorNamesItAndThePackage) {
+  FontFiles files;
+  std::string error;
+  FontSources none = Sources("", "", {"empty"});
+  EXPECT_FALSE(LocateFontFilesIn(none, files, &error));
+  EXPECT_NE(error.find("'DejaVu Sans'"), std::string::npos) << error;
+  EXPECT_NE(error.find(At("empty")), std::string::npos) << error;
+  EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
+
+  none.fontconfig = nullptr;  // no fontconfig at all
+  EXPECT_FALSE(LocateFontFilesIn(none, files, &error));
+  EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
+
+  // The regular face alone is not enough.
+  EXPECT_FALSE(LocateFontFilesIn(Sources(At("fc-regular-only/DejaVuSans.ttf"), "", {"empty"}), files, &error));
+  EXPECT_NE(error.find("'DejaVu Sans Bold'"), std::string::npos) << error;
+  EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
 }
 
 TEST(OffscreenFonts, AMissingFontIsNamed) {

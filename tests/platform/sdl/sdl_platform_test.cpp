@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "pixels.h"
+#include "platform/sdl/canvas.h"
 #include "platform/sdl/sdl_renderer.h"
 
 namespace platform::sdl {
@@ -343,6 +344,71 @@ TEST_F(SdlPlatformWindow, PresentsFramesAndTakesScreenshotsAtTheLogicalSize) {
   EXPECT_GT(p->CountDark(0, 900, 720, 1000), 500);
 }
 
+TEST_F(SdlPlatformWindow, LayersCompositeOnTheWindowsOwnRenderer) {
+  // The window's renderer (OpenGL under the virtual display, or the software fallback) takes
+  // the premultiplied blend or the read-back path; either way a layer looks like its content
+  // drawn directly, and a faded layer fades as one picture.
+  SDL_Renderer* renderer = SDL_GetRenderer(m_window);
+  ASSERT_NE(renderer, nullptr);
+  FontFiles files;
+  std::string error;
+  ASSERT_TRUE(LocateFontFiles(files, &error)) << error;
+  TtfSession ttf;
+  ASSERT_TRUE(ttf.ok()) << ttf.error();
+  FontLibrary fonts(files);
+  ASSERT_TRUE(fonts.Check(&error)) << error;
+
+  engine::DrawList list;
+  list.clearColor = test::Rgb(255, 255, 255);
+  engine::DrawCommand direct;
+  direct.rect = {80, 80, 240, 240};
+  direct.color = test::Rgb(0, 0, 255, 0.4f);
+  direct.cornerRadius = 80.0f;
+  engine::DrawCommand layered = direct;
+  layered.rect.x += 320;
+  engine::DrawCommand begin;
+  begin.kind = engine::DrawCommand::Kind::LAYER_BEGIN;
+  begin.rect = layered.rect;
+  engine::DrawCommand end;
+  end.kind = engine::DrawCommand::Kind::LAYER_END;
+  list.commands = {direct, begin, layered, end};
+  // Two overlapping solid squares in a layer faded to a half.
+  engine::DrawCommand fadedBegin = begin;
+  fadedBegin.rect = {80, 640, 400, 240};
+  engine::DrawCommand left;
+  left.rect = {80, 640, 240, 240};
+  left.color = test::Rgb(255, 0, 0);
+  engine::DrawCommand right = left;
+  right.rect.x = 240;
+  engine::DrawCommand fadedEnd = end;
+  fadedEnd.color.a = 0.5f;
+  list.commands.insert(list.commands.end(), {fadedBegin, left, right, fadedEnd});
+
+  Canvas canvas(renderer, fonts);
+  canvas.Render(list);
+  int w = 0;
+  int h = 0;
+  ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &w, &h), 0) << SDL_GetError();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr);
+  const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch);
+  const test::Pixels p = test::Pixels::FromSurface(surface);
+  SDL_FreeSurface(surface);
+  ASSERT_EQ(read, 0) << SDL_GetError();
+  EXPECT_EQ(canvas.layersDrawn(), 2u);
+
+  const LetterboxMapping map = LetterboxMapping::ForWindow(w, h);
+  const auto at = [&](float _x, float _y) {
+    const engine::Vec2 q = map.ToWindow({_x, _y});
+    return p.At(static_cast<int>(q.x), static_cast<int>(q.y));
+  };
+  for (float y = 84.0f; y < 320.0f; y += 11.0f) {
+    for (float x = 84.0f; x < 320.0f; x += 7.0f) EXPECT_TRUE(test::ColorNear(at(x + 320.0f, y), at(x, y), 3)) << x << ", " << y;
+  }
+  EXPECT_TRUE(test::ColorNear(at(200, 200), {153, 153, 255, 255}, 3));
+  for (const float x : {150.0f, 280.0f, 420.0f}) EXPECT_TRUE(test::ColorNear(at(x, 760), {255, 128, 128, 255}, 3)) << x;
+}
+
 TEST_F(SdlPlatformWindow, ShutdownTwiceIsHarmless) {
   m_platform.Shutdown();
   m_platform.Shutdown();
@@ -388,13 +454,12 @@ TEST(SdlPlatformNoDisplay, SdlsInvisibleFallbackDriversDoNotCount) {
   EXPECT_EQ(error.rfind("no display available (", 0), 0u) << error;
 }
 
-TEST(SdlPlatformPacing, FrameTimeIsTheTargetAtFirstAndCappedAfterAStall) {
-  SdlPlatform platform;  // pacing needs no window
+TEST(SdlPlatformPacing, PacesWithoutAWindowOnTheTimer) {
+  // No window, so no vsync: the first frame is the target and the next waits until it is due
+  // (the clamp and the vsync choices are FramePacer's, tested on a clock of their own).
+  SdlPlatform platform;
   EXPECT_FLOAT_EQ(platform.WaitNextFrame(60), 1.0f / 60.0f);
-  // The wait lasts until the frame is due, so a frame is never shorter than the target.
   EXPECT_GE(platform.WaitNextFrame(60), 1.0f / 60.0f - 1e-4f);
-  SDL_Delay(250);
-  EXPECT_FLOAT_EQ(platform.WaitNextFrame(60), MAX_FRAME_TIME);
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// Drawing a whole booted screen with the software renderer offscreen at 720 x 1280, as the
+// headless screenshots do: the shipped "MainGame" scene, whatever it holds, shown through the
+// game's own `debug-scene` command.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "booted_world.h"
+#include "engine/draw_list.h"
+#include "platform/sdl/offscreen.h"
+
+namespace {
+
+// The booted world showing MainGame once its fades have settled; empty error when it got there.
+std::string ShowMainGame(bench_support::BootedWorld& _world) {
+  if (!_world.error().empty()) return _world.error();
+  engine::Engine& e = _world.engine();
+  const engine::Engine::ScriptCommandDef* command = e.FindScriptCommand("debug-scene");
+  if (!command) return "the game has no debug-scene command";
+  std::string what;
+  if (!command->run({"MainGame"}, what)) return "debug-scene MainGame: " + what;
+  const auto shown = [&] {
+    const std::vector<std::string> scenes = e.world().ContentSceneNames();
+    return scenes == std::vector<std::string>{"MainGame"} && e.world().Find("MainGame") != nullptr;
+  };
+  for (int i = 0; i < 600 && !shown(); ++i) _world.Frame();
+  if (!shown()) return "MainGame never showed";
+  // Two seconds more: fades in and first motions are done, as a player would see the screen.
+  for (int i = 0; i < 120; ++i) _world.Frame();
+  return {};
+}
+
+void BM_DrawHomeScreenSoftware(benchmark::State& _state) {
+  bench_support::BootedWorld world("nappet-bench-draw");
+  if (const std::string error = ShowMainGame(world); !error.empty()) {
+    _state.SkipWithError(error.c_str());
+    return;
+  }
+  std::string error;
+  std::unique_ptr<platform::sdl::SdlRenderer> renderer = platform::sdl::CreateOffscreenSdlRenderer(&error);
+  if (!renderer) {
+    _state.SkipWithError(error.c_str());
+    return;
+  }
+  engine::DrawList list;
+  // The first frame decodes the textures and lays out the text, once per run of the game.
+  engine::BuildDrawList(world.engine().world(), list);
+  renderer->Draw(list);
+  for (auto _ : _state) {
+    engine::BuildDrawList(world.engine().world(), list);
+    renderer->Draw(list);
+  }
+  _state.counters["commands"] = static_cast<double>(list.commands.size());
+  _state.counters["textRendered"] = static_cast<double>(renderer->stats().textRendered);
+}
+BENCHMARK(BM_DrawHomeScreenSoftware)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The engine's part of it: the draw list of the same screen, without pixels.
+void BM_BuildHomeScreenDrawList(benchmark::State& _state) {
+  bench_support::BootedWorld world("nappet-bench-draw-list");
+  if (const std::string error = ShowMainGame(world); !error.empty()) {
+    _state.SkipWithError(error.c_str());
+    return;
+  }
+  engine::DrawList list;
+  for (auto _ : _state) {
+    engine::BuildDrawList(world.engine().world(), list);
+    benchmark::DoNotOptimize(list.commands.data());
+  }
+  _state.counters["commands"] = static_cast<double>(list.commands.size());
+}
+BENCHMARK(BM_BuildHomeScreenDrawList)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Frame pacing of the desktop platform, apart from SDL so that it can run on a test's clock.
+//
+// When vsync holds the target rate, presenting the frame already waited for the display and
+// the pacer only measures. Otherwise it waits for the frame to be due: it sleeps through most of
+// the wait and yields for the last moment, because a sleep can oversleep by a millisecond or so,
+// which at 60 frames a second is a visible hitch. A driver that claims vsync but returns from
+// presenting at once (most of a frame not passed) gets the timed wait too. After a stall (a
+// dragged window, a debugger) the frame time is clamped so the game moves on instead of
+// catching up in one leap.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace platform::sdl {
+
+// The longest frame time reported, in seconds.
+inline constexpr float MAX_FRAME_TIME = 0.1f;
+
+class FramePacer {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct TimeSource {
+    std::function<Clock::time_point()> now;
+    std::function<void(Clock::time_point)> waitUntil;
+  };
+
+  // On the real clock.
+  FramePacer();
+  explicit FramePacer(TimeSource _time);
+
+  // Waits until the next frame is due and returns its frame time: 1 / rate for the first frame,
+  // then the time measured since the last one, at most MAX_FRAME_TIME. `_vsyncPaces`: presenting
+  // waits for a display that refreshes at the target rate.
+  float NextFrame(int _targetFrameRate, bool _vsyncPaces);
+  // The next frame is a first frame again.
+  void Reset() noexcept { m_hasLastFrame = false; }
+
+  // Below this share of a frame since the last one, vsync did not wait and the timer does.
+  static constexpr double VSYNC_TRUST = 0.75;
+
+ private:
+  TimeSource m_time;
+  bool m_hasLastFrame = false;
+  Clock::time_point m_lastFrame{};
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,372 @@
+// Building the draw list from the scene tree: fades, depth, press states and layers.
+#include "engine/draw_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "support/test_world.h"
+
+using engine::Color;
+using engine::DrawCommand;
+using engine::GameObject;
+using engine::Rect;
+using engine::Vec2;
+using testing_support::TestEngine;
+
+namespace {
+
+using Kind = DrawCommand::Kind;
+
+GameObject* Box(engine::World& _w, GameObject* _parent, const char* _name, Vec2 _pos, Vec2 _size, float _z = 0.0f) {
+  GameObject* o = _parent ? _parent->CreateChild(_name) : _w.CreateObject(_name);
+  o->transform().position = {_pos.x, _pos.y, _z};
+  o->transform().size = _size;
+  return o;
+}
+
+engine::Image* Paint(GameObject* _o, Color _color) {
+  auto* img = _o->AddComponent<engine::Image>();
+  img->m_color = _color;
+  return img;
+}
+
+engine::Text* Label(GameObject* _o, const std::string& _text, float _size = 26.0f) {
+  auto* t = _o->AddComponent<engine::Text>();
+  t->m_text = _text;
+  t->m_fontSize = _size;
+  return t;
+}
+
+std::vector<DrawCommand> Build(TestEngine& _te) {
+  engine::DrawList list;
+  engine::BuildDrawList(_te.world(), list);
+  return list.commands;
+}
+
+std::vector<std::string> Texts(const std::vector<DrawCommand>& _commands) {
+  std::vector<std::string> out;
+  for (const auto& c : _commands) {
+    if (c.kind == Kind::TEXT) out.push_back(c.text);
+  }
+  return out;
+}
+
+const DrawCommand* FindText(const std::vector<DrawCommand>& _commands, const std::string& _text) {
+  for (const auto& c : _commands) {
+    if (c.kind == Kind::TEXT && c.text == _text) return &c;
+  }
+  return nullptr;
+}
+
+void ExpectRectNear(const Rect& _actual, const Rect& _expected) {
+  EXPECT_NEAR(_actual.x, _expected.x, 1e-3f);
+  EXPECT_NEAR(_actual.y, _expected.y, 1e-3f);
+  EXPECT_NEAR(_actual.w, _expected.w, 1e-3f);
+  EXPECT_NEAR(_actual.h, _expected.h, 1e-3f);
+}
+
+constexpr Color PRIMARY{0x7C / 255.0f, 0x6C / 255.0f, 0xF2 / 255.0f, 1.0f};
+constexpr Color PRIMARY_PRESSED{0x5F / 255.0f, 0x50 / 255.0f, 0xD6 / 255.0f, 1.0f};
+
+void ExpectColorNear(const Color& _actual, const Color& _expected) {
+  EXPECT_NEAR(_actual.r, _expected.r, 0.5f / 255.0f);
+  EXPECT_NEAR(_actual.g, _expected.g, 0.5f / 255.0f);
+  EXPECT_NEAR(_actual.b, _expected.b, 0.5f / 255.0f);
+  EXPECT_NEAR(_actual.a, _expected.a, 0.5f / 255.0f);
+}
+
+}  // namespace
+
+// ---- opacity groups
+
+TEST(DrawListGroups, FadesMultiplyDownTheTreeIntoEveryKindOfElement) {
+  TestEngine te;
+  GameObject* root = Box(te.world(), nullptr, "Root", {0, 0}, {400, 400});
+  root->AddComponent<engine::CanvasGroup>()->m_alpha = 0.5f;
+  GameObject* panel = Box(te.world(), root, "Panel", {0, 0}, {300, 300});
+  panel->AddComponent<engine::CanvasGroup>()->m_alpha = 0.4f;
+  engine::Image* shade = Paint(panel, {1, 0, 0, 0.5f});
+  shade->m_gradient = true;
+  shade->m_colorBottom = {0, 0, 1, 1};
+  GameObject* icon = Box(te.world(), panel, "Icon", {0, 0}, {50, 50});
+  Paint(icon, {1, 1, 1, 1})->m_sprite = "Icon_Star";
+  Label(Box(te.world(), panel, "Caption", {0, 100}, {200, 40}), "Zzz")->m_color = {0, 0, 0, 0.5f};
+
+  const auto list = Build(te);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].kind, Kind::RECT);
+  EXPECT_FLOAT_EQ(list[0].color.a, 0.5f * 0.5f * 0.4f);
+  EXPECT_FLOAT_EQ(list[0].colorBottom.a, 0.5f * 0.4f);
+  EXPECT_FLOAT_EQ(list[0].color.r, 1.0f);  // a fade changes opacity only
+  EXPECT_EQ(list[1].kind, Kind::IMAGE);
+  EXPECT_FLOAT_EQ(list[1].color.a, 0.5f * 0.4f);
+  EXPECT_EQ(list[2].kind, Kind::TEXT);
+  EXPECT_FLOAT_EQ(list[2].color.a, 0.5f * 0.5f * 0.4f);
+}
+
+TEST(DrawListGroups, AFullyFadedGroupDrawsNothingBelowIt) {
+  TestEngine te;
+  GameObject* root = Box(te.world(), nullptr, "Root", {0, 0}, {400, 400});
+  Paint(root, {1, 1, 1, 1});
+  GameObject* hidden = Box(te.world(), root, "Hidden", {0, 0}, {100, 100});
+  hidden->AddComponent<engine::CanvasGroup>()->m_alpha = 0.0f;
+  Paint(hidden, {1, 1, 1, 1});
+  Label(Box(te.world(), hidden, "Deep", {0, 0}, {100, 100}), "gone");
+  const auto list = Build(te);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_TRUE(Texts(list).empty());
+}
+
+// ---- depth
+
+TEST(DrawListDepth, FlatElementsKeepTheirLayoutRectsExactly) {
+  TestEngine te;
+  GameObject* root = Box(te.world(), nullptr, "Root", {13.3f, -7.1f}, {400, 300});
+  root->transform().scale = {1.5f, 1.5f};
+  GameObject* child = Box(te.world(), root, "Child", {21.7f, 9.9f}, {100, 40});
+  Paint(child, {1, 1, 1, 1})->m_cornerRadius = 10.0f;
+  Label(child, "flat", 20.0f);
+  const auto list = Build(te);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].rect, engine::ScreenRect(*child));
+  EXPECT_EQ(engine::DisplayRect(*child), engine::ScreenRect(*child));
+  // Corners and type grow with every parent's scale, like the box.
+  EXPECT_FLOAT_EQ(list[0].cornerRadius, 15.0f);
+  EXPECT_FLOAT_EQ(list[1].fontSize, 30.0f);
+}
+
+struct DepthCase {
+  float z;
+  float scale;
+};
+
+class DrawListProjection : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(DrawListProjection, ScalesByDistanceAndPullsTowardTheCentre) {
+  const DepthCase c = GetParam();
+  EXPECT_NEAR(engine::DepthScale(c.z), c.scale, 1e-6f);
+
+  TestEngine te;
+  // 200 right of and 300 above the screen's centre, 100 x 60, with a label and a child that
+  // sits at the same depth.
+  GameObject* model = Box(te.world(), nullptr, "Model", {200, -300}, {100, 60}, c.z);
+  Paint(model, {1, 1, 1, 1})->m_cornerRadius = 20.0f;
+  Label(model, "model", 40.0f);
+  GameObject* part = Box(te.world(), model, "Part", {40, 0}, {10, 10});
+  Paint(part, {1, 0, 0, 1});
+
+  const auto list = Build(te);
+  ASSERT_EQ(list.size(), 3u);
+  const float s = c.scale;
+  ExpectRectNear(list[0].rect, {360 + 200 * s - 50 * s, 640 - 300 * s - 30 * s, 100 * s, 60 * s});
+  EXPECT_NEAR(list[0].cornerRadius, 20.0f * s, 1e-4f);
+  EXPECT_NEAR(list[1].fontSize, 40.0f * s, 1e-4f);
+  ExpectRectNear(list[2].rect, {360 + 240 * s - 5 * s, 640 - 300 * s - 5 * s, 10 * s, 10 * s});
+  EXPECT_FLOAT_EQ(engine::DepthOf(*part), c.z);
+  ExpectRectNear(engine::DisplayRect(*part), list[2].rect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DrawListProjection,
+                         ::testing::Values(DepthCase{1000.0f, 0.5f}, DepthCase{250.0f, 0.8f}, DepthCase{-500.0f, 2.0f},
+                                           DepthCase{-200.0f, 1.25f}));
+
+TEST(DrawListDepth, NothingIsDrawnAtOrBehindTheNearPlane) {
+  EXPECT_EQ(engine::DepthScale(-engine::CAMERA_DISTANCE), 0.0f);
+  EXPECT_EQ(engine::DepthScale(-engine::CAMERA_DISTANCE + engine::NEAR_PLANE), 0.0f);
+  EXPECT_GT(engine::DepthScale(-engine::CAMERA_DISTANCE + engine::NEAR_PLANE + 1.0f), 0.0f);
+
+  TestEngine te;
+  GameObject* close = Box(te.world(), nullptr, "Close", {0, 0}, {100, 100}, -980.0f);
+  Paint(close, {1, 1, 1, 1});
+  // A child brought back to a visible depth still shows: each object is seen at its own depth.
+  GameObject* back = Box(te.world(), close, "Back", {0, 0}, {100, 100}, 980.0f);
+  Label(back, "back");
+  const auto list = Build(te);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].text, "back");
+  EXPECT_EQ(engine::DisplayRect(*close).w, 0.0f);
+}
+
+TEST(DrawListDepth, DeepSiblingsDrawFarthestFirstInThePlacesTheyHeld) {
+  TestEngine te;
+  GameObject* ring = Box(te.world(), nullptr, "Ring", {0, 0}, {720, 1280});
+  const std::vector<std::pair<const char*, float>> children = {
+      {"Back", 0.0f}, {"A", 100.0f}, {"Mid", 0.0f}, {"B", 300.0f}, {"C", -50.0f}, {"D", 100.0f}, {"Front", 0.0f}};
+  for (const auto& [name, z] : children) Label(Box(te.world(), ring, name, {0, 0}, {100, 100}, z), name);
+  // Flat siblings stay where the layout put them; the deep ones fill their places far to near,
+  // equal depths in layout order.
+  EXPECT_EQ(Texts(Build(te)), (std::vector<std::string>{"Back", "B", "Mid", "A", "D", "C", "Front"}));
+
+  // A turn of the ring reorders them, frame by frame.
+  ring->FindChild("C")->transform().position.z = 500.0f;
+  EXPECT_EQ(Texts(Build(te)), (std::vector<std::string>{"Back", "C", "Mid", "B", "A", "D", "Front"}));
+}
+
+TEST(DrawListDepth, TouchesMeetDeepObjectsWhereTheyAreDrawnInDrawingOrder) {
+  TestEngine te;
+  GameObject* ring = Box(te.world(), nullptr, "Ring", {0, 0}, {720, 1280});
+  // Half size at z = 1000: drawn 100 x 100 at (460, 640) instead of 200 x 200 at (560, 640).
+  GameObject* far = Box(te.world(), ring, "Far", {200, 0}, {200, 200}, 1000.0f);
+  Paint(far, {1, 1, 1, 1});
+  EXPECT_EQ(engine::EventSystem::Raycast(te.world(), {460, 640}), far);
+  EXPECT_EQ(engine::EventSystem::Raycast(te.world(), {620, 640}), nullptr);
+
+  // Listed first but nearer: it is drawn last and so takes the touch where both overlap. At
+  // z = -100 it is drawn 111 wide round x 471, from 415.6 on.
+  GameObject* near = Box(te.world(), ring, "Near", {100, 0}, {100, 100}, -100.0f);
+  Paint(near, {1, 1, 1, 1});
+  near->SetSiblingIndex(0);
+  EXPECT_EQ(engine::EventSystem::Raycast(te.world(), {480, 640}), near);
+  EXPECT_EQ(engine::EventSystem::Raycast(te.world(), {412, 640}), far);
+  EXPECT_EQ(engine::EventSystem::Raycast(te.world(), {520, 640}), near);
+}
+
+// ---- press states
+
+class DrawListPress : public ::testing::Test {
+ protected:
+  void Press(Vec2 _p) {
+    m_te.engine().input().FingerDown(0, _p);
+    m_te.Frames(1);
+  }
+  void Release() {
+    m_te.engine().input().FingerUp(0);
+    m_te.Frames(1);
+  }
+  const DrawCommand& First() {
+    m_list = Build(m_te);
+    return m_list.at(0);
+  }
+
+  TestEngine m_te;
+  std::vector<DrawCommand> m_list;
+};
+
+TEST_F(DrawListPress, AHeldButtonDrawsItsImageInThePressedColourAndItsLabelAsIs) {
+  GameObject* b = Box(m_te.world(), nullptr, "Start", {0, 0}, {280, 80});
+  Paint(b, PRIMARY);
+  b->AddComponent<engine::Button>();
+  Label(Box(m_te.world(), b, "Label", {0, 0}, {280, 80}), "Start")->m_color = {1, 1, 1, 1};
+
+  ExpectColorNear(First().color, PRIMARY);
+  Press({360, 640});
+  ExpectColorNear(First().color, PRIMARY_PRESSED);
+  ExpectColorNear(FindText(m_list, "Start")->color, {1, 1, 1, 1});
+  Release();
+  ExpectColorNear(First().color, PRIMARY);
+}
+
+TEST_F(DrawListPress, TheTintIsTheButtonsOwnAndNeedsAnInteractableButton) {
+  GameObject* b = Box(m_te.world(), nullptr, "B", {0, 0}, {200, 200});
+  Paint(b, {1, 1, 1, 0.8f});
+  auto* button = b->AddComponent<engine::Button>();
+  button->m_pressedTint = {0.5f, 0.25f, 1.0f, 0.5f};
+  Press({360, 640});
+  ExpectColorNear(First().color, {0.5f, 0.25f, 1.0f, 0.4f});
+  // Turned off while held: it no longer looks pressed.
+  button->m_interactable = false;
+  ExpectColorNear(First().color, {1, 1, 1, 0.8f});
+  Release();
+  // Pressed while not interactable: no pressed look at all.
+  Press({360, 640});
+  ExpectColorNear(First().color, {1, 1, 1, 0.8f});
+  Release();
+}
+
+TEST_F(DrawListPress, TogglesShowThePressAndSlidersOnTheirHandle) {
+  GameObject* t = Box(m_te.world(), nullptr, "T", {0, -300}, {100, 100});
+  Paint(t, PRIMARY);
+  t->AddComponent<engine::Toggle>();
+  GameObject* s = Box(m_te.world(), nullptr, "S", {0, 300}, {400, 40});
+  Paint(s, {1, 1, 1, 1});
+  GameObject* handle = Box(m_te.world(), s, "Handle", {0, 0}, {40, 40});
+  Paint(handle, PRIMARY);
+  s->AddComponent<engine::Slider>()->m_handleRect = handle;
+
+  Press({360, 340});
+  ExpectColorNear(First().color, PRIMARY_PRESSED);
+  Release();
+  Press({360, 940});
+  const auto list = Build(m_te);
+  ASSERT_EQ(list.size(), 3u);
+  ExpectColorNear(list[0].color, PRIMARY);
+  ExpectColorNear(list[1].color, {1, 1, 1, 1});  // the track stays as it is
+  ExpectColorNear(list[2].color, PRIMARY_PRESSED);
+  Release();
+  ExpectColorNear(Build(m_te)[2].color, PRIMARY);
+}
+
+TEST_F(DrawListPress, APressThatEndedWhileHiddenDoesNotShowWhenShownAgain) {
+  GameObject* b = Box(m_te.world(), nullptr, "OK", {0, 0}, {200, 200});
+  Paint(b, PRIMARY);
+  auto* button = b->AddComponent<engine::Button>();
+  Press({360, 640});
+  ASSERT_TRUE(button->isPressed());
+  b->SetActive(false);  // the window closed under the finger
+  Release();
+  b->SetActive(true);
+  EXPECT_FALSE(button->isPressed());
+  ExpectColorNear(First().color, PRIMARY);
+}
+
+// ---- layers
+
+TEST(DrawListLayers, ALayerWrapsItsSubtreeAndTakesItsFades) {
+  TestEngine te;
+  GameObject* root = Box(te.world(), nullptr, "Root", {0, 0}, {720, 1280});
+  root->AddComponent<engine::CanvasGroup>()->m_alpha = 0.5f;
+  Paint(Box(te.world(), root, "Before", {0, 0}, {10, 10}), {1, 1, 1, 1});
+  GameObject* model = Box(te.world(), root, "Model", {0, 0}, {100, 100});
+  model->AddComponent<engine::CanvasGroup>()->m_alpha = 0.5f;
+  model->AddComponent<engine::RenderLayer>()->m_tint = {1, 0, 0, 0.8f};
+  Paint(model, {1, 1, 1, 0.5f});
+  GameObject* arm = Box(te.world(), model, "Arm", {100, 0}, {100, 20});
+  arm->transform().rotation = 90.0f;
+  Paint(arm, {1, 1, 1, 1});
+  Paint(Box(te.world(), root, "After", {0, 0}, {10, 10}), {1, 1, 1, 1});
+
+  const auto list = Build(te);
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list[0].kind, Kind::RECT);
+  EXPECT_FLOAT_EQ(list[0].color.a, 0.5f);
+  EXPECT_EQ(list[1].kind, Kind::LAYER_BEGIN);
+  // Inside, every fade is left to the picture.
+  EXPECT_FLOAT_EQ(list[2].color.a, 0.5f);
+  EXPECT_FLOAT_EQ(list[3].color.a, 1.0f);
+  EXPECT_EQ(list[4].kind, Kind::LAYER_END);
+  ExpectColorNear(list[4].color, {1, 0, 0, 0.8f * 0.25f});
+  EXPECT_FLOAT_EQ(list[5].color.a, 0.5f);
+  // The layer covers its content, the turned arm's box included: the body 310..410 across,
+  // the arm upright (20 wide, 100 tall) round (460, 640).
+  ExpectRectNear(list[1].rect, {310, 590, 160, 100});
+}
+
+TEST(DrawListLayers, ALayerWithNothingToShowOrSwitchedOffIsNoLayer) {
+  TestEngine te;
+  GameObject* empty = Box(te.world(), nullptr, "Empty", {0, 0}, {100, 100});
+  empty->AddComponent<engine::RenderLayer>();
+  Label(Box(te.world(), empty, "Blank", {0, 0}, {10, 10}), "");
+  GameObject* off = Box(te.world(), nullptr, "Off", {0, 0}, {100, 100});
+  off->AddComponent<engine::RenderLayer>()->SetEnabled(false);
+  Paint(off, {1, 1, 1, 1});
+  const auto list = Build(te);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].kind, Kind::RECT);
+}
+
+TEST(DrawListLayers, LayoutsSetLayersAndPressedTints) {
+  TestEngine te(testing_support::Files{{"scenes/World.json", R"({"objects": [
+      {"name": "Model", "size": [100, 100], "components": [{"type": "RenderLayer", "tint": "#FF000080"}, {"type": "Image"}]},
+      {"name": "B", "size": [100, 100], "components": [{"type": "Button", "pressedTint": [0.5, 0.5, 0.5]}]},
+      {"name": "T", "size": [100, 100], "components": [{"type": "Toggle", "pressedTint": "#808080"}]},
+      {"name": "S", "size": [100, 100], "components": [{"type": "Slider", "pressedTint": "#000000"}]}]})"}});
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  ExpectColorNear(te.world().Find("Model")->GetComponent<engine::RenderLayer>()->m_tint, {1, 0, 0, 128 / 255.0f});
+  ExpectColorNear(te.world().Find("B")->GetComponent<engine::Button>()->m_pressedTint, {0.5f, 0.5f, 0.5f, 1});
+  ExpectColorNear(te.world().Find("T")->GetComponent<engine::Toggle>()->m_pressedTint, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1});
+  ExpectColorNear(te.world().Find("S")->GetComponent<engine::Slider>()->m_pressedTint, {0, 0, 0, 1});
+}

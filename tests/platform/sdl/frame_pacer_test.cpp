@@ -1,0 +1,90 @@
+// Frame pacing on a clock of the test's own: what is waited for and what frame time comes out.
+#include "platform/sdl/frame_pacer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace platform::sdl {
+namespace {
+
+using Clock = FramePacer::Clock;
+using std::chrono::duration;
+using std::chrono::duration_cast;
+
+Clock::duration Seconds(double _s) { return duration_cast<Clock::duration>(duration<double>(_s)); }
+
+class FramePacing : public ::testing::Test {
+ protected:
+  FramePacing()
+      : m_pacer(FramePacer::TimeSource{.now = [this] { return m_now; },
+                                       .waitUntil = [this](Clock::time_point _deadline) {
+                                         m_waits.push_back(_deadline);
+                                         m_now = std::max(m_now, _deadline);
+                                       }}) {}
+
+  // The game's work of one frame.
+  void Work(double _seconds) { m_now += Seconds(_seconds); }
+
+  Clock::time_point m_now{Seconds(1000.0)};
+  std::vector<Clock::time_point> m_waits;
+  FramePacer m_pacer;
+};
+
+TEST_F(FramePacing, TheFirstFrameIsOneTargetPeriodWithoutWaiting) {
+  EXPECT_FLOAT_EQ(m_pacer.NextFrame(60, false), 1.0f / 60.0f);
+  m_pacer.Reset();
+  EXPECT_FLOAT_EQ(m_pacer.NextFrame(30, false), 1.0f / 30.0f);
+  m_pacer.Reset();
+  EXPECT_FLOAT_EQ(m_pacer.NextFrame(0, false), 1.0f / 60.0f);  // no target: a usual frame
+  EXPECT_TRUE(m_waits.empty());
+}
+
+struct PacingCase {
+  const char* what;
+  bool vsync;
+  double work;         // seconds of the frame before the wait
+  bool waits;          // whether the timer waited (until one period after the last frame)
+  float frameTime;
+};
+
+class FramePacingCases : public FramePacing, public ::testing::WithParamInterface<PacingCase> {};
+
+TEST_P(FramePacingCases, WaitsOnlyWhenNothingElseHeldTheRateAndClampsStalls) {
+  const PacingCase& c = GetParam();
+  const Clock::time_point start = m_now;
+  m_pacer.NextFrame(60, c.vsync);
+  Work(c.work);
+  EXPECT_NEAR(m_pacer.NextFrame(60, c.vsync), c.frameTime, 1e-6f);
+  if (c.waits) {
+    ASSERT_EQ(m_waits.size(), 1u);
+    EXPECT_EQ(m_waits[0], start + Seconds(1.0 / 60.0));
+  } else {
+    EXPECT_TRUE(m_waits.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FramePacingCases,
+    ::testing::Values(PacingCase{"timer_a_short_frame_waits_for_the_period", false, 0.004, true, 1.0f / 60.0f},
+                      PacingCase{"timer_a_long_frame_is_its_own_length", false, 0.05, false, 0.05f},
+                      PacingCase{"timer_a_stall_is_clamped", false, 2.0, false, MAX_FRAME_TIME},
+                      PacingCase{"vsync_that_waited_is_trusted", true, 0.0165, false, 0.0165f},
+                      PacingCase{"vsync_that_did_not_wait_gets_the_timer", true, 0.002, true, 1.0f / 60.0f},
+                      PacingCase{"vsync_a_stall_is_clamped", true, 0.7, false, MAX_FRAME_TIME}),
+    [](const auto& _info) { return std::string(_info.param.what); });
+
+TEST_F(FramePacing, FramesAfterAStallAreMeasuredFromItsEnd) {
+  m_pacer.NextFrame(60, false);
+  Work(3.0);
+  EXPECT_FLOAT_EQ(m_pacer.NextFrame(60, false), MAX_FRAME_TIME);
+  // The next frame owes nothing to the stall: one ordinary period.
+  Work(0.001);
+  EXPECT_NEAR(m_pacer.NextFrame(60, false), 1.0f / 60.0f, 1e-6f);
+  ASSERT_EQ(m_waits.size(), 1u);
+}
+
+}  // namespace
+}  // namespace platform::sdl
