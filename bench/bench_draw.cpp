@@ -1,6 +1,6 @@
 // Drawing a whole booted screen with the software renderer offscreen at 720 x 1280, as the
-// headless screenshots do: the shipped "MainGame" scene, whatever it holds, shown through the
-// game's own `debug-scene` command.
+// headless screenshots do: the free home screen, shown through the game's own `debug-scene`
+// command.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "booted_world.h"
 #include "engine/draw_list.h"
+#include "game/foundation/game_data_utility.h"
 #include "platform/sdl/offscreen.h"
 
 namespace {
@@ -20,6 +21,8 @@ std::string ShowMainGame(bench_support::BootedWorld& _world) {
   engine::Engine& e = _world.engine();
   const engine::Engine::ScriptCommandDef* command = e.FindScriptCommand("debug-scene");
   if (!command) return "the game has no debug-scene command";
+  // A player past the first help, so that the screen is the free home screen itself.
+  game::GameDataUtility::SetTutorialState(game::TutorialState::MAIN_HELP_WIN_END);
   std::string what;
   if (!command->run({"MainGame"}, what)) return "debug-scene MainGame: " + what;
   const auto shown = [&] {
