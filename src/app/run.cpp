@@ -25,6 +25,16 @@ bool FrameRunner::Screenshot(const std::string& _path, std::string* _error) {
   return r->SaveScreenshot(m_drawList, _path, _error);
 }
 
+bool FrameRunner::ReadScreen(engine::Pixels& _out, std::string* _error) {
+  engine::RenderBackend* r = m_platform.renderer();
+  if (!r) {
+    if (_error) *_error = "no renderer is available to read the screen";
+    return false;
+  }
+  engine::BuildDrawList(m_engine.world(), m_drawList);
+  return r->ReadPixels(m_drawList, _out, _error);
+}
+
 int Run(engine::Engine& _engine, engine::Platform& _platform, const RunSettings& _settings, std::ostream& _out,
         std::ostream& _err) {
   FrameRunner runner(_engine, _platform, _settings.draw, _settings.quitSignal);

@@ -30,6 +30,7 @@ class FrameRunner final : public engine::ScriptHost {
   void RunOneFrame() override { (void)Step(); }
   [[nodiscard]] float FrameTime() const override { return m_frameTime; }
   bool Screenshot(const std::string& _path, std::string* _error) override;
+  bool ReadScreen(engine::Pixels& _out, std::string* _error) override;
 
  private:
   engine::Engine& m_engine;

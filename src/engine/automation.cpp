@@ -1,12 +1,18 @@
 #include "engine/automation.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/ui.h"
@@ -25,7 +31,7 @@ const std::map<std::string, CommandShape>& Shapes() {
       {"touch-down", {2, 2}},    {"touch-move", {2, 2}},      {"touch-up", {0, 0}},       {"hold", {1, 1}},
       {"slider", {2, 2}},        {"toggle", {2, 2}},          {"leave", {1, 1}},          {"interrupt", {1, 1}},
       {"clock", {1, 1}},         {"expect-active", {1, 1}},   {"expect-inactive", {1, 1}}, {"expect-text", {1, 2}},
-      {"expect-state", {2, 2}},  {"state", {0, 0}},           {"screenshot", {1, 1}},     {"quit", {0, 0}},
+      {"expect-state", {2, 2}},  {"expect-color", {2, 3}},    {"expect-color-in", {2, 3}},  {"state", {0, 0}},           {"screenshot", {1, 1}},     {"quit", {0, 0}},
   };
   return s;
 }
@@ -73,6 +79,19 @@ std::string Quote(const std::string& _s) {
 }
 
 // Checks the argument kinds of a parsed command; the message names what is wrong.
+// "RRGGBB" as bytes.
+std::optional<std::array<int, 3>> ParseRgb(const std::string& _s) {
+  if (_s.size() != 6) return std::nullopt;
+  std::array<int, 3> rgb{};
+  for (size_t i = 0; i < 3; ++i) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(_s.data() + 2 * i, _s.data() + 2 * i + 2, v, 16);
+    if (ec != std::errc() || p != _s.data() + 2 * i + 2) return std::nullopt;
+    rgb[i] = v;
+  }
+  return rgb;
+}
+
 bool CheckArgs(const ScriptCommand& _c, std::string& _what) {
   auto number = [&](size_t _i) {
     double d = 0;
@@ -104,6 +123,18 @@ bool CheckArgs(const ScriptCommand& _c, std::string& _what) {
     if (_c.args[1] == "on" || _c.args[1] == "off") return true;
     _what = "expected on or off, found '" + _c.args[1] + "'";
     return false;
+  }
+  if (n == "expect-color" || n == "expect-color-in") {
+    if (!ParseRgb(_c.args[1])) {
+      _what = "a colour is six hex digits RRGGBB (no '#', which starts a comment), found '" + _c.args[1] + "'";
+      return false;
+    }
+    long long tolerance = 0;
+    if (_c.args.size() > 2 && (!ParseInt(_c.args[2], tolerance) || tolerance < 0 || tolerance > 255)) {
+      _what = "the tolerance is a whole number from 0 to 255, found '" + _c.args[2] + "'";
+      return false;
+    }
+    return true;
   }
   if (n == "expect-state") {
     try {
@@ -417,6 +448,54 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
     if (text->text() != want) {
       _what = "found " + Quote(text->text());
       return false;
+    }
+  } else if (n == "expect-color" || n == "expect-color-in") {
+    GameObject* o = activeObject(_c.args[0]);
+    if (!o) return false;
+    Pixels pixels;
+    std::string error;
+    if (!m_host.ReadScreen(pixels, &error)) {
+      _what = error.empty() ? "the frame's pixels cannot be read" : error;
+      return false;
+    }
+    const std::array<int, 3> want = *ParseRgb(_c.args[1]);
+    long long tolerance = DEFAULT_COLOR_TOLERANCE;
+    if (_c.args.size() > 2) ParseInt(_c.args[2], tolerance);
+    // The screen's pixels per logical pixel (1 unless the renderer draws larger).
+    const float sx = static_cast<float>(pixels.width) / LOGICAL_SCREEN_WIDTH;
+    const float sy = static_cast<float>(pixels.height) / LOGICAL_SCREEN_HEIGHT;
+    const Rect r = DisplayRect(*o);
+    auto matches = [&](int _x, int _y) {
+      const size_t i = (static_cast<size_t>(_y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(_x)) * 4;
+      for (size_t k = 0; k < 3; ++k) {
+        if (std::abs(static_cast<int>(pixels.rgba[i + k]) - want[k]) > tolerance) return false;
+      }
+      return true;
+    };
+    auto hex = [&](int _x, int _y) {
+      const size_t i = (static_cast<size_t>(_y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(_x)) * 4;
+      return fmt::format("{:02X}{:02X}{:02X}", pixels.rgba[i], pixels.rgba[i + 1], pixels.rgba[i + 2]);
+    };
+    const int x0 = std::clamp(static_cast<int>(std::floor(r.x * sx)), 0, pixels.width - 1);
+    const int y0 = std::clamp(static_cast<int>(std::floor(r.y * sy)), 0, pixels.height - 1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil((r.x + r.w) * sx)) - 1, x0, pixels.width - 1);
+    const int y1 = std::clamp(static_cast<int>(std::ceil((r.y + r.h) * sy)) - 1, y0, pixels.height - 1);
+    if (n == "expect-color") {
+      const int cx = (x0 + x1) / 2;
+      const int cy = (y0 + y1) / 2;
+      if (!matches(cx, cy)) {
+        _what = "the centre of '" + _c.args[0] + "' shows " + hex(cx, cy);
+        return false;
+      }
+    } else {
+      bool found = false;
+      for (int y = y0; y <= y1 && !found; ++y) {
+        for (int x = x0; x <= x1 && !found; ++x) found = matches(x, y);
+      }
+      if (!found) {
+        _what = "no pixel of '" + _c.args[0] + "' shows " + _c.args[1] + " (its centre shows " + hex((x0 + x1) / 2, (y0 + y1) / 2) + ")";
+        return false;
+      }
     }
   } else if (n == "expect-state") {
     const nlohmann::json dump = m_engine.StateDump();

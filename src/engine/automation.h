@@ -6,6 +6,8 @@
 //   slider NAME VALUE | toggle NAME on|off
 //   leave S | interrupt S | clock S
 //   expect-active NAME | expect-inactive NAME | expect-text NAME TEXT | expect-state PATH VALUE
+//   expect-color NAME RRGGBB [TOLERANCE]     the drawn frame's pixel at the centre of NAME
+//   expect-color-in NAME RRGGBB [TOLERANCE]  some pixel inside NAME's rectangle
 //   state | screenshot FILE | quit
 // and the commands the game adds (Engine::AddScriptCommand).
 //
@@ -23,6 +25,10 @@
 namespace engine {
 
 class Engine;
+struct Pixels;
+
+// How far each colour channel of a pixel may be from the expected colour.
+inline constexpr long long DEFAULT_COLOR_TOLERANCE = 16;
 
 // What the runner needs from the program that runs the game.
 class ScriptHost {
@@ -32,6 +38,11 @@ class ScriptHost {
   virtual void RunOneFrame() = 0;
   [[nodiscard]] virtual float FrameTime() const = 0;
   virtual bool Screenshot(const std::string& _path, std::string* _error) = 0;
+  // Draws the current frame offscreen and hands back its pixels.
+  virtual bool ReadScreen(Pixels& /*_out*/, std::string* _error) {
+    if (_error) *_error = "this run cannot read the screen's pixels";
+    return false;
+  }
 };
 
 struct ScriptCommand {

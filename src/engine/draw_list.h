@@ -14,6 +14,7 @@
 //   drawn into a picture of its own and composited as one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,18 @@ inline constexpr float NEAR_PLANE = 50.0f;
 // The object's children in drawing order (see above; touches search them in reverse).
 void ChildrenInDrawOrder(const GameObject& _object, std::vector<GameObject*>& _out);
 
+// A drawn frame's pixels, rows top to bottom, four bytes (R, G, B, A) a pixel.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+  [[nodiscard]] Color At(int _x, int _y) const noexcept {
+    if (_x < 0 || _y < 0 || _x >= width || _y >= height) return Color{0.0f, 0.0f, 0.0f, 0.0f};
+    const size_t i = (static_cast<size_t>(_y) * static_cast<size_t>(width) + static_cast<size_t>(_x)) * 4;
+    return Color{rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
+  }
+};
+
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
@@ -83,6 +96,11 @@ class RenderBackend {
   virtual void Draw(const DrawList& _list) = 0;
   // Draws a frame offscreen at the logical size and writes it as PNG.
   virtual bool SaveScreenshot(const DrawList& _list, const std::string& _path, std::string* _error) = 0;
+  // Draws a frame offscreen at the logical size and hands back its pixels.
+  virtual bool ReadPixels(const DrawList& /*_list*/, Pixels& /*_out*/, std::string* _error) {
+    if (_error) *_error = "this renderer cannot read its pixels back";
+    return false;
+  }
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "engine/automation.h"
+#include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "support/test_world.h"
@@ -24,7 +25,28 @@ class Host final : public engine::ScriptHost {
     shots.push_back(_path);
     return true;
   }
+  bool ReadScreen(engine::Pixels& _out, std::string* _error) override {
+    if (screen.width == 0) {
+      if (_error) *_error = "no picture in this test";
+      return false;
+    }
+    _out = screen;
+    return true;
+  }
+  // Paints a block of the picture, in its own pixels.
+  void Paint(int _x, int _y, int _w, int _h, uint8_t _r, uint8_t _g, uint8_t _b) {
+    for (int y = _y; y < _y + _h; ++y) {
+      for (int x = _x; x < _x + _w; ++x) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x)) * 4;
+        screen.rgba[i] = _r;
+        screen.rgba[i + 1] = _g;
+        screen.rgba[i + 2] = _b;
+        screen.rgba[i + 3] = 255;
+      }
+    }
+  }
   int frames = 0;
+  engine::Pixels screen;
   std::vector<std::string> shots;
 
  private:
@@ -158,6 +180,43 @@ TEST(Automation, LeaveAndInterruptPauseMoveTheClockAndResume) {
   EXPECT_EQ(RunScript(te, host, "interrupt 3600\nclock -60\n").status, 0);
   EXPECT_FALSE(te.engine().isUserLeave());
   EXPECT_EQ(te.engine().clock().NowTicks() - before, 95'000'000 + 3540ll * 10'000'000);
+}
+
+// Colours are checked on the drawn frame at an element's rectangle: its centre, or anywhere in
+// it; a frame drawn larger than the logical screen is sampled at the same places.
+TEST(Automation, ColoursAreSampledAtTheElementsRectangles) {
+  TestEngine te(testing_support::Files{{"scenes/World.json", kWorld}});
+  ASSERT_TRUE(te.initialized()) << te.initError();
+  for (const int scale : {1, 2}) {
+    Host host(te);
+    host.screen.width = 720 * scale;
+    host.screen.height = 1280 * scale;
+    host.screen.rgba.assign(static_cast<size_t>(host.screen.width) * static_cast<size_t>(host.screen.height) * 4, 0);
+    // "Panel" is 200 x 100 at the centre: x 260..460, y 590..690.
+    host.Paint(260 * scale, 590 * scale, 200 * scale, 100 * scale, 0xFF, 0xC9, 0x4D);
+    // One dot of ink inside "Go" (x 310..410, y 910..970), away from its centre.
+    host.Paint(320 * scale, 915 * scale, 2, 2, 0x7C, 0x6C, 0xF2);
+    EXPECT_EQ(RunScript(te, host, "expect-color Panel FFC94D\nexpect-color Panel F8C050 12\nexpect-color-in Go 7C6CF2\n").status, 0);
+
+    const ScriptResult centre = RunScript(te, host, "expect-color Go 7C6CF2\n");
+    EXPECT_EQ(centre.status, 1);
+    EXPECT_NE(centre.err.find("the centre of 'Go' shows 000000"), std::string::npos) << centre.err;
+    const ScriptResult tight = RunScript(te, host, "expect-color Panel F8C050 2\n");
+    EXPECT_EQ(tight.status, 1) << "outside the tolerance";
+    const ScriptResult nowhere = RunScript(te, host, "expect-color-in Switch 7C6CF2\n");
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_NE(nowhere.err.find("no pixel of 'Switch' shows 7C6CF2"), std::string::npos) << nowhere.err;
+  }
+  Host blind(te);
+  const ScriptResult r = RunScript(te, blind, "expect-color Panel FFFFFF\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no picture in this test"), std::string::npos) << r.err;
+  for (const char* bad : {"expect-color Panel #FFFFFF\n", "expect-color Panel FFFFF\n", "expect-color Panel FFFFFF 300\n",
+                          "expect-color-in Panel GGGGGG\n"}) {
+    Host host(te);
+    EXPECT_EQ(RunScript(te, host, bad).status, 1) << bad;
+    EXPECT_EQ(host.frames, 0) << "refused before anything ran: " << bad;
+  }
 }
 
 TEST(Automation, StateLookupAndComparison) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "engine/log.h"
@@ -636,6 +637,23 @@ bool OffscreenTarget::SavePng(const std::string& _path, std::string* _error) {
   if (IMG_SavePNG(m_surface, _path.c_str()) != 0) {
     if (_error) *_error = "the screenshot '" + _path + "' cannot be written: " + IMG_GetError();
     return false;
+  }
+  return true;
+}
+
+bool OffscreenTarget::ReadPixels(engine::Pixels& _out, std::string* _error) const {
+  if (!m_surface) {
+    if (_error) *_error = "nothing to read: the offscreen surface was not made";
+    return false;
+  }
+  // The surface is RGBA32: bytes R, G, B, A in memory order, rows `pitch` apart.
+  _out.width = m_surface->w;
+  _out.height = m_surface->h;
+  _out.rgba.resize(static_cast<size_t>(m_surface->w) * static_cast<size_t>(m_surface->h) * 4);
+  const auto* src = static_cast<const Uint8*>(m_surface->pixels);
+  const size_t rowBytes = static_cast<size_t>(m_surface->w) * 4;
+  for (int y = 0; y < m_surface->h; ++y) {
+    std::memcpy(_out.rgba.data() + static_cast<size_t>(y) * rowBytes, src + static_cast<ptrdiff_t>(y) * m_surface->pitch, rowBytes);
   }
   return true;
 }

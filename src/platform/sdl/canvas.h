@@ -215,6 +215,8 @@ class OffscreenTarget {
   // Draws the list and waits until the surface holds it.
   void Render(const engine::DrawList& _list);
   [[nodiscard]] bool SavePng(const std::string& _path, std::string* _error);
+  // The last frame drawn, at the logical size.
+  [[nodiscard]] bool ReadPixels(engine::Pixels& _out, std::string* _error) const;
   [[nodiscard]] bool created() const noexcept { return m_canvas != nullptr; }
   [[nodiscard]] const Canvas* canvas() const noexcept { return m_canvas.get(); }
   [[nodiscard]] Canvas* canvas() noexcept { return m_canvas.get(); }

@@ -29,6 +29,12 @@ bool SdlRenderer::SaveScreenshot(const engine::DrawList& _list, const std::strin
   return m_impl->offscreen.SavePng(_path, _error);
 }
 
+bool SdlRenderer::ReadPixels(const engine::DrawList& _list, engine::Pixels& _out, std::string* _error) {
+  if (!m_impl->offscreen.Create(m_impl->fonts, _error)) return false;
+  m_impl->offscreen.Render(_list);
+  return m_impl->offscreen.ReadPixels(_out, _error);
+}
+
 bool SdlRenderer::isOffscreen() const noexcept { return m_impl->windowCanvas == nullptr; }
 
 RendererStats SdlRenderer::stats() const noexcept {

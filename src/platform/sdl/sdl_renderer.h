@@ -92,6 +92,7 @@ class SdlRenderer final : public engine::RenderBackend {
   void Draw(const engine::DrawList& _list) override;
   // Draws the frame offscreen at 720 x 1280 and writes it as PNG.
   bool SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) override;
+  bool ReadPixels(const engine::DrawList& _list, engine::Pixels& _out, std::string* _error) override;
 
   [[nodiscard]] bool isOffscreen() const noexcept;
   [[nodiscard]] RendererStats stats() const noexcept;
