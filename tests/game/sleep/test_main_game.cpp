@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "sleep/home_scene.h"
 
@@ -65,6 +66,14 @@ TEST(MainGame, ASleepWalksItsStatesInOrder) {
   ASSERT_TRUE(home.Enter(30, 4));
   MainGame* main = home.mainGame();
   home.Under("MainUICanvas", "SliderTimeLimit")->GetComponent<engine::Slider>()->SetValue(1.0f);
+  // A failed sleep saves nothing: neither record is written from here on.
+  const std::string saveDir = home.world().engine().folders().writable + "/Save/";
+  const auto read = [&](const char* _file) { return engine::ReadWholeFile(saveDir + _file, nullptr, 1 << 20).value_or(""); };
+  const std::string userBefore = read("cpt_j_user_data.bin");
+  const std::string boxBefore = read("j_cpt_user_anima_box_data.bin");
+  ASSERT_FALSE(userBefore.empty());
+  ASSERT_FALSE(boxBefore.empty());
+  const int userSaves = game::GameDataUtility::GetUserData()->saveCount();
   main->BeginSleep();
   EXPECT_EQ(main->m_sleepState, MainGame::SleepState::INITIALIZE);
   home.world().Frames(1);
@@ -93,4 +102,7 @@ TEST(MainGame, ASleepWalksItsStatesInOrder) {
   ASSERT_TRUE(home.world().FramesUntil([&] { return main->m_sleepState == MainGame::SleepState::NONE; }, 120));
   EXPECT_EQ(main->m_sceneState, MainGame::SceneState::FREE);
   EXPECT_EQ(home.Under("MainUICanvas", "SliderTimeLimit")->GetComponent<engine::Slider>()->value(), 0.0f);
+  EXPECT_EQ(game::GameDataUtility::GetUserData()->saveCount(), userSaves);
+  EXPECT_EQ(read("cpt_j_user_data.bin"), userBefore);
+  EXPECT_EQ(read("j_cpt_user_anima_box_data.bin"), boxBefore);
 }
