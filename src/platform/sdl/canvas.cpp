@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "engine/log.h"
@@ -85,6 +86,7 @@ Canvas::Canvas(SDL_Renderer* _renderer, FontLibrary& _fonts) : m_renderer(_rende
   if (SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
     m_fringe = 0.0f;
     m_snapBias = 0.5f;
+    m_software = true;
   }
 }
 
@@ -95,6 +97,7 @@ void Canvas::DropTextures() noexcept {
     if (e.texture) SDL_DestroyTexture(e.texture);
   }
   m_textLru.clear();
+  m_shapes.Clear();
   m_textIndex.clear();
   for (auto& [id, e] : m_spriteTextures) {
     if (e.texture) SDL_DestroyTexture(e.texture);
@@ -337,8 +340,8 @@ void Canvas::DrawShape(const DrawCommand& _c) {
   const engine::Rect& r = _c.rect;
   if (!(r.w > 0.0f) || !(r.h > 0.0f)) return;
   if (_c.color.a <= 0.0f && (!_c.gradient || _c.colorBottom.a <= 0.0f)) return;
-  const bool image = _c.kind == DrawCommand::Kind::IMAGE;
-  const float radius = _c.cornerRadius > 0.0f ? _c.cornerRadius : (image ? PLACEHOLDER_ROUNDING * std::min(r.w, r.h) : 0.0f);
+  const float radius = ShapeRadius(_c);
+  if (m_software && DrawFlatShape(_c, radius)) return;
   shapes::RoundedRectOutline(r, radius, shapes::ArcSegments(radius * m_map.scale), m_outline);
   const Vec2 centre = r.Center();
 
@@ -378,6 +381,113 @@ void Canvas::DrawShape(const DrawCommand& _c) {
   shapes::Rotate(m_points, centre, _c.rotation);
   for (Vec2& p : m_points) p = m_map.ToWindow(p);
   shapes::FillPolygon(m_points, m_colors, m_fringe, m_mesh);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The software renderer's flat shapes
+
+namespace {
+
+int Snap(float _v) noexcept { return static_cast<int>(std::floor(_v + 0.5f)); }
+
+// The part of a rect of `_size` output pixels a horizontal (from the left) or vertical (from the
+// bottom) fill shows, cut at whole pixels; the whole rect for any other fill.
+SDL_Rect FillPart(const DrawCommand& _c, Vec2 _tl, Vec2 _br, const SDL_Rect& _rect) noexcept {
+  SDL_Rect part{0, 0, _rect.w, _rect.h};
+  const float amount = _c.filled ? std::clamp(_c.fillAmount, 0.0f, 1.0f) : 1.0f;
+  if (amount >= 1.0f) return part;
+  if (_c.fillMethod == 0) part.w = std::clamp(Snap(_tl.x + (_br.x - _tl.x) * amount) - _rect.x, 0, _rect.w);
+  if (_c.fillMethod == 1) {
+    part.y = std::clamp(Snap(_tl.y + (_br.y - _tl.y) * (1.0f - amount)) - _rect.y, 0, _rect.h);
+    part.h = _rect.h - part.y;
+  }
+  return part;
+}
+
+// Turned shapes and pies are no rectangles; an empty fill shows nothing at all.
+enum class Upright { NO, EMPTY, YES };
+Upright UprightFill(const DrawCommand& _c) noexcept {
+  if (_c.rotation != 0.0f) return Upright::NO;
+  const float amount = _c.filled ? std::clamp(_c.fillAmount, 0.0f, 1.0f) : 1.0f;
+  if (amount <= 0.0f) return Upright::EMPTY;
+  return amount < 1.0f && _c.fillMethod == 2 ? Upright::NO : Upright::YES;
+}
+
+SDL_Rect Offset(SDL_Rect _r, int _dx, int _dy) noexcept { return {_r.x + _dx, _r.y + _dy, _r.w, _r.h}; }
+
+}  // namespace
+
+float Canvas::ShapeRadius(const DrawCommand& _c) noexcept {
+  const engine::Rect& r = _c.rect;
+  if (_c.cornerRadius > 0.0f) return _c.cornerRadius;
+  return _c.kind == DrawCommand::Kind::IMAGE ? PLACEHOLDER_ROUNDING * std::min(r.w, r.h) : 0.0f;
+}
+
+Canvas::FlatPlan Canvas::PlanFlatShape(const DrawCommand& _c, float _radius) const noexcept {
+  FlatPlan plan;
+  const Upright upright = UprightFill(_c);
+  if (upright == Upright::NO) return plan;
+  plan.kind = FlatPlan::Kind::NOTHING;
+  if (upright == Upright::EMPTY) return plan;
+  // Edges on whole pixels, as the software renderer puts its triangles' corners.
+  const engine::Rect& r = _c.rect;
+  const Vec2 tl = m_map.ToWindow({r.x, r.y});
+  const Vec2 br = m_map.ToWindow({r.x + r.w, r.y + r.h});
+  plan.shape = {Snap(tl.x), Snap(tl.y), Snap(br.x) - Snap(tl.x), Snap(br.y) - Snap(tl.y)};
+  if (plan.shape.w <= 0 || plan.shape.h <= 0) return plan;
+  // The part the fill shows: cut, not squeezed.
+  plan.part = FillPart(_c, tl, br, plan.shape);
+  if (plan.part.w <= 0 || plan.part.h <= 0) return plan;
+  plan.top = ToSdl(_c.color);
+  plan.bottom = _c.gradient ? ToSdl(_c.colorBottom) : plan.top;
+  const float radius = std::min(_radius * m_map.scale, 0.5f * static_cast<float>(std::min(plan.shape.w, plan.shape.h)));
+  plan.radius16 = std::max(0, static_cast<int>(std::lround(radius * 16.0f)));
+  plan.kind = FlatPlan::Kind::DRAW;
+  return plan;
+}
+
+bool Canvas::DrawFlatShape(const DrawCommand& _c, float _radius) {
+  const FlatPlan plan = PlanFlatShape(_c, _radius);
+  if (plan.kind != FlatPlan::Kind::DRAW) return plan.kind == FlatPlan::Kind::NOTHING;
+  const SDL_Rect dst = Offset(plan.part, plan.shape.x, plan.shape.y);
+  const SDL_Color top = plan.top;
+  const SDL_Color bottom = plan.bottom;
+
+  if (plan.radius16 == 0 && top.a == 255 && bottom.a == 255) {
+    // Opaque and square: plain fills, row by row for a gradient, with rows of the same colour
+    // run together. Replacing the pixels is the same as blending an opaque colour, and far faster.
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    if (std::memcmp(&top, &bottom, sizeof top) == 0) {
+      SDL_SetRenderDrawColor(m_renderer, top.r, top.g, top.b, 255);
+      SDL_RenderFillRect(m_renderer, &dst);
+    } else {
+      // Only the rows the clip lets through.
+      SDL_Rect clip{};
+      SDL_RenderGetClipRect(m_renderer, &clip);
+      const int first = SDL_RectEmpty(&clip) ? dst.y : std::max(dst.y, clip.y);
+      const int end = SDL_RectEmpty(&clip) ? dst.y + dst.h : std::min(dst.y + dst.h, clip.y + clip.h);
+      int y = first;
+      while (y < end) {
+        const SDL_Color c = GradientRow(top, bottom, y - plan.shape.y, plan.shape.h);
+        int next = y + 1;
+        for (; next < end; ++next) {
+          const SDL_Color below = GradientRow(top, bottom, next - plan.shape.y, plan.shape.h);
+          if (std::memcmp(&c, &below, sizeof c) != 0) break;
+        }
+        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, 255);
+        const SDL_Rect band{dst.x, y, dst.w, next - y};
+        SDL_RenderFillRect(m_renderer, &band);
+        y = next;
+      }
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    return true;
+  }
+  SDL_Texture* texture = m_shapes.Get(m_renderer, ShapeKey{.width = plan.shape.w, .height = plan.shape.h,
+                                                           .radius = plan.radius16, .top = top, .bottom = bottom});
+  if (!texture) return false;
+  SDL_RenderCopy(m_renderer, texture, &plan.part, &dst);
+  return true;
 }
 
 void Canvas::SubmitMesh() {
@@ -597,7 +707,6 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
 OffscreenTarget::~OffscreenTarget() {
   m_canvas.reset();
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
-  if (m_large) SDL_FreeSurface(m_large);
   if (m_surface) SDL_FreeSurface(m_surface);
 }
 
@@ -605,13 +714,14 @@ bool OffscreenTarget::Create(FontLibrary& _fonts, std::string* _error) {
   if (m_canvas) return true;
   const int w = static_cast<int>(engine::LOGICAL_SCREEN_WIDTH);
   const int h = static_cast<int>(engine::LOGICAL_SCREEN_HEIGHT);
-  m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  m_large = SDL_CreateRGBSurfaceWithFormat(0, w * SUPERSAMPLE, h * SUPERSAMPLE, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!m_surface || !m_large) {
+  // No opacity of its own: a screen is opaque, and blending cannot wear it down. The channel
+  // order is the one the baked textures are made for.
+  m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  if (!m_surface) {
     if (_error) *_error = std::string("the offscreen surface cannot be made: ") + SDL_GetError();
     return false;
   }
-  m_renderer = SDL_CreateSoftwareRenderer(m_large);
+  m_renderer = SDL_CreateSoftwareRenderer(m_surface);
   if (!m_renderer) {
     if (_error) *_error = std::string("the offscreen renderer cannot be made: ") + SDL_GetError();
     return false;
@@ -625,7 +735,6 @@ void OffscreenTarget::Render(const engine::DrawList& _list) {
   m_canvas->Render(_list);
   // The software renderer queues its work; the surface holds the frame only after a flush.
   SDL_RenderFlush(m_renderer);
-  AverageDown2x(*m_large, *m_surface);
 }
 
 bool OffscreenTarget::SavePng(const std::string& _path, std::string* _error) {
@@ -638,41 +747,6 @@ bool OffscreenTarget::SavePng(const std::string& _path, std::string* _error) {
     return false;
   }
   return true;
-}
-
-void AverageDown2x(const SDL_Surface& _from, SDL_Surface& _to) noexcept {
-  static_assert(OffscreenTarget::SUPERSAMPLE == 2, "the averaging below reads 2 x 2 blocks");
-  const int w = std::min(_to.w, _from.w / 2);
-  const int h = std::min(_to.h, _from.h / 2);
-  const auto* src = static_cast<const Uint8*>(_from.pixels);
-  auto* dst = static_cast<Uint8*>(_to.pixels);
-  for (int y = 0; y < h; ++y) {
-    const Uint8* row0 = src + static_cast<ptrdiff_t>(2 * y) * _from.pitch;
-    const Uint8* row1 = row0 + _from.pitch;
-    Uint8* out = dst + static_cast<ptrdiff_t>(y) * _to.pitch;
-    for (int x = 0; x < w; ++x) {
-      const Uint8* p[4] = {row0 + 8 * x, row0 + 8 * x + 4, row1 + 8 * x, row1 + 8 * x + 4};
-      unsigned alpha = 0;
-      unsigned r = 0;
-      unsigned g = 0;
-      unsigned b = 0;
-      for (const Uint8* q : p) {
-        alpha += q[3];
-        r += q[0] * q[3];
-        g += q[1] * q[3];
-        b += q[2] * q[3];
-      }
-      Uint8* o = out + 4 * x;
-      if (alpha == 0) {
-        o[0] = o[1] = o[2] = o[3] = 0;
-        continue;
-      }
-      o[0] = static_cast<Uint8>((r + alpha / 2) / alpha);
-      o[1] = static_cast<Uint8>((g + alpha / 2) / alpha);
-      o[2] = static_cast<Uint8>((b + alpha / 2) / alpha);
-      o[3] = static_cast<Uint8>((alpha + 2) / 4);
-    }
-  }
 }
 
 }  // namespace platform::sdl

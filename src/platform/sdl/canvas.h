@@ -11,6 +11,14 @@
 // first. Either way a translucent edge keeps its colour instead of darkening. A layer whose rect
 // is off the screen draws nothing; one whose texture cannot be made draws its content directly
 // (logged once), without the group's fade.
+//
+// SDL's software renderer (offscreen, and windows without a GPU) fills triangles and blends
+// pixel by pixel through general code; a frame of the home screen took a quarter of a second
+// that way. There the canvas draws with what that renderer does fast, to the same look:
+// upright rectangles (round corners, gradients, fills from the left or the bottom) as rows of
+// plain fills when opaque and square, otherwise as a texture baked once with their colour,
+// opacity and smoothed corners (shape_cache.h), copied as it is. Turned shapes and pie fills
+// stay triangles.
 #pragma once
 
 #include <SDL.h>
@@ -26,6 +34,7 @@
 #include "engine/draw_list.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/shape_cache.h"
 #include "platform/sdl/shapes.h"
 
 namespace platform::sdl {
@@ -94,6 +103,8 @@ class Canvas {
   [[nodiscard]] uint64_t spritesDecoded() const noexcept { return m_spritesDecoded; }
   [[nodiscard]] size_t spritesCached() const noexcept { return m_spriteTextures.size(); }
   [[nodiscard]] uint64_t layersDrawn() const noexcept { return m_layersDrawn; }
+  [[nodiscard]] uint64_t shapesBaked() const noexcept { return m_shapes.baked(); }
+  [[nodiscard]] size_t shapesCached() const noexcept { return m_shapes.cached(); }
 
  private:
   struct TextKey {
@@ -147,6 +158,22 @@ class Canvas {
   // clip and the mapping into it.
   void UseInnermostTarget();
   void DrawShape(const engine::DrawCommand& _c);
+  // The corner radius a shape is drawn with, in logical pixels.
+  [[nodiscard]] static float ShapeRadius(const engine::DrawCommand& _c) noexcept;
+
+  // The software renderer's own way to draw upright rectangles (see shape_cache.h for why).
+  struct FlatPlan {
+    enum class Kind { OTHER, NOTHING, DRAW } kind = Kind::OTHER;  // OTHER: not upright
+    SDL_Rect shape{};  // output pixels, on whole pixels
+    SDL_Rect part{};   // what the fill shows, relative to `shape`
+    int radius16 = 0;  // sixteenths of an output pixel
+    SDL_Color top{};
+    SDL_Color bottom{};
+  };
+  [[nodiscard]] FlatPlan PlanFlatShape(const engine::DrawCommand& _c, float _radius) const noexcept;
+  // Rows of fills when the shape is opaque and square-cornered, a baked texture otherwise.
+  // False when it is not upright or cannot be kept (the caller draws it as triangles).
+  bool DrawFlatShape(const engine::DrawCommand& _c, float _radius);
   void DrawText(const engine::DrawCommand& _c);
   // False when the sprite's texture has no picture (so the caller draws the placeholder).
   bool DrawSprite(const engine::DrawCommand& _c);
@@ -163,11 +190,13 @@ class Canvas {
   // there the edge is hard and corners are rounded to the nearest pixel instead.
   float m_fringe = 1.0f;
   float m_snapBias = 0.0f;
+  bool m_software = false;
   LetterboxMapping m_map;
   TextList m_textLru;  // most recently used first
   std::unordered_map<TextKey, TextList::iterator, TextKeyHash> m_textIndex;
   uint64_t m_textRendered = 0;
   uint64_t m_textReused = 0;
+  ShapeCache m_shapes{SdlRenderer::SHAPE_CACHE_CAPACITY, SdlRenderer::SHAPE_CACHE_BYTES};
   bool m_warnedShapes = false;  // each failure is logged once, not every frame
   bool m_warnedText = false;
   bool m_warnedLayers = false;
@@ -197,15 +226,11 @@ class Canvas {
   std::vector<int> m_spriteIndices;
 };
 
-// A 720 x 1280 RGBA surface for screenshots and offscreen drawing.
-//
-// SDL's software renderer puts triangle corners on whole pixels and has no smoothing of its
-// own. So the frame is drawn at twice the size and averaged down, 2 x 2 pixels to one: round
-// shapes come out smooth and rectangles on whole pixels keep their hard edges.
+// A 720 x 1280 surface for screenshots and offscreen drawing, drawn by SDL's software
+// renderer at its own size: round corners are smoothed by the canvas's baked shapes, text is
+// rasterised at the size it shows.
 class OffscreenTarget {
  public:
-  static constexpr int SUPERSAMPLE = 2;
-
   OffscreenTarget() = default;
   ~OffscreenTarget();
   OffscreenTarget(const OffscreenTarget&) = delete;
@@ -220,14 +245,9 @@ class OffscreenTarget {
   [[nodiscard]] Canvas* canvas() noexcept { return m_canvas.get(); }
 
  private:
-  SDL_Surface* m_large = nullptr;    // drawn into, SUPERSAMPLE times the logical size
   SDL_Renderer* m_renderer = nullptr;
-  SDL_Surface* m_surface = nullptr;  // the frame at the logical size
+  SDL_Surface* m_surface = nullptr;  // the frame, drawn into directly
   std::unique_ptr<Canvas> m_canvas;
 };
-
-// Averages each 2 x 2 block of `_from` into one pixel of `_to` (both RGBA32, `_from` twice the
-// size), weighting colours by their opacity so transparent pixels do not darken edges.
-void AverageDown2x(const SDL_Surface& _from, SDL_Surface& _to) noexcept;
 
 }  // namespace platform::sdl

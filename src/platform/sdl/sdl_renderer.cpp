@@ -42,6 +42,8 @@ RendererStats SdlRenderer::stats() const noexcept {
     s.spritesDecoded += c->spritesDecoded();
     s.spritesCached += c->spritesCached();
     s.layersDrawn += c->layersDrawn();
+    s.shapesBaked += c->shapesBaked();
+    s.shapesCached += c->shapesCached();
   }
   return s;
 }
