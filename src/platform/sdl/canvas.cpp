@@ -92,10 +92,15 @@ Canvas::Canvas(SDL_Renderer* _renderer, FontLibrary& _fonts) : m_renderer(_rende
 
 Canvas::~Canvas() { DropTextures(); }
 
+void Canvas::DestroyText(TextEntry& _entry) noexcept {
+  if (_entry.texture) SDL_DestroyTexture(_entry.texture);
+  for (TextTint& t : _entry.tints) SDL_DestroyTexture(t.texture);
+  _entry.texture = nullptr;
+  _entry.tints.clear();
+}
+
 void Canvas::DropTextures() noexcept {
-  for (TextEntry& e : m_textLru) {
-    if (e.texture) SDL_DestroyTexture(e.texture);
-  }
+  for (TextEntry& e : m_textLru) DestroyText(e);
   m_textLru.clear();
   m_shapes.Clear();
   m_textIndex.clear();
@@ -517,13 +522,19 @@ void Canvas::DrawText(const DrawCommand& _c) {
   const engine::Rect& r = _c.rect;
   const int wrapWidth = r.w > 0.0f ? std::max(0, static_cast<int>(std::floor(r.w * m_map.scale))) : 0;
   const int align = std::clamp(_c.align, 0, 2);
-  const TextEntry* e = FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth,
-                                                .align = align, .bold = _c.bold});
-  if (!e || !e->texture) return;
+  TextEntry* e = FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth,
+                                          .align = align, .bold = _c.bold});
+  if (!e || !e->drawable) return;
 
   const SDL_Color color = ToSdl(_c.color);
-  SDL_SetTextureColorMod(e->texture, color.r, color.g, color.b);
-  SDL_SetTextureAlphaMod(e->texture, color.a);
+  SDL_Texture* texture = e->texture;
+  if (m_software) {
+    texture = TintedText(*e, color);
+    if (!texture) return;
+  } else {
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+  }
   const Vec2 topLeft = m_map.ToWindow({r.x, r.y});
   const float width = r.w * m_map.scale;
   const float height = r.h * m_map.scale;
@@ -536,15 +547,54 @@ void Canvas::DrawText(const DrawCommand& _c) {
   if (_c.rotation == 0.0f) {
     // Whole pixels keep the glyphs as sharp as they were rasterised.
     const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->width, e->height};
-    SDL_RenderCopy(m_renderer, e->texture, nullptr, &dst);
+    SDL_RenderCopy(m_renderer, texture, nullptr, &dst);
   } else {
     const SDL_FRect dst{x, y, w, h};
     const SDL_FPoint pivot{topLeft.x + width * 0.5f - x, topLeft.y + height * 0.5f - y};
-    SDL_RenderCopyExF(m_renderer, e->texture, nullptr, &dst, _c.rotation, &pivot, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(m_renderer, texture, nullptr, &dst, _c.rotation, &pivot, SDL_FLIP_NONE);
   }
 }
 
-const Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
+SDL_Texture* Canvas::TintedText(TextEntry& _entry, SDL_Color _color) {
+  // A few colours per text: the same words are often drawn in two colours in one frame (a
+  // counter and its label), which would otherwise repaint the image twice a frame.
+  constexpr size_t TINTS = 4;
+  const auto same = [&](const TextTint& _t) { return std::memcmp(&_t.color, &_color, sizeof _color) == 0; };
+  if (const auto it = std::find_if(_entry.tints.begin(), _entry.tints.end(), same); it != _entry.tints.end()) {
+    std::rotate(_entry.tints.begin(), it, it + 1);
+    return _entry.tints.front().texture;
+  }
+  const bool opaque = _color.a == 255;
+  TextTint tint{.color = _color, .texture = nullptr};
+  if (_entry.tints.size() >= TINTS) {
+    // The least recently drawn colour gives up its texture.
+    tint.texture = _entry.tints.back().texture;
+    _entry.tints.pop_back();
+    Uint32 format = 0;
+    if (SDL_QueryTexture(tint.texture, &format, nullptr, nullptr, nullptr) != 0 || format != BakedFormat(opaque)) {
+      SDL_DestroyTexture(tint.texture);
+      tint.texture = nullptr;
+    }
+  }
+  if (!tint.texture) {
+    tint.texture = SDL_CreateTexture(m_renderer, BakedFormat(opaque), SDL_TEXTUREACCESS_STATIC, _entry.width, _entry.height);
+    if (!tint.texture) return nullptr;
+    SDL_SetTextureBlendMode(tint.texture, SDL_BLENDMODE_BLEND);
+  }
+  m_tintPixels.resize(_entry.coverage.size());
+  for (size_t i = 0; i < m_tintPixels.size(); ++i) {
+    m_tintPixels[i] = BakedPixel(opaque, _color, (static_cast<uint32_t>(_entry.coverage[i]) * _color.a + 127) / 255);
+  }
+  if (SDL_UpdateTexture(tint.texture, nullptr, m_tintPixels.data(), _entry.width * 4) != 0) {
+    SDL_DestroyTexture(tint.texture);
+    return nullptr;
+  }
+  ++m_textTinted;
+  _entry.tints.insert(_entry.tints.begin(), tint);
+  return tint.texture;
+}
+
+Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   if (const auto it = m_textIndex.find(_key); it != m_textIndex.end()) {
     m_textLru.splice(m_textLru.begin(), m_textLru, it->second);
     ++m_textReused;
@@ -559,15 +609,36 @@ const Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   TTF_SetFontWrappedAlign(font, entry.key.align);
   SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, entry.key.text.c_str(), SDL_Color{255, 255, 255, 255},
                                                          static_cast<Uint32>(entry.key.wrapWidth));
-  if (surface) {
+  if (surface && m_software) {
+    // Only the opacity is kept; the colours are made from it as they are drawn.
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb && SDL_LockSurface(argb) == 0) {
+      entry.width = argb->w;
+      entry.height = argb->h;
+      entry.coverage.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
+      for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+          entry.coverage[static_cast<size_t>(y) * static_cast<size_t>(argb->w) + static_cast<size_t>(x)] =
+              static_cast<uint8_t>(row[x] >> 24);
+        }
+      }
+      SDL_UnlockSurface(argb);
+      entry.drawable = true;
+    }
+    if (argb) SDL_FreeSurface(argb);
+    SDL_FreeSurface(surface);
+  } else if (surface) {
     entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
     entry.width = surface->w;
     entry.height = surface->h;
     SDL_FreeSurface(surface);
     if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    entry.drawable = entry.texture != nullptr;
   }
   // A text that cannot be drawn is remembered too, so it is not tried again every frame.
-  if (!entry.texture && !m_warnedText) {
+  if (!entry.drawable && !m_warnedText) {
     m_warnedText = true;
     engine::Log::Error("text '{}' cannot be drawn: {}", entry.key.text, surface ? SDL_GetError() : TTF_GetError());
   }
@@ -576,7 +647,7 @@ const Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   m_textIndex.emplace(m_textLru.front().key, m_textLru.begin());
   while (m_textLru.size() > SdlRenderer::TEXT_CACHE_CAPACITY) {
     TextEntry& old = m_textLru.back();
-    if (old.texture) SDL_DestroyTexture(old.texture);
+    DestroyText(old);
     m_textIndex.erase(old.key);
     m_textLru.pop_back();
   }

@@ -15,10 +15,11 @@
 // SDL's software renderer (offscreen, and windows without a GPU) fills triangles and blends
 // pixel by pixel through general code; a frame of the home screen took a quarter of a second
 // that way. There the canvas draws with what that renderer does fast, to the same look:
-// upright rectangles (round corners, gradients, fills from the left or the bottom) as rows of
-// plain fills when opaque and square, otherwise as a texture baked once with their colour,
-// opacity and smoothed corners (shape_cache.h), copied as it is. Turned shapes and pie fills
-// stay triangles.
+// - upright rectangles (round corners, gradients, fills from the left or the bottom): opaque
+//   square ones as rows of plain fills, all others as a texture baked once with their colour,
+//   opacity and smoothed corners (shape_cache.h), copied as it is;
+// - text: its image copied into a texture of each colour it is drawn in (a few per text).
+// Turned shapes and pie fills stay triangles.
 #pragma once
 
 #include <SDL.h>
@@ -105,6 +106,7 @@ class Canvas {
   [[nodiscard]] uint64_t layersDrawn() const noexcept { return m_layersDrawn; }
   [[nodiscard]] uint64_t shapesBaked() const noexcept { return m_shapes.baked(); }
   [[nodiscard]] size_t shapesCached() const noexcept { return m_shapes.cached(); }
+  [[nodiscard]] uint64_t textTinted() const noexcept { return m_textTinted; }
 
  private:
   struct TextKey {
@@ -118,9 +120,19 @@ class Canvas {
   struct TextKeyHash {
     size_t operator()(const TextKey& _k) const noexcept;
   };
+  // The text's image in one colour, for the software renderer (see `TextEntry`).
+  struct TextTint {
+    SDL_Color color{};
+    SDL_Texture* texture = nullptr;
+  };
   struct TextEntry {
     TextKey key;
+    // White, tinted as it is drawn. The software renderer's tinted copies are slow, so there
+    // the image is kept as its opacity alone and copied into textures of the colours drawn.
     SDL_Texture* texture = nullptr;
+    std::vector<uint8_t> coverage;
+    std::vector<TextTint> tints;  // most recently drawn first
+    bool drawable = false;
     int width = 0;
     int height = 0;
   };
@@ -174,13 +186,16 @@ class Canvas {
   // Rows of fills when the shape is opaque and square-cornered, a baked texture otherwise.
   // False when it is not upright or cannot be kept (the caller draws it as triangles).
   bool DrawFlatShape(const engine::DrawCommand& _c, float _radius);
+  // The entry's image in the colour, made when missing; null when it cannot be made.
+  SDL_Texture* TintedText(TextEntry& _entry, SDL_Color _color);
+  static void DestroyText(TextEntry& _entry) noexcept;
   void DrawText(const engine::DrawCommand& _c);
   // False when the sprite's texture has no picture (so the caller draws the placeholder).
   bool DrawSprite(const engine::DrawCommand& _c);
   const SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture);
   void SweepSpriteTextures();
   // The cached text image for a key, laid out and rasterised when missing; null on failure.
-  const TextEntry* FindOrRenderText(TextKey&& _key);
+  TextEntry* FindOrRenderText(TextKey&& _key);
   void SubmitMesh();
 
   SDL_Renderer* m_renderer;
@@ -196,6 +211,7 @@ class Canvas {
   std::unordered_map<TextKey, TextList::iterator, TextKeyHash> m_textIndex;
   uint64_t m_textRendered = 0;
   uint64_t m_textReused = 0;
+  uint64_t m_textTinted = 0;
   ShapeCache m_shapes{SdlRenderer::SHAPE_CACHE_CAPACITY, SdlRenderer::SHAPE_CACHE_BYTES};
   bool m_warnedShapes = false;  // each failure is logged once, not every frame
   bool m_warnedText = false;
@@ -224,6 +240,7 @@ class Canvas {
   std::vector<std::vector<engine::Vec2>> m_fillParts;
   std::vector<engine::Vec2> m_piece;
   std::vector<int> m_spriteIndices;
+  std::vector<uint32_t> m_tintPixels;
 };
 
 // A 720 x 1280 surface for screenshots and offscreen drawing, drawn by SDL's software

@@ -44,6 +44,7 @@ RendererStats SdlRenderer::stats() const noexcept {
     s.layersDrawn += c->layersDrawn();
     s.shapesBaked += c->shapesBaked();
     s.shapesCached += c->shapesCached();
+    s.textTinted += c->textTinted();
   }
   return s;
 }

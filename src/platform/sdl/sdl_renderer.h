@@ -78,6 +78,7 @@ struct RendererStats {
   uint64_t layersDrawn = 0;     // layers composited from an offscreen texture
   uint64_t shapesBaked = 0;     // flat shapes drawn into a texture of their own (software renderer)
   size_t shapesCached = 0;      // such textures held now
+  uint64_t textTinted = 0;      // text images copied into a colour (software renderer)
 };
 
 class SdlRenderer final : public engine::RenderBackend {
