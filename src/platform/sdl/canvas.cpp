@@ -389,7 +389,7 @@ void Canvas::DrawShape(const DrawCommand& _c) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The software renderer's flat shapes
+// The software renderer's flat shapes and sprite copies
 
 namespace {
 
@@ -449,6 +449,29 @@ Canvas::FlatPlan Canvas::PlanFlatShape(const DrawCommand& _c, float _radius) con
   plan.radius16 = std::max(0, static_cast<int>(std::lround(radius * 16.0f)));
   plan.kind = FlatPlan::Kind::DRAW;
   return plan;
+}
+
+bool Canvas::PlanSpriteCopy(const DrawCommand& _c, SDL_Rect& _from, SDL_Rect& _to) const noexcept {
+  const SDL_Color tint = ToSdl(_c.color);
+  if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) return false;
+  const Upright upright = UprightFill(_c);
+  if (upright == Upright::NO) return false;
+  _from = _to = SDL_Rect{};
+  if (upright == Upright::EMPTY) return true;
+  const engine::Rect& s = _c.spriteRef->rect();
+  const auto whole = [](float _v) { return _v == std::floor(_v); };
+  if (!whole(s.x) || !whole(s.y) || !whole(s.w) || !whole(s.h)) return false;
+  const engine::Rect& r = _c.rect;
+  const Vec2 tl = m_map.ToWindow({r.x, r.y});
+  const Vec2 br = m_map.ToWindow({r.x + r.w, r.y + r.h});
+  const SDL_Rect dst{Snap(tl.x), Snap(tl.y), Snap(br.x) - Snap(tl.x), Snap(br.y) - Snap(tl.y)};
+  // One texture pixel to one output pixel, so its nine slices (if any) all keep their size too.
+  if (dst.w != static_cast<int>(s.w) || dst.h != static_cast<int>(s.h)) return false;
+  const SDL_Rect part = FillPart(_c, tl, br, dst);
+  if (part.w <= 0 || part.h <= 0) return true;
+  _from = {static_cast<int>(s.x) + part.x, static_cast<int>(s.y) + part.y, part.w, part.h};
+  _to = {dst.x + part.x, dst.y + part.y, part.w, part.h};
+  return true;
 }
 
 bool Canvas::DrawFlatShape(const DrawCommand& _c, float _radius) {
@@ -687,6 +710,15 @@ const Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const en
   SDL_Surface* surface = nullptr;
   if (SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()))) surface = IMG_Load_RW(rw, 1);
   const bool decoded = surface != nullptr;
+  if (surface && m_software && surface->format->format != OPAQUE_BAKED_FORMAT) {
+    // In the target's channel order, copying the picture skips its transparent pixels and
+    // copies its opaque ones (see shape_cache.h).
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, OPAQUE_BAKED_FORMAT, 0);
+    if (converted) {
+      SDL_FreeSurface(surface);
+      surface = converted;
+    }
+  }
   if (surface) {
     entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
     entry.width = surface->w;
@@ -704,11 +736,20 @@ const Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const en
   return m_spriteTextures.emplace(_texture->id(), std::move(entry)).first->second;
 }
 
+bool Canvas::CopySprite(const DrawCommand& _c, const SpriteTexture& _texture) {
+  SDL_Rect from{};
+  SDL_Rect to{};
+  if (!PlanSpriteCopy(_c, from, to)) return false;
+  if (!SDL_RectEmpty(&to)) SDL_RenderCopy(m_renderer, _texture.texture, &from, &to);
+  return true;
+}
+
 bool Canvas::DrawSprite(const DrawCommand& _c) {
   const engine::Rect& r = _c.rect;
   const SpriteTexture& tex = FindOrDecode(_c.spriteRef->texture());
   if (!tex.texture) return false;
   if (!(r.w > 0.0f) || !(r.h > 0.0f) || _c.color.a <= 0.0f) return true;
+  if (m_software && CopySprite(_c, tex)) return true;
 
   // The part of the rect that shows, as convex pieces in logical pixels.
   shapes::RoundedRectOutline(r, 0.0f, 0, m_outline);

@@ -18,8 +18,9 @@
 // - upright rectangles (round corners, gradients, fills from the left or the bottom): opaque
 //   square ones as rows of plain fills, all others as a texture baked once with their colour,
 //   opacity and smoothed corners (shape_cache.h), copied as it is;
+// - untinted upright sprites shown at their own size: plain copies of their pixels;
 // - text: its image copied into a texture of each colour it is drawn in (a few per text).
-// Turned shapes and pie fills stay triangles.
+// Turned shapes, pie fills and scaled or tinted sprites stay triangles.
 #pragma once
 
 #include <SDL.h>
@@ -173,7 +174,8 @@ class Canvas {
   // The corner radius a shape is drawn with, in logical pixels.
   [[nodiscard]] static float ShapeRadius(const engine::DrawCommand& _c) noexcept;
 
-  // The software renderer's own way to draw upright rectangles (see shape_cache.h for why).
+  // The software renderer's own ways to draw (see shape_cache.h for why): upright rectangles as
+  // fills or baked textures, sprites at their own size as plain copies.
   struct FlatPlan {
     enum class Kind { OTHER, NOTHING, DRAW } kind = Kind::OTHER;  // OTHER: not upright
     SDL_Rect shape{};  // output pixels, on whole pixels
@@ -183,6 +185,9 @@ class Canvas {
     SDL_Color bottom{};
   };
   [[nodiscard]] FlatPlan PlanFlatShape(const engine::DrawCommand& _c, float _radius) const noexcept;
+  // Where an untinted upright sprite at its own size copies from and to (empty when nothing
+  // shows); false when the sprite is not drawn so.
+  [[nodiscard]] bool PlanSpriteCopy(const engine::DrawCommand& _c, SDL_Rect& _from, SDL_Rect& _to) const noexcept;
   // Rows of fills when the shape is opaque and square-cornered, a baked texture otherwise.
   // False when it is not upright or cannot be kept (the caller draws it as triangles).
   bool DrawFlatShape(const engine::DrawCommand& _c, float _radius);
@@ -192,6 +197,9 @@ class Canvas {
   void DrawText(const engine::DrawCommand& _c);
   // False when the sprite's texture has no picture (so the caller draws the placeholder).
   bool DrawSprite(const engine::DrawCommand& _c);
+  // The software renderer's way to draw an upright, untinted sprite shown at its own size: a
+  // plain copy of its pixels. False when the sprite is not drawn so.
+  bool CopySprite(const engine::DrawCommand& _c, const SpriteTexture& _texture);
   const SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture);
   void SweepSpriteTextures();
   // The cached text image for a key, laid out and rasterised when missing; null on failure.
