@@ -124,27 +124,47 @@ void Canvas::Render(const engine::DrawList& _list) {
   SDL_RenderSetClipRect(m_renderer, nullptr);
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(m_renderer, BAR_COLOR.r, BAR_COLOR.g, BAR_COLOR.b, BAR_COLOR.a);
-  SDL_RenderClear(m_renderer);
-  if (m_map.IsEmpty()) return;
-
   const SDL_Rect screen{static_cast<int>(m_map.offsetX), static_cast<int>(m_map.offsetY),
                         static_cast<int>(std::lround(m_map.width)), static_cast<int>(std::lround(m_map.height))};
+  if (m_software && !m_map.IsEmpty()) {
+    // Every pixel is filled each frame anyway: clearing the screen's part too would be a
+    // second pass over the whole output for nothing.
+    const int right = screen.x + screen.w;
+    const int bottom = screen.y + screen.h;
+    const SDL_Rect bars[4] = {{0, 0, outputWidth, screen.y},
+                              {0, bottom, outputWidth, outputHeight - bottom},
+                              {0, screen.y, screen.x, screen.h},
+                              {right, screen.y, outputWidth - right, screen.h}};
+    for (const SDL_Rect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(m_renderer, &bar);
+    }
+  } else {
+    SDL_RenderClear(m_renderer);
+  }
+  if (m_map.IsEmpty()) return;
+
+  ++m_frame;
+  SweepSpriteTextures();
+  m_mesh.Clear();
+  m_openLayers.clear();
+  m_occluders.clear();
+  if (m_software) FindOccluders(_list);
+
+  // The screen in its clear colour, where no opaque command will cover it anyway.
   const SDL_Color clear = ToSdl(_list.clearColor);
   SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderFillRect(m_renderer, &screen);
+  VisibleParts(screen, 0, m_visible);
+  for (const SDL_Rect& piece : m_visible) SDL_RenderFillRect(m_renderer, &piece);
   // Nothing spills into the bars, whatever the layout does near the edges.
   SDL_RenderSetClipRect(m_renderer, &screen);
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
   m_baseTarget = SDL_GetRenderTarget(m_renderer);
   m_outputMap = m_map;
   m_screenClip = screen;
-  m_openLayers.clear();
 
-  ++m_frame;
-  SweepSpriteTextures();
-  m_mesh.Clear();
   size_t skipped = 0;  // depth inside a layer that shows nothing
-  for (const DrawCommand& c : _list.commands) {
+  for (m_command = 0; m_command < _list.commands.size(); ++m_command) {
+    const DrawCommand& c = _list.commands[m_command];
     if (skipped > 0) {
       if (c.kind == DrawCommand::Kind::LAYER_BEGIN) ++skipped;
       if (c.kind == DrawCommand::Kind::LAYER_END) --skipped;
@@ -389,7 +409,7 @@ void Canvas::DrawShape(const DrawCommand& _c) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The software renderer's flat shapes and sprite copies
+// The software renderer's flat shapes, sprite copies and occlusion
 
 namespace {
 
@@ -484,26 +504,25 @@ bool Canvas::DrawFlatShape(const DrawCommand& _c, float _radius) {
   if (plan.radius16 == 0 && top.a == 255 && bottom.a == 255) {
     // Opaque and square: plain fills, row by row for a gradient, with rows of the same colour
     // run together. Replacing the pixels is the same as blending an opaque colour, and far faster.
+    VisibleParts(dst, m_command + 1, m_visible);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    if (std::memcmp(&top, &bottom, sizeof top) == 0) {
-      SDL_SetRenderDrawColor(m_renderer, top.r, top.g, top.b, 255);
-      SDL_RenderFillRect(m_renderer, &dst);
-    } else {
-      // Only the rows the clip lets through.
-      SDL_Rect clip{};
-      SDL_RenderGetClipRect(m_renderer, &clip);
-      const int first = SDL_RectEmpty(&clip) ? dst.y : std::max(dst.y, clip.y);
-      const int end = SDL_RectEmpty(&clip) ? dst.y + dst.h : std::min(dst.y + dst.h, clip.y + clip.h);
-      int y = first;
-      while (y < end) {
+    const bool flat = std::memcmp(&top, &bottom, sizeof top) == 0;
+    if (flat) SDL_SetRenderDrawColor(m_renderer, top.r, top.g, top.b, 255);
+    for (const SDL_Rect& piece : m_visible) {
+      if (flat) {
+        SDL_RenderFillRect(m_renderer, &piece);
+        continue;
+      }
+      int y = piece.y;
+      while (y < piece.y + piece.h) {
         const SDL_Color c = GradientRow(top, bottom, y - plan.shape.y, plan.shape.h);
         int next = y + 1;
-        for (; next < end; ++next) {
+        for (; next < piece.y + piece.h; ++next) {
           const SDL_Color below = GradientRow(top, bottom, next - plan.shape.y, plan.shape.h);
           if (std::memcmp(&c, &below, sizeof c) != 0) break;
         }
         SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, 255);
-        const SDL_Rect band{dst.x, y, dst.w, next - y};
+        const SDL_Rect band{piece.x, y, piece.w, next - y};
         SDL_RenderFillRect(m_renderer, &band);
         y = next;
       }
@@ -514,8 +533,79 @@ bool Canvas::DrawFlatShape(const DrawCommand& _c, float _radius) {
   SDL_Texture* texture = m_shapes.Get(m_renderer, ShapeKey{.width = plan.shape.w, .height = plan.shape.h,
                                                            .radius = plan.radius16, .top = top, .bottom = bottom});
   if (!texture) return false;
-  SDL_RenderCopy(m_renderer, texture, &plan.part, &dst);
+  VisibleParts(dst, m_command + 1, m_visible);
+  for (const SDL_Rect& piece : m_visible) {
+    const SDL_Rect src = Offset(piece, -plan.shape.x, -plan.shape.y);
+    SDL_RenderCopy(m_renderer, texture, &src, &piece);
+  }
   return true;
+}
+
+void Canvas::FindOccluders(const engine::DrawList& _list) {
+  size_t depth = 0;  // inside layers, commands draw into pictures of their own
+  for (size_t i = 0; i < _list.commands.size(); ++i) {
+    const DrawCommand& c = _list.commands[i];
+    if (c.kind == DrawCommand::Kind::LAYER_BEGIN) ++depth;
+    if (c.kind == DrawCommand::Kind::LAYER_END && depth > 0) --depth;
+    if (depth > 0 || (c.kind != DrawCommand::Kind::RECT && c.kind != DrawCommand::Kind::IMAGE)) continue;
+    const engine::Rect& r = c.rect;
+    if (!(r.w > 0.0f) || !(r.h > 0.0f)) continue;
+    // The same choices as drawing makes: a sprite with a picture, else the shape.
+    if (c.kind == DrawCommand::Kind::IMAGE && c.spriteRef && c.spriteRef->texture()) {
+      SpriteTexture& tex = FindOrDecode(c.spriteRef->texture());
+      if (tex.texture) {
+        SDL_Rect from{};
+        SDL_Rect to{};
+        if (c.color.a <= 0.0f || !PlanSpriteCopy(c, from, to) || SDL_RectEmpty(&to)) continue;
+        const SDL_Rect inside = SpriteInterior(tex, *c.spriteRef);
+        SDL_Rect hit{};
+        if (SDL_IntersectRect(&inside, &from, &hit)) m_occluders.push_back({i, Offset(hit, to.x - from.x, to.y - from.y)});
+        continue;
+      }
+    }
+    const FlatPlan plan = PlanFlatShape(c, ShapeRadius(c));
+    if (plan.kind != FlatPlan::Kind::DRAW || plan.top.a != 255 || plan.bottom.a != 255) continue;
+    // A rounded rectangle is opaque over a cross: full width between its corners' rows, full
+    // height between their columns.
+    const SDL_Rect shown = Offset(plan.part, plan.shape.x, plan.shape.y);
+    const int inset = (plan.radius16 + 15) / 16;
+    const SDL_Rect bands[2] = {{plan.shape.x, plan.shape.y + inset, plan.shape.w, plan.shape.h - 2 * inset},
+                               {plan.shape.x + inset, plan.shape.y, plan.shape.w - 2 * inset, plan.shape.h}};
+    for (const SDL_Rect& band : bands) {
+      SDL_Rect hit{};
+      if (SDL_IntersectRect(&band, &shown, &hit)) m_occluders.push_back({i, hit});
+      if (inset == 0) break;
+    }
+  }
+}
+
+void Canvas::VisibleParts(const SDL_Rect& _area, size_t _from, std::vector<SDL_Rect>& _out) const {
+  _out.clear();
+  if (_area.w <= 0 || _area.h <= 0) return;
+  _out.push_back(_area);
+  // Inside a layer, what comes later in the list is drawn elsewhere.
+  if (!m_openLayers.empty()) return;
+  // Enough pieces to cut a shape around a few covers; past that, drawing a hidden pixel is
+  // cheaper than cutting further.
+  constexpr size_t MAX_PIECES = 24;
+  for (const Occluder& o : m_occluders) {
+    if (o.command < _from) continue;
+    for (size_t k = _out.size(); k-- > 0;) {
+      const SDL_Rect piece = _out[k];
+      SDL_Rect hit{};
+      if (!SDL_IntersectRect(&piece, &o.rect, &hit)) continue;
+      if (_out.size() + 3 > MAX_PIECES) return;
+      _out.erase(_out.begin() + static_cast<ptrdiff_t>(k));
+      const SDL_Rect rest[4] = {{piece.x, piece.y, piece.w, hit.y - piece.y},
+                                {piece.x, hit.y + hit.h, piece.w, piece.y + piece.h - hit.y - hit.h},
+                                {piece.x, hit.y, hit.x - piece.x, hit.h},
+                                {hit.x + hit.w, hit.y, piece.x + piece.w - hit.x - hit.w, hit.h}};
+      for (const SDL_Rect& part : rest) {
+        if (part.w > 0 && part.h > 0) _out.push_back(part);
+      }
+    }
+    if (_out.empty()) return;
+  }
 }
 
 void Canvas::SubmitMesh() {
@@ -692,7 +782,7 @@ void Canvas::SweepSpriteTextures() {
   }
 }
 
-const Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture) {
+Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture) {
   if (const auto it = m_spriteTextures.find(_texture->id()); it != m_spriteTextures.end()) {
     it->second.lastDrawn = m_frame;
     return it->second;
@@ -705,7 +795,7 @@ const Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const en
     if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
     m_spriteTextures.erase(oldest);
   }
-  SpriteTexture entry{.source = _texture, .texture = nullptr, .width = 0, .height = 0, .lastDrawn = m_frame};
+  SpriteTexture entry{.source = _texture, .texture = nullptr, .width = 0, .height = 0, .lastDrawn = m_frame, .opaque = {}, .interiors = {}};
   const std::string& png = _texture->png();
   SDL_Surface* surface = nullptr;
   if (SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()))) surface = IMG_Load_RW(rw, 1);
@@ -718,6 +808,18 @@ const Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const en
       SDL_FreeSurface(surface);
       surface = converted;
     }
+  }
+  if (surface && m_software && surface->format->format == OPAQUE_BAKED_FORMAT && SDL_LockSurface(surface) == 0) {
+    // Where the picture is opaque, for leaving out what it covers.
+    entry.opaque.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                          static_cast<ptrdiff_t>(y) * surface->pitch);
+      for (int x = 0; x < surface->w; ++x) {
+        entry.opaque[static_cast<size_t>(y) * static_cast<size_t>(surface->w) + static_cast<size_t>(x)] = (row[x] >> 24) == 255;
+      }
+    }
+    SDL_UnlockSurface(surface);
   }
   if (surface) {
     entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
@@ -740,8 +842,50 @@ bool Canvas::CopySprite(const DrawCommand& _c, const SpriteTexture& _texture) {
   SDL_Rect from{};
   SDL_Rect to{};
   if (!PlanSpriteCopy(_c, from, to)) return false;
-  if (!SDL_RectEmpty(&to)) SDL_RenderCopy(m_renderer, _texture.texture, &from, &to);
+  VisibleParts(to, m_command + 1, m_visible);
+  for (const SDL_Rect& piece : m_visible) {
+    const SDL_Rect src = Offset(piece, from.x - to.x, from.y - to.y);
+    SDL_RenderCopy(m_renderer, _texture.texture, &src, &piece);
+  }
   return true;
+}
+
+SDL_Rect Canvas::SpriteInterior(SpriteTexture& _texture, const engine::Sprite& _sprite) {
+  const engine::Rect& s = _sprite.rect();
+  const SDL_Rect area{static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.w), static_cast<int>(s.h)};
+  const auto part = [](int _v) { return static_cast<uint64_t>(static_cast<uint16_t>(_v)); };
+  const uint64_t key = part(area.x) << 48 | part(area.y) << 32 | part(area.w) << 16 | part(area.h);
+  if (const auto it = _texture.interiors.find(key); it != _texture.interiors.end()) return it->second;
+  // The largest rectangle of opaque pixels, row by row from the heights of the opaque columns
+  // ending there.
+  SDL_Rect best{};
+  SDL_Rect texture{0, 0, _texture.width, _texture.height};
+  SDL_Rect within{};
+  if (!_texture.opaque.empty() && SDL_IntersectRect(&area, &texture, &within)) {
+    std::vector<int> heights(static_cast<size_t>(within.w) + 1, 0);
+    std::vector<int> stack;
+    for (int y = within.y; y < within.y + within.h; ++y) {
+      for (int x = 0; x < within.w; ++x) {
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(_texture.width) + static_cast<size_t>(within.x + x);
+        heights[static_cast<size_t>(x)] = _texture.opaque[at] ? heights[static_cast<size_t>(x)] + 1 : 0;
+      }
+      stack.clear();
+      for (int x = 0; x <= within.w; ++x) {
+        while (!stack.empty() && heights[static_cast<size_t>(stack.back())] >= heights[static_cast<size_t>(x)]) {
+          const int h = heights[static_cast<size_t>(stack.back())];
+          stack.pop_back();
+          const int left = stack.empty() ? 0 : stack.back() + 1;
+          if (h * (x - left) > best.w * best.h) best = {within.x + left, y - h + 1, x - left, h};
+        }
+        stack.push_back(x);
+      }
+    }
+  }
+  // An atlas has a bounded number of sprites; the bound only guards against endless new rects.
+  constexpr size_t REMEMBERED = 1024;
+  if (_texture.interiors.size() >= REMEMBERED) _texture.interiors.clear();
+  _texture.interiors.emplace(key, best);
+  return best;
 }
 
 bool Canvas::DrawSprite(const DrawCommand& _c) {

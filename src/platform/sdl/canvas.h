@@ -19,7 +19,9 @@
 //   square ones as rows of plain fills, all others as a texture baked once with their colour,
 //   opacity and smoothed corners (shape_cache.h), copied as it is;
 // - untinted upright sprites shown at their own size: plain copies of their pixels;
-// - text: its image copied into a texture of each colour it is drawn in (a few per text).
+// - text: its image copied into a texture of each colour it is drawn in (a few per text);
+// - what a later opaque fill or copy will cover (outside layers) is left out of the fills and
+//   copies before it, so the background under a panel is not blended only to be hidden.
 // Turned shapes, pie fills and scaled or tinted sprites stay triangles.
 #pragma once
 
@@ -145,6 +147,10 @@ class Canvas {
     int width = 0;
     int height = 0;
     uint64_t lastDrawn = 0;  // frame number
+    // Software renderer: which pixels are opaque, and the largest opaque rectangle of each
+    // sprite rect asked about (keyed by the rect's x, y, w, h, 16 bits each).
+    std::vector<bool> opaque;
+    std::unordered_map<uint64_t, SDL_Rect> interiors;
   };
 
   // A texture kept for layers at one nesting depth, grown as larger layers need it.
@@ -175,7 +181,8 @@ class Canvas {
   [[nodiscard]] static float ShapeRadius(const engine::DrawCommand& _c) noexcept;
 
   // The software renderer's own ways to draw (see shape_cache.h for why): upright rectangles as
-  // fills or baked textures, sprites at their own size as plain copies.
+  // fills or baked textures, sprites at their own size as plain copies, and nothing of either
+  // where a later command of the same kind is sure to cover it with opaque pixels.
   struct FlatPlan {
     enum class Kind { OTHER, NOTHING, DRAW } kind = Kind::OTHER;  // OTHER: not upright
     SDL_Rect shape{};  // output pixels, on whole pixels
@@ -184,6 +191,10 @@ class Canvas {
     SDL_Color top{};
     SDL_Color bottom{};
   };
+  struct Occluder {
+    size_t command = 0;  // index in the list
+    SDL_Rect rect{};     // output pixels
+  };
   [[nodiscard]] FlatPlan PlanFlatShape(const engine::DrawCommand& _c, float _radius) const noexcept;
   // Where an untinted upright sprite at its own size copies from and to (empty when nothing
   // shows); false when the sprite is not drawn so.
@@ -191,6 +202,13 @@ class Canvas {
   // Rows of fills when the shape is opaque and square-cornered, a baked texture otherwise.
   // False when it is not upright or cannot be kept (the caller draws it as triangles).
   bool DrawFlatShape(const engine::DrawCommand& _c, float _radius);
+  // The opaque parts of what the list's commands outside layers draw as fills and copies.
+  void FindOccluders(const engine::DrawList& _list);
+  // `_area` without what the commands from index `_from` on cover, as rects that do not
+  // overlap (all of it while a layer is open: later commands may draw elsewhere).
+  void VisibleParts(const SDL_Rect& _area, size_t _from, std::vector<SDL_Rect>& _out) const;
+  // The largest opaque rectangle of the sprite's part of its texture (texture pixels).
+  SDL_Rect SpriteInterior(SpriteTexture& _texture, const engine::Sprite& _sprite);
   // The entry's image in the colour, made when missing; null when it cannot be made.
   SDL_Texture* TintedText(TextEntry& _entry, SDL_Color _color);
   static void DestroyText(TextEntry& _entry) noexcept;
@@ -200,7 +218,7 @@ class Canvas {
   // The software renderer's way to draw an upright, untinted sprite shown at its own size: a
   // plain copy of its pixels. False when the sprite is not drawn so.
   bool CopySprite(const engine::DrawCommand& _c, const SpriteTexture& _texture);
-  const SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture);
+  SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture);
   void SweepSpriteTextures();
   // The cached text image for a key, laid out and rasterised when missing; null on failure.
   TextEntry* FindOrRenderText(TextKey&& _key);
@@ -249,6 +267,9 @@ class Canvas {
   std::vector<engine::Vec2> m_piece;
   std::vector<int> m_spriteIndices;
   std::vector<uint32_t> m_tintPixels;
+  std::vector<Occluder> m_occluders;  // in list order
+  size_t m_command = 0;               // the command being drawn
+  std::vector<SDL_Rect> m_visible;
 };
 
 // A 720 x 1280 surface for screenshots and offscreen drawing, drawn by SDL's software

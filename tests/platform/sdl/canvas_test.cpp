@@ -346,6 +346,75 @@ TEST_F(SoftwarePaths, StackedTranslucencyStaysAccurateAndTheScreenOpaque) {
   EXPECT_TRUE(ColorNear(p.At(200, 200), {expected, expected, expected, 255}, 2));
 }
 
+// ---- covered parts left out
+
+TEST_F(SoftwarePaths, LeavingOutCoveredPartsChangesNothingThatShows) {
+  // The same screen twice: with opaque covers, and with covers a hair short of opaque (which
+  // hide nothing). Every pixel must agree, give or take that hair and the rounding of the
+  // covers' smoothed edges (blended by another of SDL's routines when opaque: see shape_cache.h).
+  const auto screen = [](float _cover) {
+    engine::Color blue = Rgb(0x40, 0x60, 0xF0);
+    blue.a = _cover;
+    DrawCommand text;
+    text.kind = DrawCommand::Kind::TEXT;
+    text.rect = {100, 420, 520, 100};
+    text.text = "covered 12:30";
+    text.fontSize = 56.0f;
+    text.color = Rgb(0, 0, 0);
+    DrawCommand background = Gradient({0, 0, 720, 1280}, Rgb(0xFF, 0xE8, 0xF0, _cover), Rgb(0xE4, 0xEE, 0xFF, _cover));
+    return On(PINK, {background, Shape({100, 360, 520, 520}, Rgb(255, 255, 255, 0.5f), 260.0f),
+                     Gradient({0, 900, 720, 380}, Rgb(0, 0, 0, 0.2f), Rgb(0, 0, 0, 0.6f)), text,
+                     Shape({140, 400, 440, 440}, blue, 40.0f), Shape({0, 1000, 300, 100}, blue),
+                     Shape({250, 950, 300, 300}, Rgb(255, 0, 0, 0.4f), 50.0f), Shape({200, 1100, 400, 60}, blue, 30.0f)});
+  };
+  const Pixels covered = Shoot(screen(1.0f));
+  const Pixels reference = Shoot(screen(254.0f / 255.0f));
+  for (int y = 0; y < 1280; y += 3) {
+    for (int x = 0; x < 720; x += 3) ASSERT_TRUE(ColorNear(covered.At(x, y), reference.At(x, y), 4)) << x << ", " << y;
+  }
+}
+
+TEST_F(SoftwarePaths, ACoverOnlyHidesWhatCameBeforeIt) {
+  const Pixels p = Shoot(On(PINK, {Shape({100, 100, 200, 200}, Rgb(0, 0, 255)), Shape({100, 100, 200, 200}, Rgb(255, 0, 0, 0.5f))}));
+  EXPECT_TRUE(ColorNear(p.At(200, 200), {128, 0, 128, 255}, 2));
+}
+
+TEST_F(SoftwarePaths, ARoundedCoverLeavesItsCornersShowing) {
+  const Pixels p = Shoot(On(PINK, {Shape({0, 0, 720, 1280}, Rgb(0, 255, 0, 0.5f)), Shape({100, 100, 400, 400}, Rgb(0, 0, 255), 80.0f)}));
+  const Rgba green = Blend(PINK, Rgb(0, 255, 0), 0.5f);
+  EXPECT_TRUE(ColorNear(p.At(103, 103), green, 2)) << "in the cut corner";
+  EXPECT_TRUE(ColorNear(p.At(300, 300), {0, 0, 255, 255}, 0));
+  EXPECT_TRUE(ColorNear(p.At(101, 300), {0, 0, 255, 255}, 0)) << "the straight side";
+}
+
+TEST_F(SoftwarePaths, ACoverInsideALayerHidesNothingOutsideIt) {
+  // The layer's picture is composited at half opacity: what is under it still shows.
+  DrawCommand begin;
+  begin.kind = DrawCommand::Kind::LAYER_BEGIN;
+  begin.rect = {100, 100, 200, 200};
+  DrawCommand end;
+  end.kind = DrawCommand::Kind::LAYER_END;
+  end.color = Rgb(255, 255, 255, 0.5f);
+  const Pixels p = Shoot(On({255, 255, 255, 255}, {Shape({100, 100, 200, 200}, Rgb(255, 0, 0)), begin,
+                                                   Shape({100, 100, 200, 200}, Rgb(0, 0, 255)), end}));
+  EXPECT_TRUE(ColorNear(p.At(200, 200), {128, 0, 128, 255}, 2));
+}
+
+TEST_F(SoftwarePaths, WhatALayerHoldsIsNotCutByCoversOutsideIt) {
+  // Inside its texture the layer's square is drawn near the texture's top-left, where the later
+  // cover lies on the screen: the two must not be confused.
+  DrawCommand begin;
+  begin.kind = DrawCommand::Kind::LAYER_BEGIN;
+  begin.rect = {400, 600, 100, 100};
+  DrawCommand end;
+  end.kind = DrawCommand::Kind::LAYER_END;
+  end.color = Rgb(255, 255, 255);
+  const Pixels p = Shoot(On({255, 255, 255, 255}, {begin, Shape({400, 600, 100, 100}, Rgb(255, 0, 0, 0.5f), 10.0f), end,
+                                                   Shape({0, 0, 200, 200}, Rgb(0, 0, 255))}));
+  EXPECT_TRUE(ColorNear(p.At(450, 650), {255, 128, 128, 255}, 2));
+  EXPECT_TRUE(ColorNear(p.At(100, 100), {0, 0, 255, 255}, 0));
+}
+
 TEST(CanvasWindow, RoundCornersAreSmoothInAScaledWindowToo) {
   // A window's software renderer draws the same baked shapes at the window's scale.
   TtfSession ttf;

@@ -219,6 +219,23 @@ TEST_F(SpriteDrawing, AtItsOwnSizeAFillCutsAtWholePixels) {
   EXPECT_TRUE(ColorNear(p.At(330, 220), {255, 255, 0, 255}, 0));
 }
 
+TEST_F(SpriteDrawing, WhatShowsThroughASpritesClearPartsIsNotLeftOut) {
+  // Under an opaque sprite the covered part of a shape may be left out; under its clear border
+  // and its half-transparent column the shape must still show.
+  auto sprite = std::make_shared<const engine::Sprite>("quarters", MakeTexture(QuartersImage()));
+  DrawList list = Listing(DrawCommand{});
+  list.commands[0].rect = {90, 190, 60, 50};
+  list.commands[0].color = Rgb(0, 255, 255, 0.5f);
+  list.commands.push_back(SpriteCommand({100, 200, 40, 30}, sprite));
+  const Pixels p = Shoot(list);
+  const Rgba cyan{0, 128, 128, 255};
+  EXPECT_TRUE(ColorNear(p.At(101, 201), cyan, 2)) << "the clear border";
+  EXPECT_TRUE(ColorNear(p.At(138, 228), cyan, 2));
+  EXPECT_TRUE(ColorNear(p.At(95, 215), cyan, 2)) << "beside the sprite";
+  EXPECT_TRUE(ColorNear(p.At(110, 210), {128, 192, 192, 255}, 4)) << "half white over the cyan";
+  EXPECT_TRUE(ColorNear(p.At(115, 210), RED, 0));
+}
+
 TEST_F(SpriteDrawing, DecodesATextureOnceAndForgetsItWhenItDies) {
   auto texture = TwoColourTexture();
   auto a = std::make_shared<const engine::Sprite>("a", texture, engine::Rect{0, 0, 8, 16});
