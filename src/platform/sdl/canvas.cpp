@@ -86,16 +86,23 @@ Canvas::Canvas(SDL_Renderer* _renderer, FontLibrary& _fonts) : m_renderer(_rende
   if (SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
     m_fringe = 0.0f;
     m_snapBias = 0.5f;
+    m_software = true;
   }
 }
 
 Canvas::~Canvas() { DropTextures(); }
 
+void Canvas::DestroyText(TextEntry& _entry) noexcept {
+  if (_entry.texture) SDL_DestroyTexture(_entry.texture);
+  for (TextTint& t : _entry.tints) SDL_DestroyTexture(t.texture);
+  _entry.texture = nullptr;
+  _entry.tints.clear();
+}
+
 void Canvas::DropTextures() noexcept {
-  for (TextEntry& e : m_textLru) {
-    if (e.texture) SDL_DestroyTexture(e.texture);
-  }
+  for (TextEntry& e : m_textLru) DestroyText(e);
   m_textLru.clear();
+  m_shapes.Clear();
   m_textIndex.clear();
   for (auto& [id, e] : m_spriteTextures) {
     if (e.texture) SDL_DestroyTexture(e.texture);
@@ -117,27 +124,47 @@ void Canvas::Render(const engine::DrawList& _list) {
   SDL_RenderSetClipRect(m_renderer, nullptr);
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(m_renderer, BAR_COLOR.r, BAR_COLOR.g, BAR_COLOR.b, BAR_COLOR.a);
-  SDL_RenderClear(m_renderer);
-  if (m_map.IsEmpty()) return;
-
   const SDL_Rect screen{static_cast<int>(m_map.offsetX), static_cast<int>(m_map.offsetY),
                         static_cast<int>(std::lround(m_map.width)), static_cast<int>(std::lround(m_map.height))};
+  if (m_software && !m_map.IsEmpty()) {
+    // Every pixel is filled each frame anyway: clearing the screen's part too would be a
+    // second pass over the whole output for nothing.
+    const int right = screen.x + screen.w;
+    const int bottom = screen.y + screen.h;
+    const SDL_Rect bars[4] = {{0, 0, outputWidth, screen.y},
+                              {0, bottom, outputWidth, outputHeight - bottom},
+                              {0, screen.y, screen.x, screen.h},
+                              {right, screen.y, outputWidth - right, screen.h}};
+    for (const SDL_Rect& bar : bars) {
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(m_renderer, &bar);
+    }
+  } else {
+    SDL_RenderClear(m_renderer);
+  }
+  if (m_map.IsEmpty()) return;
+
+  ++m_frame;
+  SweepSpriteTextures();
+  m_mesh.Clear();
+  m_openLayers.clear();
+  m_occluders.clear();
+  if (m_software) FindOccluders(_list);
+
+  // The screen in its clear colour, where no opaque command will cover it anyway.
   const SDL_Color clear = ToSdl(_list.clearColor);
   SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderFillRect(m_renderer, &screen);
+  VisibleParts(screen, 0, m_visible);
+  for (const SDL_Rect& piece : m_visible) SDL_RenderFillRect(m_renderer, &piece);
   // Nothing spills into the bars, whatever the layout does near the edges.
   SDL_RenderSetClipRect(m_renderer, &screen);
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
   m_baseTarget = SDL_GetRenderTarget(m_renderer);
   m_outputMap = m_map;
   m_screenClip = screen;
-  m_openLayers.clear();
 
-  ++m_frame;
-  SweepSpriteTextures();
-  m_mesh.Clear();
   size_t skipped = 0;  // depth inside a layer that shows nothing
-  for (const DrawCommand& c : _list.commands) {
+  for (m_command = 0; m_command < _list.commands.size(); ++m_command) {
+    const DrawCommand& c = _list.commands[m_command];
     if (skipped > 0) {
       if (c.kind == DrawCommand::Kind::LAYER_BEGIN) ++skipped;
       if (c.kind == DrawCommand::Kind::LAYER_END) --skipped;
@@ -338,8 +365,8 @@ void Canvas::DrawShape(const DrawCommand& _c) {
   const engine::Rect& r = _c.rect;
   if (!(r.w > 0.0f) || !(r.h > 0.0f)) return;
   if (_c.color.a <= 0.0f && (!_c.gradient || _c.colorBottom.a <= 0.0f)) return;
-  const bool image = _c.kind == DrawCommand::Kind::IMAGE;
-  const float radius = _c.cornerRadius > 0.0f ? _c.cornerRadius : (image ? PLACEHOLDER_ROUNDING * std::min(r.w, r.h) : 0.0f);
+  const float radius = ShapeRadius(_c);
+  if (m_software && DrawFlatShape(_c, radius)) return;
   shapes::RoundedRectOutline(r, radius, shapes::ArcSegments(radius * m_map.scale), m_outline);
   const Vec2 centre = r.Center();
 
@@ -381,6 +408,206 @@ void Canvas::DrawShape(const DrawCommand& _c) {
   shapes::FillPolygon(m_points, m_colors, m_fringe, m_mesh);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The software renderer's flat shapes, sprite copies and occlusion
+
+namespace {
+
+int Snap(float _v) noexcept { return static_cast<int>(std::floor(_v + 0.5f)); }
+
+// The part of a rect of `_size` output pixels a horizontal (from the left) or vertical (from the
+// bottom) fill shows, cut at whole pixels; the whole rect for any other fill.
+SDL_Rect FillPart(const DrawCommand& _c, Vec2 _tl, Vec2 _br, const SDL_Rect& _rect) noexcept {
+  SDL_Rect part{0, 0, _rect.w, _rect.h};
+  const float amount = _c.filled ? std::clamp(_c.fillAmount, 0.0f, 1.0f) : 1.0f;
+  if (amount >= 1.0f) return part;
+  if (_c.fillMethod == 0) part.w = std::clamp(Snap(_tl.x + (_br.x - _tl.x) * amount) - _rect.x, 0, _rect.w);
+  if (_c.fillMethod == 1) {
+    part.y = std::clamp(Snap(_tl.y + (_br.y - _tl.y) * (1.0f - amount)) - _rect.y, 0, _rect.h);
+    part.h = _rect.h - part.y;
+  }
+  return part;
+}
+
+// Turned shapes and pies are no rectangles; an empty fill shows nothing at all.
+enum class Upright { NO, EMPTY, YES };
+Upright UprightFill(const DrawCommand& _c) noexcept {
+  if (_c.rotation != 0.0f) return Upright::NO;
+  const float amount = _c.filled ? std::clamp(_c.fillAmount, 0.0f, 1.0f) : 1.0f;
+  if (amount <= 0.0f) return Upright::EMPTY;
+  return amount < 1.0f && _c.fillMethod == 2 ? Upright::NO : Upright::YES;
+}
+
+SDL_Rect Offset(SDL_Rect _r, int _dx, int _dy) noexcept { return {_r.x + _dx, _r.y + _dy, _r.w, _r.h}; }
+
+}  // namespace
+
+float Canvas::ShapeRadius(const DrawCommand& _c) noexcept {
+  const engine::Rect& r = _c.rect;
+  if (_c.cornerRadius > 0.0f) return _c.cornerRadius;
+  return _c.kind == DrawCommand::Kind::IMAGE ? PLACEHOLDER_ROUNDING * std::min(r.w, r.h) : 0.0f;
+}
+
+Canvas::FlatPlan Canvas::PlanFlatShape(const DrawCommand& _c, float _radius) const noexcept {
+  FlatPlan plan;
+  const Upright upright = UprightFill(_c);
+  if (upright == Upright::NO) return plan;
+  plan.kind = FlatPlan::Kind::NOTHING;
+  if (upright == Upright::EMPTY) return plan;
+  // Edges on whole pixels, as the software renderer puts its triangles' corners.
+  const engine::Rect& r = _c.rect;
+  const Vec2 tl = m_map.ToWindow({r.x, r.y});
+  const Vec2 br = m_map.ToWindow({r.x + r.w, r.y + r.h});
+  plan.shape = {Snap(tl.x), Snap(tl.y), Snap(br.x) - Snap(tl.x), Snap(br.y) - Snap(tl.y)};
+  if (plan.shape.w <= 0 || plan.shape.h <= 0) return plan;
+  // The part the fill shows: cut, not squeezed.
+  plan.part = FillPart(_c, tl, br, plan.shape);
+  if (plan.part.w <= 0 || plan.part.h <= 0) return plan;
+  plan.top = ToSdl(_c.color);
+  plan.bottom = _c.gradient ? ToSdl(_c.colorBottom) : plan.top;
+  const float radius = std::min(_radius * m_map.scale, 0.5f * static_cast<float>(std::min(plan.shape.w, plan.shape.h)));
+  plan.radius16 = std::max(0, static_cast<int>(std::lround(radius * 16.0f)));
+  plan.kind = FlatPlan::Kind::DRAW;
+  return plan;
+}
+
+bool Canvas::PlanSpriteCopy(const DrawCommand& _c, SDL_Rect& _from, SDL_Rect& _to) const noexcept {
+  const SDL_Color tint = ToSdl(_c.color);
+  if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) return false;
+  const Upright upright = UprightFill(_c);
+  if (upright == Upright::NO) return false;
+  _from = _to = SDL_Rect{};
+  if (upright == Upright::EMPTY) return true;
+  const engine::Rect& s = _c.spriteRef->rect();
+  const auto whole = [](float _v) { return _v == std::floor(_v); };
+  if (!whole(s.x) || !whole(s.y) || !whole(s.w) || !whole(s.h)) return false;
+  const engine::Rect& r = _c.rect;
+  const Vec2 tl = m_map.ToWindow({r.x, r.y});
+  const Vec2 br = m_map.ToWindow({r.x + r.w, r.y + r.h});
+  const SDL_Rect dst{Snap(tl.x), Snap(tl.y), Snap(br.x) - Snap(tl.x), Snap(br.y) - Snap(tl.y)};
+  // One texture pixel to one output pixel, so its nine slices (if any) all keep their size too.
+  if (dst.w != static_cast<int>(s.w) || dst.h != static_cast<int>(s.h)) return false;
+  const SDL_Rect part = FillPart(_c, tl, br, dst);
+  if (part.w <= 0 || part.h <= 0) return true;
+  _from = {static_cast<int>(s.x) + part.x, static_cast<int>(s.y) + part.y, part.w, part.h};
+  _to = {dst.x + part.x, dst.y + part.y, part.w, part.h};
+  return true;
+}
+
+bool Canvas::DrawFlatShape(const DrawCommand& _c, float _radius) {
+  const FlatPlan plan = PlanFlatShape(_c, _radius);
+  if (plan.kind != FlatPlan::Kind::DRAW) return plan.kind == FlatPlan::Kind::NOTHING;
+  const SDL_Rect dst = Offset(plan.part, plan.shape.x, plan.shape.y);
+  const SDL_Color top = plan.top;
+  const SDL_Color bottom = plan.bottom;
+
+  if (plan.radius16 == 0 && top.a == 255 && bottom.a == 255) {
+    // Opaque and square: plain fills, row by row for a gradient, with rows of the same colour
+    // run together. Replacing the pixels is the same as blending an opaque colour, and far faster.
+    VisibleParts(dst, m_command + 1, m_visible);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    const bool flat = std::memcmp(&top, &bottom, sizeof top) == 0;
+    if (flat) SDL_SetRenderDrawColor(m_renderer, top.r, top.g, top.b, 255);
+    for (const SDL_Rect& piece : m_visible) {
+      if (flat) {
+        SDL_RenderFillRect(m_renderer, &piece);
+        continue;
+      }
+      int y = piece.y;
+      while (y < piece.y + piece.h) {
+        const SDL_Color c = GradientRow(top, bottom, y - plan.shape.y, plan.shape.h);
+        int next = y + 1;
+        for (; next < piece.y + piece.h; ++next) {
+          const SDL_Color below = GradientRow(top, bottom, next - plan.shape.y, plan.shape.h);
+          if (std::memcmp(&c, &below, sizeof c) != 0) break;
+        }
+        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, 255);
+        const SDL_Rect band{piece.x, y, piece.w, next - y};
+        SDL_RenderFillRect(m_renderer, &band);
+        y = next;
+      }
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    return true;
+  }
+  SDL_Texture* texture = m_shapes.Get(m_renderer, ShapeKey{.width = plan.shape.w, .height = plan.shape.h,
+                                                           .radius = plan.radius16, .top = top, .bottom = bottom});
+  if (!texture) return false;
+  VisibleParts(dst, m_command + 1, m_visible);
+  for (const SDL_Rect& piece : m_visible) {
+    const SDL_Rect src = Offset(piece, -plan.shape.x, -plan.shape.y);
+    SDL_RenderCopy(m_renderer, texture, &src, &piece);
+  }
+  return true;
+}
+
+void Canvas::FindOccluders(const engine::DrawList& _list) {
+  size_t depth = 0;  // inside layers, commands draw into pictures of their own
+  for (size_t i = 0; i < _list.commands.size(); ++i) {
+    const DrawCommand& c = _list.commands[i];
+    if (c.kind == DrawCommand::Kind::LAYER_BEGIN) ++depth;
+    if (c.kind == DrawCommand::Kind::LAYER_END && depth > 0) --depth;
+    if (depth > 0 || (c.kind != DrawCommand::Kind::RECT && c.kind != DrawCommand::Kind::IMAGE)) continue;
+    const engine::Rect& r = c.rect;
+    if (!(r.w > 0.0f) || !(r.h > 0.0f)) continue;
+    // The same choices as drawing makes: a sprite with a picture, else the shape.
+    if (c.kind == DrawCommand::Kind::IMAGE && c.spriteRef && c.spriteRef->texture()) {
+      SpriteTexture& tex = FindOrDecode(c.spriteRef->texture());
+      if (tex.texture) {
+        SDL_Rect from{};
+        SDL_Rect to{};
+        if (c.color.a <= 0.0f || !PlanSpriteCopy(c, from, to) || SDL_RectEmpty(&to)) continue;
+        const SDL_Rect inside = SpriteInterior(tex, *c.spriteRef);
+        SDL_Rect hit{};
+        if (SDL_IntersectRect(&inside, &from, &hit)) m_occluders.push_back({i, Offset(hit, to.x - from.x, to.y - from.y)});
+        continue;
+      }
+    }
+    const FlatPlan plan = PlanFlatShape(c, ShapeRadius(c));
+    if (plan.kind != FlatPlan::Kind::DRAW || plan.top.a != 255 || plan.bottom.a != 255) continue;
+    // A rounded rectangle is opaque over a cross: full width between its corners' rows, full
+    // height between their columns.
+    const SDL_Rect shown = Offset(plan.part, plan.shape.x, plan.shape.y);
+    const int inset = (plan.radius16 + 15) / 16;
+    const SDL_Rect bands[2] = {{plan.shape.x, plan.shape.y + inset, plan.shape.w, plan.shape.h - 2 * inset},
+                               {plan.shape.x + inset, plan.shape.y, plan.shape.w - 2 * inset, plan.shape.h}};
+    for (const SDL_Rect& band : bands) {
+      SDL_Rect hit{};
+      if (SDL_IntersectRect(&band, &shown, &hit)) m_occluders.push_back({i, hit});
+      if (inset == 0) break;
+    }
+  }
+}
+
+void Canvas::VisibleParts(const SDL_Rect& _area, size_t _from, std::vector<SDL_Rect>& _out) const {
+  _out.clear();
+  if (_area.w <= 0 || _area.h <= 0) return;
+  _out.push_back(_area);
+  // Inside a layer, what comes later in the list is drawn elsewhere.
+  if (!m_openLayers.empty()) return;
+  // Enough pieces to cut a shape around a few covers; past that, drawing a hidden pixel is
+  // cheaper than cutting further.
+  constexpr size_t MAX_PIECES = 24;
+  for (const Occluder& o : m_occluders) {
+    if (o.command < _from) continue;
+    for (size_t k = _out.size(); k-- > 0;) {
+      const SDL_Rect piece = _out[k];
+      SDL_Rect hit{};
+      if (!SDL_IntersectRect(&piece, &o.rect, &hit)) continue;
+      if (_out.size() + 3 > MAX_PIECES) return;
+      _out.erase(_out.begin() + static_cast<ptrdiff_t>(k));
+      const SDL_Rect rest[4] = {{piece.x, piece.y, piece.w, hit.y - piece.y},
+                                {piece.x, hit.y + hit.h, piece.w, piece.y + piece.h - hit.y - hit.h},
+                                {piece.x, hit.y, hit.x - piece.x, hit.h},
+                                {hit.x + hit.w, hit.y, piece.x + piece.w - hit.x - hit.w, hit.h}};
+      for (const SDL_Rect& part : rest) {
+        if (part.w > 0 && part.h > 0) _out.push_back(part);
+      }
+    }
+    if (_out.empty()) return;
+  }
+}
+
 void Canvas::SubmitMesh() {
   if (m_mesh.indices.empty()) {
     m_mesh.Clear();
@@ -408,13 +635,19 @@ void Canvas::DrawText(const DrawCommand& _c) {
   const engine::Rect& r = _c.rect;
   const int wrapWidth = r.w > 0.0f ? std::max(0, static_cast<int>(std::floor(r.w * m_map.scale))) : 0;
   const int align = std::clamp(_c.align, 0, 2);
-  const TextEntry* e = FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth,
-                                                .align = align, .bold = _c.bold});
-  if (!e || !e->texture) return;
+  TextEntry* e = FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth,
+                                          .align = align, .bold = _c.bold});
+  if (!e || !e->drawable) return;
 
   const SDL_Color color = ToSdl(_c.color);
-  SDL_SetTextureColorMod(e->texture, color.r, color.g, color.b);
-  SDL_SetTextureAlphaMod(e->texture, color.a);
+  SDL_Texture* texture = e->texture;
+  if (m_software) {
+    texture = TintedText(*e, color);
+    if (!texture) return;
+  } else {
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+  }
   const Vec2 topLeft = m_map.ToWindow({r.x, r.y});
   const float width = r.w * m_map.scale;
   const float height = r.h * m_map.scale;
@@ -427,15 +660,54 @@ void Canvas::DrawText(const DrawCommand& _c) {
   if (_c.rotation == 0.0f) {
     // Whole pixels keep the glyphs as sharp as they were rasterised.
     const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->width, e->height};
-    SDL_RenderCopy(m_renderer, e->texture, nullptr, &dst);
+    SDL_RenderCopy(m_renderer, texture, nullptr, &dst);
   } else {
     const SDL_FRect dst{x, y, w, h};
     const SDL_FPoint pivot{topLeft.x + width * 0.5f - x, topLeft.y + height * 0.5f - y};
-    SDL_RenderCopyExF(m_renderer, e->texture, nullptr, &dst, _c.rotation, &pivot, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(m_renderer, texture, nullptr, &dst, _c.rotation, &pivot, SDL_FLIP_NONE);
   }
 }
 
-const Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
+SDL_Texture* Canvas::TintedText(TextEntry& _entry, SDL_Color _color) {
+  // A few colours per text: the same words are often drawn in two colours in one frame (a
+  // counter and its label), which would otherwise repaint the image twice a frame.
+  constexpr size_t TINTS = 4;
+  const auto same = [&](const TextTint& _t) { return std::memcmp(&_t.color, &_color, sizeof _color) == 0; };
+  if (const auto it = std::find_if(_entry.tints.begin(), _entry.tints.end(), same); it != _entry.tints.end()) {
+    std::rotate(_entry.tints.begin(), it, it + 1);
+    return _entry.tints.front().texture;
+  }
+  const bool opaque = _color.a == 255;
+  TextTint tint{.color = _color, .texture = nullptr};
+  if (_entry.tints.size() >= TINTS) {
+    // The least recently drawn colour gives up its texture.
+    tint.texture = _entry.tints.back().texture;
+    _entry.tints.pop_back();
+    Uint32 format = 0;
+    if (SDL_QueryTexture(tint.texture, &format, nullptr, nullptr, nullptr) != 0 || format != BakedFormat(opaque)) {
+      SDL_DestroyTexture(tint.texture);
+      tint.texture = nullptr;
+    }
+  }
+  if (!tint.texture) {
+    tint.texture = SDL_CreateTexture(m_renderer, BakedFormat(opaque), SDL_TEXTUREACCESS_STATIC, _entry.width, _entry.height);
+    if (!tint.texture) return nullptr;
+    SDL_SetTextureBlendMode(tint.texture, SDL_BLENDMODE_BLEND);
+  }
+  m_tintPixels.resize(_entry.coverage.size());
+  for (size_t i = 0; i < m_tintPixels.size(); ++i) {
+    m_tintPixels[i] = BakedPixel(opaque, _color, (static_cast<uint32_t>(_entry.coverage[i]) * _color.a + 127) / 255);
+  }
+  if (SDL_UpdateTexture(tint.texture, nullptr, m_tintPixels.data(), _entry.width * 4) != 0) {
+    SDL_DestroyTexture(tint.texture);
+    return nullptr;
+  }
+  ++m_textTinted;
+  _entry.tints.insert(_entry.tints.begin(), tint);
+  return tint.texture;
+}
+
+Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   if (const auto it = m_textIndex.find(_key); it != m_textIndex.end()) {
     m_textLru.splice(m_textLru.begin(), m_textLru, it->second);
     ++m_textReused;
@@ -450,15 +722,36 @@ const Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   TTF_SetFontWrappedAlign(font, entry.key.align);
   SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, entry.key.text.c_str(), SDL_Color{255, 255, 255, 255},
                                                          static_cast<Uint32>(entry.key.wrapWidth));
-  if (surface) {
+  if (surface && m_software) {
+    // Only the opacity is kept; the colours are made from it as they are drawn.
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb && SDL_LockSurface(argb) == 0) {
+      entry.width = argb->w;
+      entry.height = argb->h;
+      entry.coverage.resize(static_cast<size_t>(argb->w) * static_cast<size_t>(argb->h));
+      for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                            static_cast<ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+          entry.coverage[static_cast<size_t>(y) * static_cast<size_t>(argb->w) + static_cast<size_t>(x)] =
+              static_cast<uint8_t>(row[x] >> 24);
+        }
+      }
+      SDL_UnlockSurface(argb);
+      entry.drawable = true;
+    }
+    if (argb) SDL_FreeSurface(argb);
+    SDL_FreeSurface(surface);
+  } else if (surface) {
     entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
     entry.width = surface->w;
     entry.height = surface->h;
     SDL_FreeSurface(surface);
     if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    entry.drawable = entry.texture != nullptr;
   }
   // A text that cannot be drawn is remembered too, so it is not tried again every frame.
-  if (!entry.texture && !m_warnedText) {
+  if (!entry.drawable && !m_warnedText) {
     m_warnedText = true;
     engine::Log::Error("text '{}' cannot be drawn: {}", entry.key.text, surface ? SDL_GetError() : TTF_GetError());
   }
@@ -467,7 +760,7 @@ const Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   m_textIndex.emplace(m_textLru.front().key, m_textLru.begin());
   while (m_textLru.size() > SdlRenderer::TEXT_CACHE_CAPACITY) {
     TextEntry& old = m_textLru.back();
-    if (old.texture) SDL_DestroyTexture(old.texture);
+    DestroyText(old);
     m_textIndex.erase(old.key);
     m_textLru.pop_back();
   }
@@ -489,7 +782,7 @@ void Canvas::SweepSpriteTextures() {
   }
 }
 
-const Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture) {
+Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture) {
   if (const auto it = m_spriteTextures.find(_texture->id()); it != m_spriteTextures.end()) {
     it->second.lastDrawn = m_frame;
     return it->second;
@@ -502,11 +795,32 @@ const Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const en
     if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
     m_spriteTextures.erase(oldest);
   }
-  SpriteTexture entry{.source = _texture, .texture = nullptr, .width = 0, .height = 0, .lastDrawn = m_frame};
+  SpriteTexture entry{.source = _texture, .texture = nullptr, .width = 0, .height = 0, .lastDrawn = m_frame, .opaque = {}, .interiors = {}};
   const std::string& png = _texture->png();
   SDL_Surface* surface = nullptr;
   if (SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()))) surface = IMG_Load_RW(rw, 1);
   const bool decoded = surface != nullptr;
+  if (surface && m_software && surface->format->format != OPAQUE_BAKED_FORMAT) {
+    // In the target's channel order, copying the picture skips its transparent pixels and
+    // copies its opaque ones (see shape_cache.h).
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, OPAQUE_BAKED_FORMAT, 0);
+    if (converted) {
+      SDL_FreeSurface(surface);
+      surface = converted;
+    }
+  }
+  if (surface && m_software && surface->format->format == OPAQUE_BAKED_FORMAT && SDL_LockSurface(surface) == 0) {
+    // Where the picture is opaque, for leaving out what it covers.
+    entry.opaque.resize(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                          static_cast<ptrdiff_t>(y) * surface->pitch);
+      for (int x = 0; x < surface->w; ++x) {
+        entry.opaque[static_cast<size_t>(y) * static_cast<size_t>(surface->w) + static_cast<size_t>(x)] = (row[x] >> 24) == 255;
+      }
+    }
+    SDL_UnlockSurface(surface);
+  }
   if (surface) {
     entry.texture = SDL_CreateTextureFromSurface(m_renderer, surface);
     entry.width = surface->w;
@@ -524,11 +838,62 @@ const Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const en
   return m_spriteTextures.emplace(_texture->id(), std::move(entry)).first->second;
 }
 
+bool Canvas::CopySprite(const DrawCommand& _c, const SpriteTexture& _texture) {
+  SDL_Rect from{};
+  SDL_Rect to{};
+  if (!PlanSpriteCopy(_c, from, to)) return false;
+  VisibleParts(to, m_command + 1, m_visible);
+  for (const SDL_Rect& piece : m_visible) {
+    const SDL_Rect src = Offset(piece, from.x - to.x, from.y - to.y);
+    SDL_RenderCopy(m_renderer, _texture.texture, &src, &piece);
+  }
+  return true;
+}
+
+SDL_Rect Canvas::SpriteInterior(SpriteTexture& _texture, const engine::Sprite& _sprite) {
+  const engine::Rect& s = _sprite.rect();
+  const SDL_Rect area{static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.w), static_cast<int>(s.h)};
+  const auto part = [](int _v) { return static_cast<uint64_t>(static_cast<uint16_t>(_v)); };
+  const uint64_t key = part(area.x) << 48 | part(area.y) << 32 | part(area.w) << 16 | part(area.h);
+  if (const auto it = _texture.interiors.find(key); it != _texture.interiors.end()) return it->second;
+  // The largest rectangle of opaque pixels, row by row from the heights of the opaque columns
+  // ending there.
+  SDL_Rect best{};
+  SDL_Rect texture{0, 0, _texture.width, _texture.height};
+  SDL_Rect within{};
+  if (!_texture.opaque.empty() && SDL_IntersectRect(&area, &texture, &within)) {
+    std::vector<int> heights(static_cast<size_t>(within.w) + 1, 0);
+    std::vector<int> stack;
+    for (int y = within.y; y < within.y + within.h; ++y) {
+      for (int x = 0; x < within.w; ++x) {
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(_texture.width) + static_cast<size_t>(within.x + x);
+        heights[static_cast<size_t>(x)] = _texture.opaque[at] ? heights[static_cast<size_t>(x)] + 1 : 0;
+      }
+      stack.clear();
+      for (int x = 0; x <= within.w; ++x) {
+        while (!stack.empty() && heights[static_cast<size_t>(stack.back())] >= heights[static_cast<size_t>(x)]) {
+          const int h = heights[static_cast<size_t>(stack.back())];
+          stack.pop_back();
+          const int left = stack.empty() ? 0 : stack.back() + 1;
+          if (h * (x - left) > best.w * best.h) best = {within.x + left, y - h + 1, x - left, h};
+        }
+        stack.push_back(x);
+      }
+    }
+  }
+  // An atlas has a bounded number of sprites; the bound only guards against endless new rects.
+  constexpr size_t REMEMBERED = 1024;
+  if (_texture.interiors.size() >= REMEMBERED) _texture.interiors.clear();
+  _texture.interiors.emplace(key, best);
+  return best;
+}
+
 bool Canvas::DrawSprite(const DrawCommand& _c) {
   const engine::Rect& r = _c.rect;
   const SpriteTexture& tex = FindOrDecode(_c.spriteRef->texture());
   if (!tex.texture) return false;
   if (!(r.w > 0.0f) || !(r.h > 0.0f) || _c.color.a <= 0.0f) return true;
+  if (m_software && CopySprite(_c, tex)) return true;
 
   // The part of the rect that shows, as convex pieces in logical pixels.
   shapes::RoundedRectOutline(r, 0.0f, 0, m_outline);
@@ -598,7 +963,6 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
 OffscreenTarget::~OffscreenTarget() {
   m_canvas.reset();
   if (m_renderer) SDL_DestroyRenderer(m_renderer);
-  if (m_large) SDL_FreeSurface(m_large);
   if (m_surface) SDL_FreeSurface(m_surface);
 }
 
@@ -606,13 +970,14 @@ bool OffscreenTarget::Create(FontLibrary& _fonts, std::string* _error) {
   if (m_canvas) return true;
   const int w = static_cast<int>(engine::LOGICAL_SCREEN_WIDTH);
   const int h = static_cast<int>(engine::LOGICAL_SCREEN_HEIGHT);
-  m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  m_large = SDL_CreateRGBSurfaceWithFormat(0, w * SUPERSAMPLE, h * SUPERSAMPLE, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!m_surface || !m_large) {
+  // No opacity of its own: a screen is opaque, and blending cannot wear it down. The channel
+  // order is the one the baked textures are made for.
+  m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  if (!m_surface) {
     if (_error) *_error = std::string("the offscreen surface cannot be made: ") + SDL_GetError();
     return false;
   }
-  m_renderer = SDL_CreateSoftwareRenderer(m_large);
+  m_renderer = SDL_CreateSoftwareRenderer(m_surface);
   if (!m_renderer) {
     if (_error) *_error = std::string("the offscreen renderer cannot be made: ") + SDL_GetError();
     return false;
@@ -626,7 +991,6 @@ void OffscreenTarget::Render(const engine::DrawList& _list) {
   m_canvas->Render(_list);
   // The software renderer queues its work; the surface holds the frame only after a flush.
   SDL_RenderFlush(m_renderer);
-  AverageDown2x(*m_large, *m_surface);
 }
 
 bool OffscreenTarget::SavePng(const std::string& _path, std::string* _error) {
@@ -646,51 +1010,16 @@ bool OffscreenTarget::ReadPixels(engine::Pixels& _out, std::string* _error) cons
     if (_error) *_error = "nothing to read: the offscreen surface was not made";
     return false;
   }
-  // The surface is RGBA32: bytes R, G, B, A in memory order, rows `pitch` apart.
+  // The surface's own format has no alpha of its own; the frame is opaque, handed out as RGBA.
   _out.width = m_surface->w;
   _out.height = m_surface->h;
   _out.rgba.resize(static_cast<size_t>(m_surface->w) * static_cast<size_t>(m_surface->h) * 4);
-  const auto* src = static_cast<const Uint8*>(m_surface->pixels);
-  const size_t rowBytes = static_cast<size_t>(m_surface->w) * 4;
-  for (int y = 0; y < m_surface->h; ++y) {
-    std::memcpy(_out.rgba.data() + static_cast<size_t>(y) * rowBytes, src + static_cast<ptrdiff_t>(y) * m_surface->pitch, rowBytes);
+  if (SDL_ConvertPixels(m_surface->w, m_surface->h, m_surface->format->format, m_surface->pixels, m_surface->pitch,
+                        SDL_PIXELFORMAT_RGBA32, _out.rgba.data(), m_surface->w * 4) != 0) {
+    if (_error) *_error = std::string("the frame's pixels cannot be converted: ") + SDL_GetError();
+    return false;
   }
   return true;
-}
-
-void AverageDown2x(const SDL_Surface& _from, SDL_Surface& _to) noexcept {
-  static_assert(OffscreenTarget::SUPERSAMPLE == 2, "the averaging below reads 2 x 2 blocks");
-  const int w = std::min(_to.w, _from.w / 2);
-  const int h = std::min(_to.h, _from.h / 2);
-  const auto* src = static_cast<const Uint8*>(_from.pixels);
-  auto* dst = static_cast<Uint8*>(_to.pixels);
-  for (int y = 0; y < h; ++y) {
-    const Uint8* row0 = src + static_cast<ptrdiff_t>(2 * y) * _from.pitch;
-    const Uint8* row1 = row0 + _from.pitch;
-    Uint8* out = dst + static_cast<ptrdiff_t>(y) * _to.pitch;
-    for (int x = 0; x < w; ++x) {
-      const Uint8* p[4] = {row0 + 8 * x, row0 + 8 * x + 4, row1 + 8 * x, row1 + 8 * x + 4};
-      unsigned alpha = 0;
-      unsigned r = 0;
-      unsigned g = 0;
-      unsigned b = 0;
-      for (const Uint8* q : p) {
-        alpha += q[3];
-        r += q[0] * q[3];
-        g += q[1] * q[3];
-        b += q[2] * q[3];
-      }
-      Uint8* o = out + 4 * x;
-      if (alpha == 0) {
-        o[0] = o[1] = o[2] = o[3] = 0;
-        continue;
-      }
-      o[0] = static_cast<Uint8>((r + alpha / 2) / alpha);
-      o[1] = static_cast<Uint8>((g + alpha / 2) / alpha);
-      o[2] = static_cast<Uint8>((b + alpha / 2) / alpha);
-      o[3] = static_cast<Uint8>((alpha + 2) / 4);
-    }
-  }
 }
 
 }  // namespace platform::sdl

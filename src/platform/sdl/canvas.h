@@ -11,6 +11,18 @@
 // first. Either way a translucent edge keeps its colour instead of darkening. A layer whose rect
 // is off the screen draws nothing; one whose texture cannot be made draws its content directly
 // (logged once), without the group's fade.
+//
+// SDL's software renderer (offscreen, and windows without a GPU) fills triangles and blends
+// pixel by pixel through general code; a frame of the home screen took a quarter of a second
+// that way. There the canvas draws with what that renderer does fast, to the same look:
+// - upright rectangles (round corners, gradients, fills from the left or the bottom): opaque
+//   square ones as rows of plain fills, all others as a texture baked once with their colour,
+//   opacity and smoothed corners (shape_cache.h), copied as it is;
+// - untinted upright sprites shown at their own size: plain copies of their pixels;
+// - text: its image copied into a texture of each colour it is drawn in (a few per text);
+// - what a later opaque fill or copy will cover (outside layers) is left out of the fills and
+//   copies before it, so the background under a panel is not blended only to be hidden.
+// Turned shapes, pie fills and scaled or tinted sprites stay triangles.
 #pragma once
 
 #include <SDL.h>
@@ -26,6 +38,7 @@
 #include "engine/draw_list.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/shape_cache.h"
 #include "platform/sdl/shapes.h"
 
 namespace platform::sdl {
@@ -94,6 +107,9 @@ class Canvas {
   [[nodiscard]] uint64_t spritesDecoded() const noexcept { return m_spritesDecoded; }
   [[nodiscard]] size_t spritesCached() const noexcept { return m_spriteTextures.size(); }
   [[nodiscard]] uint64_t layersDrawn() const noexcept { return m_layersDrawn; }
+  [[nodiscard]] uint64_t shapesBaked() const noexcept { return m_shapes.baked(); }
+  [[nodiscard]] size_t shapesCached() const noexcept { return m_shapes.cached(); }
+  [[nodiscard]] uint64_t textTinted() const noexcept { return m_textTinted; }
 
  private:
   struct TextKey {
@@ -107,9 +123,19 @@ class Canvas {
   struct TextKeyHash {
     size_t operator()(const TextKey& _k) const noexcept;
   };
+  // The text's image in one colour, for the software renderer (see `TextEntry`).
+  struct TextTint {
+    SDL_Color color{};
+    SDL_Texture* texture = nullptr;
+  };
   struct TextEntry {
     TextKey key;
+    // White, tinted as it is drawn. The software renderer's tinted copies are slow, so there
+    // the image is kept as its opacity alone and copied into textures of the colours drawn.
     SDL_Texture* texture = nullptr;
+    std::vector<uint8_t> coverage;
+    std::vector<TextTint> tints;  // most recently drawn first
+    bool drawable = false;
     int width = 0;
     int height = 0;
   };
@@ -121,6 +147,10 @@ class Canvas {
     int width = 0;
     int height = 0;
     uint64_t lastDrawn = 0;  // frame number
+    // Software renderer: which pixels are opaque, and the largest opaque rectangle of each
+    // sprite rect asked about (keyed by the rect's x, y, w, h, 16 bits each).
+    std::vector<bool> opaque;
+    std::unordered_map<uint64_t, SDL_Rect> interiors;
   };
 
   // A texture kept for layers at one nesting depth, grown as larger layers need it.
@@ -147,13 +177,51 @@ class Canvas {
   // clip and the mapping into it.
   void UseInnermostTarget();
   void DrawShape(const engine::DrawCommand& _c);
+  // The corner radius a shape is drawn with, in logical pixels.
+  [[nodiscard]] static float ShapeRadius(const engine::DrawCommand& _c) noexcept;
+
+  // The software renderer's own ways to draw (see shape_cache.h for why): upright rectangles as
+  // fills or baked textures, sprites at their own size as plain copies, and nothing of either
+  // where a later command of the same kind is sure to cover it with opaque pixels.
+  struct FlatPlan {
+    enum class Kind { OTHER, NOTHING, DRAW } kind = Kind::OTHER;  // OTHER: not upright
+    SDL_Rect shape{};  // output pixels, on whole pixels
+    SDL_Rect part{};   // what the fill shows, relative to `shape`
+    int radius16 = 0;  // sixteenths of an output pixel
+    SDL_Color top{};
+    SDL_Color bottom{};
+  };
+  struct Occluder {
+    size_t command = 0;  // index in the list
+    SDL_Rect rect{};     // output pixels
+  };
+  [[nodiscard]] FlatPlan PlanFlatShape(const engine::DrawCommand& _c, float _radius) const noexcept;
+  // Where an untinted upright sprite at its own size copies from and to (empty when nothing
+  // shows); false when the sprite is not drawn so.
+  [[nodiscard]] bool PlanSpriteCopy(const engine::DrawCommand& _c, SDL_Rect& _from, SDL_Rect& _to) const noexcept;
+  // Rows of fills when the shape is opaque and square-cornered, a baked texture otherwise.
+  // False when it is not upright or cannot be kept (the caller draws it as triangles).
+  bool DrawFlatShape(const engine::DrawCommand& _c, float _radius);
+  // The opaque parts of what the list's commands outside layers draw as fills and copies.
+  void FindOccluders(const engine::DrawList& _list);
+  // `_area` without what the commands from index `_from` on cover, as rects that do not
+  // overlap (all of it while a layer is open: later commands may draw elsewhere).
+  void VisibleParts(const SDL_Rect& _area, size_t _from, std::vector<SDL_Rect>& _out) const;
+  // The largest opaque rectangle of the sprite's part of its texture (texture pixels).
+  SDL_Rect SpriteInterior(SpriteTexture& _texture, const engine::Sprite& _sprite);
+  // The entry's image in the colour, made when missing; null when it cannot be made.
+  SDL_Texture* TintedText(TextEntry& _entry, SDL_Color _color);
+  static void DestroyText(TextEntry& _entry) noexcept;
   void DrawText(const engine::DrawCommand& _c);
   // False when the sprite's texture has no picture (so the caller draws the placeholder).
   bool DrawSprite(const engine::DrawCommand& _c);
-  const SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture);
+  // The software renderer's way to draw an upright, untinted sprite shown at its own size: a
+  // plain copy of its pixels. False when the sprite is not drawn so.
+  bool CopySprite(const engine::DrawCommand& _c, const SpriteTexture& _texture);
+  SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture);
   void SweepSpriteTextures();
   // The cached text image for a key, laid out and rasterised when missing; null on failure.
-  const TextEntry* FindOrRenderText(TextKey&& _key);
+  TextEntry* FindOrRenderText(TextKey&& _key);
   void SubmitMesh();
 
   SDL_Renderer* m_renderer;
@@ -163,11 +231,14 @@ class Canvas {
   // there the edge is hard and corners are rounded to the nearest pixel instead.
   float m_fringe = 1.0f;
   float m_snapBias = 0.0f;
+  bool m_software = false;
   LetterboxMapping m_map;
   TextList m_textLru;  // most recently used first
   std::unordered_map<TextKey, TextList::iterator, TextKeyHash> m_textIndex;
   uint64_t m_textRendered = 0;
   uint64_t m_textReused = 0;
+  uint64_t m_textTinted = 0;
+  ShapeCache m_shapes{SdlRenderer::SHAPE_CACHE_CAPACITY, SdlRenderer::SHAPE_CACHE_BYTES};
   bool m_warnedShapes = false;  // each failure is logged once, not every frame
   bool m_warnedText = false;
   bool m_warnedLayers = false;
@@ -195,17 +266,17 @@ class Canvas {
   std::vector<std::vector<engine::Vec2>> m_fillParts;
   std::vector<engine::Vec2> m_piece;
   std::vector<int> m_spriteIndices;
+  std::vector<uint32_t> m_tintPixels;
+  std::vector<Occluder> m_occluders;  // in list order
+  size_t m_command = 0;               // the command being drawn
+  std::vector<SDL_Rect> m_visible;
 };
 
-// A 720 x 1280 RGBA surface for screenshots and offscreen drawing.
-//
-// SDL's software renderer puts triangle corners on whole pixels and has no smoothing of its
-// own. So the frame is drawn at twice the size and averaged down, 2 x 2 pixels to one: round
-// shapes come out smooth and rectangles on whole pixels keep their hard edges.
+// A 720 x 1280 surface for screenshots and offscreen drawing, drawn by SDL's software
+// renderer at its own size: round corners are smoothed by the canvas's baked shapes, text is
+// rasterised at the size it shows.
 class OffscreenTarget {
  public:
-  static constexpr int SUPERSAMPLE = 2;
-
   OffscreenTarget() = default;
   ~OffscreenTarget();
   OffscreenTarget(const OffscreenTarget&) = delete;
@@ -222,14 +293,9 @@ class OffscreenTarget {
   [[nodiscard]] Canvas* canvas() noexcept { return m_canvas.get(); }
 
  private:
-  SDL_Surface* m_large = nullptr;    // drawn into, SUPERSAMPLE times the logical size
   SDL_Renderer* m_renderer = nullptr;
-  SDL_Surface* m_surface = nullptr;  // the frame at the logical size
+  SDL_Surface* m_surface = nullptr;  // the frame, drawn into directly
   std::unique_ptr<Canvas> m_canvas;
 };
-
-// Averages each 2 x 2 block of `_from` into one pixel of `_to` (both RGBA32, `_from` twice the
-// size), weighting colours by their opacity so transparent pixels do not darken edges.
-void AverageDown2x(const SDL_Surface& _from, SDL_Surface& _to) noexcept;
 
 }  // namespace platform::sdl

@@ -48,6 +48,9 @@ RendererStats SdlRenderer::stats() const noexcept {
     s.spritesDecoded += c->spritesDecoded();
     s.spritesCached += c->spritesCached();
     s.layersDrawn += c->layersDrawn();
+    s.shapesBaked += c->shapesBaked();
+    s.shapesCached += c->shapesCached();
+    s.textTinted += c->textTinted();
   }
   return s;
 }

@@ -25,6 +25,10 @@
 // - LAYER_BEGIN .. LAYER_END: the commands between are drawn into an offscreen texture the size
 //   of the layer's rect (SDL_SetRenderTarget), which is then composited where the rect is,
 //   tinted and faded by the LAYER_END colour as one picture. Layers nest.
+//
+// The software renderer (screenshots, and windows without a GPU) draws at the output's own
+// size; round corners are smoothed over about a pixel, straight edges fall on whole pixels, and
+// screenshots are opaque.
 #pragma once
 
 #include <cstddef>
@@ -64,7 +68,7 @@ struct FontSources {
 // subprocess, far too slow to repeat).
 [[nodiscard]] bool LocateFontFiles(FontFiles& _out, std::string* _error);
 
-// What the text cache did, for checks and tuning.
+// What the renderer's caches did, for checks and tuning.
 struct RendererStats {
   uint64_t textRendered = 0;  // text images laid out and rasterised
   uint64_t textReused = 0;    // draws served from the cache
@@ -72,6 +76,9 @@ struct RendererStats {
   uint64_t spritesDecoded = 0;  // sprite textures decoded from their PNG
   size_t spritesCached = 0;     // decoded sprite textures held now
   uint64_t layersDrawn = 0;     // layers composited from an offscreen texture
+  uint64_t shapesBaked = 0;     // flat shapes drawn into a texture of their own (software renderer)
+  size_t shapesCached = 0;      // such textures held now
+  uint64_t textTinted = 0;      // text images copied into a colour (software renderer)
 };
 
 class SdlRenderer final : public engine::RenderBackend {
@@ -80,6 +87,10 @@ class SdlRenderer final : public engine::RenderBackend {
   static constexpr size_t TEXT_CACHE_CAPACITY = 256;
   // How many decoded sprite textures are kept before the least recently drawn one goes.
   static constexpr size_t SPRITE_TEXTURE_CAPACITY = 64;
+  // How many baked shape textures the software renderer keeps, and how many bytes of pixels
+  // they may take together, before the least recently drawn go.
+  static constexpr size_t SHAPE_CACHE_CAPACITY = 128;
+  static constexpr size_t SHAPE_CACHE_BYTES = size_t{48} << 20;
 
   // Built only by the platform and the offscreen factory; `Impl` is private to this folder.
   struct Impl;

@@ -133,6 +133,42 @@ void Rotate(std::vector<Vec2>& _points, Vec2 _centre, float _degrees) noexcept {
   }
 }
 
+void RoundedRectCoverage(int _width, int _height, float _radius, std::vector<uint8_t>& _out) {
+  _out.clear();
+  if (_width <= 0 || _height <= 0) return;
+  _out.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height), 255);
+  const float w = static_cast<float>(_width);
+  const float h = static_cast<float>(_height);
+  const float r = std::clamp(_radius, 0.0f, 0.5f * std::min(w, h));
+  if (r <= 0.0f) return;
+  // Only the corner squares hold pixels the arcs cut; the rest stays whole.
+  const int span = std::min({static_cast<int>(std::ceil(r)), _width, _height});
+  const auto corner = [&](float _x, float _y) {
+    // The signed distance from the outline (negative inside): the straight sides count too, so
+    // a pixel beside a tiny arc is still whole.
+    const float qx = std::fabs(_x - 0.5f * w) - (0.5f * w - r);
+    const float qy = std::fabs(_y - 0.5f * h) - (0.5f * h - r);
+    const float ox = std::max(qx, 0.0f);
+    const float oy = std::max(qy, 0.0f);
+    const float outside = std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+    // A pixel whose centre is on the outline is half covered.
+    const float covered = std::clamp(0.5f - outside, 0.0f, 1.0f);
+    return static_cast<uint8_t>(std::lround(covered * 255.0f));
+  };
+  for (int y = 0; y < _height; ++y) {
+    const bool top = y < span;
+    const bool bottom = y >= _height - span;
+    if (!top && !bottom) continue;
+    uint8_t* row = _out.data() + static_cast<size_t>(y) * static_cast<size_t>(_width);
+    const float cy = static_cast<float>(y) + 0.5f;
+    for (int x = 0; x < span; ++x) {
+      row[x] = std::min(row[x], corner(static_cast<float>(x) + 0.5f, cy));
+      const int mirror = _width - 1 - x;
+      row[mirror] = std::min(row[mirror], corner(static_cast<float>(mirror) + 0.5f, cy));
+    }
+  }
+}
+
 float SignedArea2(const std::vector<Vec2>& _points) noexcept {
   float area = 0.0f;
   const size_t n = _points.size();

@@ -5,6 +5,7 @@
 // that fades to transparent, since SDL's triangles have no anti-aliasing of their own.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/transform.h"
@@ -48,6 +49,12 @@ void Rotate(std::vector<engine::Vec2>& _points, engine::Vec2 _centre, float _deg
 // `_mesh`.
 void FillPolygon(const std::vector<engine::Vec2>& _points, const std::vector<engine::Color>& _colors, float _fringe,
                  Mesh& _mesh);
+
+// How much of each pixel of a `_width` x `_height` rectangle with round corners of `_radius`
+// pixels is inside it, 0 to 255, row by row from the top-left. The straight sides lie on the
+// pixel edges and stay hard; only the arcs are smoothed, by the distance of each pixel's centre
+// from the arc. The radius is limited to half the shorter side.
+void RoundedRectCoverage(int _width, int _height, float _radius, std::vector<uint8_t>& _out);
 
 // Twice the signed area; positive when the polygon turns clockwise on screen (y down).
 [[nodiscard]] float SignedArea2(const std::vector<engine::Vec2>& _points) noexcept;

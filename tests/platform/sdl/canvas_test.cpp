@@ -1,7 +1,14 @@
-// The window's drawing path, on a software surface of a window's shape: bars, scaling, clipping.
+// The window's drawing path, on a software surface of a window's shape: bars, scaling, clipping;
+// and the software renderer's own ways to draw shapes.
 #include "platform/sdl/canvas.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "pixels.h"
 
@@ -135,6 +142,309 @@ TEST_F(CanvasLetterbox, TextIsRasterisedAtTheWindowsScale) {
   EXPECT_NEAR(box[3] - box[1], 20, 2);
   EXPECT_NEAR((box[1] + box[3]) / 2, 100, 6);
   EXPECT_NEAR((box[0] + box[2]) / 2, 180, 3);
+}
+
+}  // namespace
+}  // namespace platform::sdl
+
+// ---------------------------------------------------------------------------------------------
+// The software renderer's own ways to draw, through the offscreen renderer (which is one):
+// they must look like the triangles they replace.
+
+namespace platform::sdl {
+namespace {
+
+using engine::DrawCommand;
+using engine::DrawList;
+using test::ColorNear;
+using test::Pixels;
+using test::Rgb;
+using test::Rgba;
+
+constexpr Rgba PINK{0xFF, 0xE8, 0xF0, 0xFF};
+
+DrawList On(Rgba _clear, std::vector<DrawCommand> _commands) {
+  DrawList list;
+  list.clearColor = Rgb(_clear.r, _clear.g, _clear.b);
+  list.commands = std::move(_commands);
+  return list;
+}
+
+DrawCommand Shape(engine::Rect _rect, engine::Color _color, float _radius = 0.0f) {
+  DrawCommand c;
+  c.rect = _rect;
+  c.color = _color;
+  c.cornerRadius = _radius;
+  return c;
+}
+
+DrawCommand Gradient(engine::Rect _rect, engine::Color _top, engine::Color _bottom) {
+  DrawCommand c = Shape(_rect, _top);
+  c.gradient = true;
+  c.colorBottom = _bottom;
+  return c;
+}
+
+// `_over` seen through `_color` (0..1, straight) at opacity `_alpha`.
+Rgba Blend(Rgba _under, engine::Color _color, float _alpha) {
+  const auto mix = [&](int _u, float _c) { return static_cast<int>(std::lround(_c * 255.0f * _alpha + _u * (1.0f - _alpha))); };
+  return {mix(_under.r, _color.r), mix(_under.g, _color.g), mix(_under.b, _color.b), 255};
+}
+
+engine::Color Lerp(engine::Color _a, engine::Color _b, float _t) {
+  return {_a.r + (_b.r - _a.r) * _t, _a.g + (_b.g - _a.g) * _t, _a.b + (_b.b - _a.b) * _t, _a.a + (_b.a - _a.a) * _t};
+}
+
+class SoftwarePaths : public test::OffscreenFixture {};
+
+struct GradientCase {
+  const char* name;
+  engine::Rect rect;
+  engine::Color top;
+  engine::Color bottom;
+  bool baked;  // translucent: a texture; opaque: rows of fills
+};
+
+class BandGradient : public SoftwarePaths, public ::testing::WithParamInterface<GradientCase> {};
+
+TEST_P(BandGradient, MatchesTheInterpolatedColoursRowByRow) {
+  const GradientCase& g = GetParam();
+  const Pixels p = Shoot(On(PINK, {Gradient(g.rect, g.top, g.bottom)}));
+  const int x = static_cast<int>(g.rect.x + g.rect.w / 2);
+  for (int y = static_cast<int>(g.rect.y); y < static_cast<int>(g.rect.y + g.rect.h); y += 7) {
+    // What the triangles gave: the colour interpolated at the pixel's centre.
+    const engine::Color c = Lerp(g.top, g.bottom, (static_cast<float>(y) + 0.5f - g.rect.y) / g.rect.h);
+    ASSERT_TRUE(ColorNear(p.At(x, y), Blend(PINK, c, c.a), 2)) << "row " << y;
+  }
+  EXPECT_EQ(m_renderer->stats().shapesBaked, g.baked ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BandGradient,
+    ::testing::Values(GradientCase{"free_background", {0, 0, 720, 1280}, Rgb(0xFF, 0xE8, 0xF0), Rgb(0xE4, 0xEE, 0xFF), false},
+                      GradientCase{"steep", {100, 100, 200, 400}, Rgb(0, 0, 255), Rgb(0, 255, 0), false},
+                      GradientCase{"sleep_cover", {0, 0, 720, 1280}, Rgb(0x1B, 0x1F, 0x3B, 0.7f), Rgb(0x2E, 0x35, 0x66, 0.7f), true},
+                      GradientCase{"fading", {50, 300, 600, 500}, Rgb(0, 0, 0, 0.0f), Rgb(0, 0, 0, 1.0f), true}),
+    [](const ::testing::TestParamInfo<GradientCase>& _info) { return std::string(_info.param.name); });
+
+// How much of the pixel at x, y a rounded rect covers, from 8 x 8 samples of the exact shape.
+float ExactCoverage(const engine::Rect& _r, float _radius, int _x, int _y) {
+  const float radius = std::min(_radius, 0.5f * std::min(_r.w, _r.h));
+  int inside = 0;
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 8; ++i) {
+      const float px = static_cast<float>(_x) + (static_cast<float>(i) + 0.5f) / 8.0f;
+      const float py = static_cast<float>(_y) + (static_cast<float>(j) + 0.5f) / 8.0f;
+      if (px < _r.x || py < _r.y || px > _r.x + _r.w || py > _r.y + _r.h) continue;
+      const float cx = std::clamp(px, _r.x + radius, _r.x + _r.w - radius);
+      const float cy = std::clamp(py, _r.y + radius, _r.y + _r.h - radius);
+      if ((px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius) ++inside;
+    }
+  }
+  return static_cast<float>(inside) / 64.0f;
+}
+
+struct RoundedCase {
+  const char* name;
+  engine::Rect rect;
+  float radius;
+  engine::Color color;
+};
+
+class RoundedRect : public SoftwarePaths, public ::testing::WithParamInterface<RoundedCase> {};
+
+TEST_P(RoundedRect, CoversLikeTheExactShapeAtCornersAndEdges) {
+  const RoundedCase& c = GetParam();
+  const Pixels p = Shoot(On(PINK, {Shape(c.rect, c.color, c.radius)}));
+  const engine::Rect& r = c.rect;
+  const float radius = std::min(c.radius, 0.5f * std::min(r.w, r.h));
+  // Pixels whose centre is within a pixel of an arc (the straight sides lie on pixel edges).
+  const auto onArc = [&](int _x, int _y) {
+    const float px = static_cast<float>(_x) + 0.5f;
+    const float py = static_cast<float>(_y) + 0.5f;
+    const float cx = std::clamp(px, r.x + radius, r.x + r.w - radius);
+    const float cy = std::clamp(py, r.y + radius, r.y + r.h - radius);
+    return radius > 0.0f && px != cx && py != cy && std::fabs(std::hypot(px - cx, py - cy) - radius) < 1.0f;
+  };
+  int arcPixels = 0;
+  int arcError = 0;
+  for (int y = static_cast<int>(r.y) - 2; y < static_cast<int>(r.y + r.h) + 2; ++y) {
+    for (int x = static_cast<int>(r.x) - 2; x < static_cast<int>(r.x + r.w) + 2; ++x) {
+      const float coverage = ExactCoverage(r, c.radius, x, y);
+      const Rgba expected = Blend(PINK, c.color, c.color.a * coverage);
+      const Rgba actual = p.At(x, y);
+      if (!onArc(x, y)) {
+        // Inside, outside and along the straight sides: exact, hard edges included.
+        ASSERT_TRUE(ColorNear(actual, expected, 2)) << x << ", " << y;
+        continue;
+      }
+      // Across the arc the smoothing is an estimate of the exact coverage.
+      ++arcPixels;
+      const int error = std::max({std::abs(actual.r - expected.r), std::abs(actual.g - expected.g), std::abs(actual.b - expected.b)});
+      EXPECT_LE(error, 40) << x << ", " << y << " covered " << coverage;
+      arcError += error;
+    }
+  }
+  if (radius > 0.0f) {
+    ASSERT_GT(arcPixels, 0);
+    EXPECT_LE(arcError / arcPixels, 8) << "mean error across the arcs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoundedRect,
+    ::testing::Values(RoundedCase{"button", {200, 1026, 320, 92}, 46.0f, Rgb(0x7C, 0x6C, 0xF2)},
+                      RoundedCase{"window", {60, 300, 600, 400}, 24.0f, Rgb(255, 255, 255, 0.96f)},
+                      RoundedCase{"circle", {100, 360, 520, 520}, 260.0f, Rgb(0x30, 0x60, 0x90, 0.5f)},
+                      RoundedCase{"small", {50, 45, 14, 14}, 7.0f, Rgb(0, 0, 0, 0.67f)},
+                      RoundedCase{"square", {10, 10, 100, 60}, 0.0f, Rgb(0, 0, 0, 0.3f)}),
+    [](const ::testing::TestParamInfo<RoundedCase>& _info) { return std::string(_info.param.name); });
+
+TEST_F(SoftwarePaths, ShapesAreBakedOnceAndAgainOnlyForANewSizeOrColour) {
+  DrawList list = On(PINK, {Shape({100, 100, 300, 80}, Rgb(0x7C, 0x6C, 0xF2, 0.8f), 40.0f)});
+  m_renderer->Draw(list);
+  m_renderer->Draw(list);
+  EXPECT_EQ(m_renderer->stats().shapesBaked, 1u) << "a still screen";
+  // A fill shows part of the same picture.
+  list.commands[0].filled = true;
+  list.commands[0].fillAmount = 0.5f;
+  m_renderer->Draw(list);
+  EXPECT_EQ(m_renderer->stats().shapesBaked, 1u);
+  list.commands[0].color.a = 0.7f;
+  m_renderer->Draw(list);
+  EXPECT_EQ(m_renderer->stats().shapesBaked, 2u) << "a fade";
+  list.commands[0].rect.w = 301;
+  m_renderer->Draw(list);
+  EXPECT_EQ(m_renderer->stats().shapesBaked, 3u) << "a new width";
+  list.commands[0].cornerRadius = 20.0f;
+  m_renderer->Draw(list);
+  EXPECT_EQ(m_renderer->stats().shapesBaked, 4u) << "a new radius";
+  EXPECT_EQ(m_renderer->stats().shapesCached, 4u);
+
+  DrawList crowd = On(PINK, {});
+  for (size_t i = 0; i < SdlRenderer::SHAPE_CACHE_CAPACITY + 10; ++i) {
+    crowd.commands.push_back(Shape({10, 10, 20.0f + static_cast<float>(i), 20}, Rgb(0, 0, 0, 0.5f), 5.0f));
+  }
+  m_renderer->Draw(crowd);
+  EXPECT_EQ(m_renderer->stats().shapesCached, SdlRenderer::SHAPE_CACHE_CAPACITY);
+}
+
+TEST_F(SoftwarePaths, AShapeTooLargeToKeepIsStillDrawn) {
+  // 8000 x 8000 pixels would take a quarter of a gigabyte as a texture.
+  const Pixels p = Shoot(On(PINK, {Shape({-4000, -4000, 8000, 8000}, Rgb(0, 0, 0, 0.5f), 100.0f)}));
+  EXPECT_TRUE(ColorNear(p.At(360, 640), Blend(PINK, Rgb(0, 0, 0), 0.5f), 2));
+  EXPECT_TRUE(ColorNear(p.At(0, 0), Blend(PINK, Rgb(0, 0, 0), 0.5f), 2));
+  EXPECT_EQ(m_renderer->stats().shapesCached, 0u);
+}
+
+TEST_F(SoftwarePaths, StackedTranslucencyStaysAccurateAndTheScreenOpaque) {
+  // Each blend rounds; six of them at half opacity must not drift from the exact result.
+  std::vector<DrawCommand> halves;
+  for (int i = 0; i < 6; ++i) halves.push_back(Shape({100, 100, 200, 200}, Rgb(255, 255, 255, 0.5f), i % 2 ? 30.0f : 0.0f));
+  const Pixels p = Shoot(On({0, 0, 0, 255}, halves));
+  const int expected = static_cast<int>(std::lround(255.0 * (1.0 - 1.0 / 64.0)));
+  EXPECT_TRUE(ColorNear(p.At(200, 200), {expected, expected, expected, 255}, 2));
+}
+
+// ---- covered parts left out
+
+TEST_F(SoftwarePaths, LeavingOutCoveredPartsChangesNothingThatShows) {
+  // The same screen twice: with opaque covers, and with covers a hair short of opaque (which
+  // hide nothing). Every pixel must agree, give or take that hair and the rounding of the
+  // covers' smoothed edges (blended by another of SDL's routines when opaque: see shape_cache.h).
+  const auto screen = [](float _cover) {
+    engine::Color blue = Rgb(0x40, 0x60, 0xF0);
+    blue.a = _cover;
+    DrawCommand text;
+    text.kind = DrawCommand::Kind::TEXT;
+    text.rect = {100, 420, 520, 100};
+    text.text = "covered 12:30";
+    text.fontSize = 56.0f;
+    text.color = Rgb(0, 0, 0);
+    DrawCommand background = Gradient({0, 0, 720, 1280}, Rgb(0xFF, 0xE8, 0xF0, _cover), Rgb(0xE4, 0xEE, 0xFF, _cover));
+    return On(PINK, {background, Shape({100, 360, 520, 520}, Rgb(255, 255, 255, 0.5f), 260.0f),
+                     Gradient({0, 900, 720, 380}, Rgb(0, 0, 0, 0.2f), Rgb(0, 0, 0, 0.6f)), text,
+                     Shape({140, 400, 440, 440}, blue, 40.0f), Shape({0, 1000, 300, 100}, blue),
+                     Shape({250, 950, 300, 300}, Rgb(255, 0, 0, 0.4f), 50.0f), Shape({200, 1100, 400, 60}, blue, 30.0f)});
+  };
+  const Pixels covered = Shoot(screen(1.0f));
+  const Pixels reference = Shoot(screen(254.0f / 255.0f));
+  for (int y = 0; y < 1280; y += 3) {
+    for (int x = 0; x < 720; x += 3) ASSERT_TRUE(ColorNear(covered.At(x, y), reference.At(x, y), 4)) << x << ", " << y;
+  }
+}
+
+TEST_F(SoftwarePaths, ACoverOnlyHidesWhatCameBeforeIt) {
+  const Pixels p = Shoot(On(PINK, {Shape({100, 100, 200, 200}, Rgb(0, 0, 255)), Shape({100, 100, 200, 200}, Rgb(255, 0, 0, 0.5f))}));
+  EXPECT_TRUE(ColorNear(p.At(200, 200), {128, 0, 128, 255}, 2));
+}
+
+TEST_F(SoftwarePaths, ARoundedCoverLeavesItsCornersShowing) {
+  const Pixels p = Shoot(On(PINK, {Shape({0, 0, 720, 1280}, Rgb(0, 255, 0, 0.5f)), Shape({100, 100, 400, 400}, Rgb(0, 0, 255), 80.0f)}));
+  const Rgba green = Blend(PINK, Rgb(0, 255, 0), 0.5f);
+  EXPECT_TRUE(ColorNear(p.At(103, 103), green, 2)) << "in the cut corner";
+  EXPECT_TRUE(ColorNear(p.At(300, 300), {0, 0, 255, 255}, 0));
+  EXPECT_TRUE(ColorNear(p.At(101, 300), {0, 0, 255, 255}, 0)) << "the straight side";
+}
+
+TEST_F(SoftwarePaths, ACoverInsideALayerHidesNothingOutsideIt) {
+  // The layer's picture is composited at half opacity: what is under it still shows.
+  DrawCommand begin;
+  begin.kind = DrawCommand::Kind::LAYER_BEGIN;
+  begin.rect = {100, 100, 200, 200};
+  DrawCommand end;
+  end.kind = DrawCommand::Kind::LAYER_END;
+  end.color = Rgb(255, 255, 255, 0.5f);
+  const Pixels p = Shoot(On({255, 255, 255, 255}, {Shape({100, 100, 200, 200}, Rgb(255, 0, 0)), begin,
+                                                   Shape({100, 100, 200, 200}, Rgb(0, 0, 255)), end}));
+  EXPECT_TRUE(ColorNear(p.At(200, 200), {128, 0, 128, 255}, 2));
+}
+
+TEST_F(SoftwarePaths, WhatALayerHoldsIsNotCutByCoversOutsideIt) {
+  // Inside its texture the layer's square is drawn near the texture's top-left, where the later
+  // cover lies on the screen: the two must not be confused.
+  DrawCommand begin;
+  begin.kind = DrawCommand::Kind::LAYER_BEGIN;
+  begin.rect = {400, 600, 100, 100};
+  DrawCommand end;
+  end.kind = DrawCommand::Kind::LAYER_END;
+  end.color = Rgb(255, 255, 255);
+  const Pixels p = Shoot(On({255, 255, 255, 255}, {begin, Shape({400, 600, 100, 100}, Rgb(255, 0, 0, 0.5f), 10.0f), end,
+                                                   Shape({0, 0, 200, 200}, Rgb(0, 0, 255))}));
+  EXPECT_TRUE(ColorNear(p.At(450, 650), {255, 128, 128, 255}, 2));
+  EXPECT_TRUE(ColorNear(p.At(100, 100), {0, 0, 255, 255}, 0));
+}
+
+TEST(CanvasWindow, RoundCornersAreSmoothInAScaledWindowToo) {
+  // A window's software renderer draws the same baked shapes at the window's scale.
+  TtfSession ttf;
+  ASSERT_TRUE(ttf.ok()) << ttf.error();
+  FontFiles files;
+  std::string error;
+  ASSERT_TRUE(LocateFontFiles(files, &error)) << error;
+  FontLibrary fonts(files);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_RGB888);
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  {
+    Canvas canvas(renderer, fonts);
+    canvas.Render(On({255, 255, 255, 255}, {Shape({100, 100, 400, 400}, Rgb(0, 0, 0), 100.0f)}));
+    SDL_RenderFlush(renderer);
+    EXPECT_EQ(canvas.shapesBaked(), 1u);
+  }
+  const Pixels p = Pixels::FromSurface(surface);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+  // Half scale: the shape is 200 x 200 at 50, 50 with corners of 50.
+  EXPECT_TRUE(ColorNear(p.At(52, 52), {255, 255, 255, 255}, 0));
+  EXPECT_TRUE(ColorNear(p.At(150, 150), {0, 0, 0, 255}, 0));
+  int grey = 0;
+  for (int d = 50; d < 80; ++d) {
+    const Rgba c = p.At(d, d);
+    if (c.r > 20 && c.r < 235) ++grey;
+  }
+  EXPECT_GE(grey, 1) << "the arc is smoothed";
 }
 
 }  // namespace

@@ -113,6 +113,31 @@ TEST_F(OffscreenRenderer, ScreenshotShowsRectGradientAndText) {
   EXPECT_EQ(p.CountDark(620, 900, 720, 1000), 0);
 }
 
+// The pixels handed back are the screenshot's, as RGBA and opaque.
+TEST_F(OffscreenRenderer, ReadPixelsGivesTheScreenshotsPixels) {
+  DrawList list = ListOn();
+  list.commands.push_back(RectCommand({100, 100, 200, 150}, Rgb(0x7C, 0x6C, 0xF2)));
+  list.commands.push_back(RectCommand({400, 600, 100, 100}, Rgb(0xFF, 0xC9, 0x4D, 0.5f)));
+  engine::Pixels read;
+  std::string error;
+  ASSERT_TRUE(m_renderer->ReadPixels(list, read, &error)) << error;
+  const Pixels shot = Shoot(list);
+  ASSERT_EQ(read.width, shot.width());
+  ASSERT_EQ(read.height, shot.height());
+  for (const auto& [x, y] : {std::pair{200, 175}, std::pair{5, 5}, std::pair{450, 650}, std::pair{99, 100}}) {
+    const engine::Color c = read.At(x, y);
+    const Rgba want = shot.At(x, y);
+    EXPECT_TRUE(ColorNear({static_cast<int>(c.r * 255.0f + 0.5f), static_cast<int>(c.g * 255.0f + 0.5f), static_cast<int>(c.b * 255.0f + 0.5f),
+                           static_cast<int>(c.a * 255.0f + 0.5f)},
+                          want, 0))
+        << x << "," << y;
+  }
+  const engine::Color purple = read.At(200, 175);
+  EXPECT_NEAR(purple.r, 0x7C / 255.0f, 1e-6f);
+  EXPECT_NEAR(purple.b, 0xF2 / 255.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(purple.a, 1.0f);
+}
+
 TEST_F(OffscreenRenderer, TranslucentShapesBlend) {
   DrawList list = ListOn({0, 0, 0, 255});
   list.commands.push_back(RectCommand({100, 100, 200, 200}, Rgb(255, 255, 255, 0.5f)));
@@ -375,6 +400,45 @@ TEST_F(OffscreenRenderer, StillScreensReuseTheirText) {
   list.commands[1].bold = false;
   m_renderer->Draw(list);
   EXPECT_EQ(m_renderer->stats().textRendered, 4u);
+}
+
+TEST_F(OffscreenRenderer, OneTextInSeveralColoursIsTintedOnceForEach) {
+  // The same words as a white counter and a red one, a frame after frame: one image, two colours,
+  // made once. The software renderer copies tinted images, so each colour is a texture of its own.
+  DrawList list = ListOn({0x1B, 0x1F, 0x3B, 255});
+  list.commands.push_back(TextCommand({0, 100, 360, 100}, "0", 56.0f, 1, true, Rgb(255, 255, 255)));
+  list.commands.push_back(TextCommand({360, 100, 360, 100}, "0", 56.0f, 1, true, Rgb(255, 0, 0)));
+  const Pixels first = Shoot(list);
+  m_renderer->Draw(list);
+  m_renderer->Draw(list);
+  EXPECT_EQ(m_renderer->stats().textRendered, 1u) << "one image";
+  EXPECT_EQ(m_renderer->stats().textTinted, 2u) << "in two colours, made once each";
+  m_renderer->Draw(list);
+  EXPECT_EQ(m_renderer->stats().textTinted, 2u) << "nothing is tinted again on a still screen";
+
+  // Both colours are right, the strongest pixels of each text being its colour.
+  const auto strongest = [&](const Pixels& _p, int _x0, int _x1) {
+    Rgba best{};
+    for (int y = 100; y < 200; ++y) {
+      for (int x = _x0; x < _x1; ++x) {
+        const Rgba c = _p.At(x, y);
+        if (c.r + c.g + c.b > best.r + best.g + best.b) best = c;
+      }
+    }
+    return best;
+  };
+  EXPECT_TRUE(ColorNear(strongest(first, 0, 360), {255, 255, 255, 255}, 1));
+  EXPECT_TRUE(ColorNear(strongest(first, 360, 720), {255, 0, 0, 255}, 1));
+
+  // A fade tints the same image anew; colours cycled past what is kept still come out right.
+  for (const float a : {0.8f, 0.6f, 0.4f, 0.2f, 1.0f}) {
+    list.commands[1].color.a = a;
+    const Pixels p = Shoot(list);
+    const Rgba red = strongest(p, 360, 720);
+    EXPECT_NEAR(red.r, std::lround(255.0f * a + 0x1B * (1.0f - a)), 3) << "opacity " << a;
+    EXPECT_TRUE(ColorNear(strongest(p, 0, 360), {255, 255, 255, 255}, 1));
+  }
+  EXPECT_EQ(m_renderer->stats().textRendered, 1u);
 }
 
 TEST_F(OffscreenRenderer, TextCacheForgetsTheLeastRecentlyUsed) {

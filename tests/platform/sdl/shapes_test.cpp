@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace platform::sdl::shapes {
@@ -166,6 +168,96 @@ TEST(Shapes, FringeFadesOutsideAndKeepsTheSize) {
       EXPECT_TRUE(m.positions[i + 4].x < 0.0f || m.positions[i + 4].x > 10.0f);
     }
   }
+}
+
+// ---- coverage
+
+float CoveredArea(const std::vector<uint8_t>& _coverage) {
+  float sum = 0.0f;
+  for (const uint8_t c : _coverage) sum += static_cast<float>(c) / 255.0f;
+  return sum;
+}
+
+struct CoverageCase {
+  const char* name;
+  int width;
+  int height;
+  float radius;
+  float area;  // the exact shape's
+};
+
+class CoverageAreas : public ::testing::TestWithParam<CoverageCase> {};
+
+TEST_P(CoverageAreas, CoverTheShapesAreaAndAreSymmetric) {
+  const CoverageCase& c = GetParam();
+  std::vector<uint8_t> coverage;
+  RoundedRectCoverage(c.width, c.height, c.radius, coverage);
+  ASSERT_EQ(coverage.size(), static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+  // Smoothing trades coverage along the arcs, it neither adds nor loses area.
+  EXPECT_NEAR(CoveredArea(coverage), c.area, std::max(1.0f, 0.002f * c.area));
+  const auto at = [&](int _x, int _y) { return coverage[static_cast<size_t>(_y) * static_cast<size_t>(c.width) + static_cast<size_t>(_x)]; };
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      ASSERT_EQ(at(x, y), at(c.width - 1 - x, y)) << x << ", " << y;
+      ASSERT_EQ(at(x, y), at(x, c.height - 1 - y)) << x << ", " << y;
+    }
+  }
+  // The middle is whole, and so are the straight parts of the sides: they stay hard.
+  EXPECT_EQ(at(c.width / 2, c.height / 2), 255);
+  const float r = std::min(c.radius, 0.5f * static_cast<float>(std::min(c.width, c.height)));
+  if (static_cast<float>(c.width) - 2.0f * r >= 1.0f) {
+    EXPECT_EQ(at(c.width / 2, 0), 255);
+  }
+  if (static_cast<float>(c.height) - 2.0f * r >= 1.0f) {
+    EXPECT_EQ(at(0, c.height / 2), 255);
+  }
+}
+
+constexpr float PI = 3.14159265f;
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CoverageAreas,
+    ::testing::Values(CoverageCase{"square", 7, 5, 0.0f, 35.0f},
+                      CoverageCase{"rounded", 200, 120, 24.0f, 200.0f * 120.0f - (4.0f - PI) * 24.0f * 24.0f},
+                      CoverageCase{"fractional_radius", 61, 33, 7.5f, 61.0f * 33.0f - (4.0f - PI) * 7.5f * 7.5f},
+                      CoverageCase{"circle", 80, 80, 40.0f, PI * 40.0f * 40.0f},
+                      CoverageCase{"radius_beyond_half_is_a_pill", 100, 20, 50.0f, 80.0f * 20.0f + PI * 100.0f},
+                      CoverageCase{"tiny_radius", 9, 9, 0.3f, 81.0f - (4.0f - PI) * 0.09f}),
+    [](const ::testing::TestParamInfo<CoverageCase>& _info) { return std::string(_info.param.name); });
+
+TEST(Shapes, CoverageFadesAcrossTheArcOnly) {
+  std::vector<uint8_t> coverage;
+  RoundedRectCoverage(100, 100, 40.0f, coverage);
+  const auto at = [&](int _x, int _y) { return static_cast<int>(coverage[static_cast<size_t>(_y) * 100u + static_cast<size_t>(_x)]); };
+  EXPECT_EQ(at(0, 0), 0);
+  EXPECT_EQ(at(5, 5), 0);     // well outside the arc (the corner's centre is at 40, 40)
+  EXPECT_EQ(at(20, 20), 255);  // well inside it
+  // Along the diagonal the coverage only grows, and the arc's pixels are partly covered.
+  int last = 0;
+  int partial = 0;
+  for (int d = 0; d < 40; ++d) {
+    EXPECT_GE(at(d, d), last) << d;
+    last = at(d, d);
+    if (last > 0 && last < 255) ++partial;
+  }
+  EXPECT_GE(partial, 1);
+  EXPECT_LE(partial, 2);  // about one pixel wide
+}
+
+TEST(Shapes, ATinyRadiusBarelyTouchesTheCornerPixel) {
+  // A radius of 0.3 cuts (1 - pi / 4) 0.09 of a pixel: the corner is all but whole.
+  std::vector<uint8_t> coverage;
+  RoundedRectCoverage(9, 9, 0.3f, coverage);
+  EXPECT_GE(coverage[0], 245);
+  EXPECT_EQ(coverage[1], 255);
+}
+
+TEST(Shapes, CoverageOfNothingIsEmpty) {
+  std::vector<uint8_t> coverage{1, 2, 3};
+  RoundedRectCoverage(0, 10, 2.0f, coverage);
+  EXPECT_TRUE(coverage.empty());
+  RoundedRectCoverage(10, -1, 2.0f, coverage);
+  EXPECT_TRUE(coverage.empty());
 }
 
 TEST(Shapes, DegeneratePolygonsGiveNothing) {

@@ -2,6 +2,7 @@
 // the decoded-texture cache. Checked by sampling pixels well inside each part.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -168,6 +169,71 @@ TEST_F(SpriteDrawing, RotationTurnsThePicture) {
   EXPECT_TRUE(ColorNear(p.At(300, 230), RED));
   EXPECT_TRUE(ColorNear(p.At(300, 370), BLUE));
   EXPECT_TRUE(ColorNear(p.At(230, 250), RED));
+}
+
+// 40 x 30: four coloured quarters, a half-transparent white column and a clear border of 3.
+Image8 QuartersImage() {
+  Image8 image(40, 30, Rgba8{0, 0, 0, 0});
+  image.Fill(3, 3, 17, 12, Rgba8{255, 0, 0, 255});
+  image.Fill(20, 3, 17, 12, Rgba8{0, 255, 0, 255});
+  image.Fill(3, 15, 17, 12, Rgba8{0, 0, 255, 255});
+  image.Fill(20, 15, 17, 12, Rgba8{255, 255, 0, 255});
+  image.Fill(10, 3, 1, 24, Rgba8{255, 255, 255, 128});
+  return image;
+}
+
+TEST_F(SpriteDrawing, AtItsOwnSizeEveryPixelIsTheTexturesOwn) {
+  Image8 image = QuartersImage();
+  auto sprite = std::make_shared<const engine::Sprite>("quarters", MakeTexture(image));
+  const Pixels p = Shoot(Listing(SpriteCommand({100, 200, 40, 30}, sprite)));
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const Rgba8 t = image.At(x, y);
+      const float a = static_cast<float>(t.a) / 255.0f;
+      const Rgba expected{static_cast<int>(std::lround(t.r * a)), static_cast<int>(std::lround(t.g * a)),
+                          static_cast<int>(std::lround(t.b * a)), 255};
+      ASSERT_TRUE(ColorNear(p.At(100 + x, 200 + y), expected, t.a == 255 || t.a == 0 ? 0 : 3)) << x << ", " << y;
+    }
+  }
+  EXPECT_TRUE(ColorNear(p.At(99, 215), BACKGROUND, 0));
+  EXPECT_TRUE(ColorNear(p.At(140, 215), BACKGROUND, 0));
+}
+
+TEST_F(SpriteDrawing, AtItsOwnSizeAFillCutsAtWholePixels) {
+  auto sprite = std::make_shared<const engine::Sprite>("quarters", MakeTexture(QuartersImage()));
+  DrawCommand horizontal = SpriteCommand({100, 200, 40, 30}, sprite);
+  horizontal.filled = true;
+  horizontal.fillAmount = 0.5f;
+  horizontal.fillMethod = 0;
+  DrawCommand vertical = SpriteCommand({300, 200, 40, 30}, sprite);
+  vertical.filled = true;
+  vertical.fillAmount = 0.5f;
+  vertical.fillMethod = 1;
+  DrawList list = Listing(horizontal);
+  list.commands.push_back(vertical);
+  const Pixels p = Shoot(list);
+  EXPECT_TRUE(ColorNear(p.At(119, 205), RED, 0)) << "the last pixel of the left half";
+  EXPECT_TRUE(ColorNear(p.At(120, 205), BACKGROUND, 0));
+  EXPECT_TRUE(ColorNear(p.At(305, 214), BACKGROUND, 0));
+  EXPECT_TRUE(ColorNear(p.At(305, 215), BLUE, 0)) << "the first row of the lower half";
+  EXPECT_TRUE(ColorNear(p.At(330, 220), {255, 255, 0, 255}, 0));
+}
+
+TEST_F(SpriteDrawing, WhatShowsThroughASpritesClearPartsIsNotLeftOut) {
+  // Under an opaque sprite the covered part of a shape may be left out; under its clear border
+  // and its half-transparent column the shape must still show.
+  auto sprite = std::make_shared<const engine::Sprite>("quarters", MakeTexture(QuartersImage()));
+  DrawList list = Listing(DrawCommand{});
+  list.commands[0].rect = {90, 190, 60, 50};
+  list.commands[0].color = Rgb(0, 255, 255, 0.5f);
+  list.commands.push_back(SpriteCommand({100, 200, 40, 30}, sprite));
+  const Pixels p = Shoot(list);
+  const Rgba cyan{0, 128, 128, 255};
+  EXPECT_TRUE(ColorNear(p.At(101, 201), cyan, 2)) << "the clear border";
+  EXPECT_TRUE(ColorNear(p.At(138, 228), cyan, 2));
+  EXPECT_TRUE(ColorNear(p.At(95, 215), cyan, 2)) << "beside the sprite";
+  EXPECT_TRUE(ColorNear(p.At(110, 210), {128, 192, 192, 255}, 4)) << "half white over the cyan";
+  EXPECT_TRUE(ColorNear(p.At(115, 210), RED, 0));
 }
 
 TEST_F(SpriteDrawing, DecodesATextureOnceAndForgetsItWhenItDies) {
