@@ -251,6 +251,10 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
   // Small enough for any desktop, large enough that the buttons stay pressable.
   SDL_SetWindowMinimumSize(s.window, 180, 320);
 
+  // Drawing in software, the window's own surface is shown as it is: SDL's default would copy
+  // each frame through a GL texture, which without a GPU costs as much as the drawing itself.
+  // Only the software path reads this; an environment setting still wins.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_Renderer* sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!sdlRenderer) {
     engine::Log::Warning("no accelerated renderer ({}); drawing in software", SDL_GetError());
