@@ -53,4 +53,8 @@ void ButtonMsgWinOK::OnClick() { Answer(*this, MsgWinResultID::OK); }
 void ButtonMsgWinYes::OnClick() { Answer(*this, MsgWinResultID::YES); }
 void ButtonMsgWinNo::OnClick() { Answer(*this, MsgWinResultID::NO); }
 
+engine::WaitUntil WaitMsgWinResult(engine::Weak<MsgWin> _win) {
+  return engine::WaitUntil([_win] { return !_win || !_win->IsResultNone() || !_win->IsOpen(); });
+}
+
 }  // namespace game

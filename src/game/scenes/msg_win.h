@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/object.h"
+#include "engine/task.h"
 #include "engine/ui.h"
 
 namespace game {
@@ -43,6 +44,11 @@ class MsgWin : public engine::Component {
   MsgWinResultID m_resultID = MsgWinResultID::NONE;
   bool m_isOpen = false;
 };
+
+// Awaited in a sequence: waits, a frame at a time, until the window has an answer. A window that
+// is destroyed, or closed by someone else before it was answered, ends the wait without one;
+// read the answer from the window afterwards (NONE then).
+[[nodiscard]] engine::WaitUntil WaitMsgWinResult(engine::Weak<MsgWin> _win);
 
 // The answer buttons, each bound to its button's click: they set the answer of the nearest
 // window at or above them and never close it.

@@ -29,11 +29,6 @@ namespace {
   return IsDailyBonusUsedUp(_user) ? 0 : GameDef::DAILY_NUTS_BONUS_NUM_MAX - _user.GetDailyNutsBonusNum();
 }
 
-// A window's answer, awaited a frame at a time; a window that went away ends the wait.
-engine::WaitUntil WaitForAnswer(engine::Weak<MsgWin> _win) {
-  return engine::WaitUntil([_win] { return !_win || !_win->IsResultNone(); });
-}
-
 }  // namespace
 
 void ButtonNuts::Start() {
@@ -150,7 +145,7 @@ void ButtonNuts::SetAdRewardButtonActive(bool _active) {
 }
 
 engine::Task ButtonNuts::WaitAlreadyTakenMsgWin() {
-  co_await WaitForAnswer(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("main_bonus_nuts_already"), false));
+  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("main_bonus_nuts_already"), false));
   GameUtility::CloseMsgWinOK();
 }
 
@@ -161,7 +156,7 @@ engine::Task ButtonNuts::WaitConfirmMsgWin() {
   const uint32_t left = user ? DailyBonusLeft(*user) : 0;
   const engine::Weak<MsgWin> win =
       GameUtility::ShowMsgWinYesNo(FormatText(GameDataUtility::SearchText("main_bonus_nuts_confirm"), nuts, nuts + 1, left), false);
-  co_await WaitForAnswer(win);
+  co_await WaitMsgWinResult(win);
   GameUtility::CloseMsgWinYesNo();
   if (win && win->IsResultYes()) m_isOnGiveReward = true;
 }
@@ -181,7 +176,7 @@ engine::Task ButtonNuts::ShowGiveRewardMsgWin() {
   }
   if (const UserData* user = GameDataUtility::GetUserData(); user && IsDailyBonusUsedUp(*user)) SetAdRewardButtonActive(false);
 
-  co_await WaitForAnswer(GameUtility::ShowMsgWinOK(FormatText(GameDataUtility::SearchText("main_bonus_nuts_result"), before, before + 1), false));
+  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(FormatText(GameDataUtility::SearchText("main_bonus_nuts_result"), before, before + 1), false));
   GameUtility::CloseMsgWinOK();
 }
 

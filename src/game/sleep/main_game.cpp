@@ -171,15 +171,9 @@ void MainGame::StartTutorial() {
 engine::Task MainGame::WaitHelpMsgWin(bool _isNutsHelp) {
   co_await engine::WaitSeconds(0.5f);
   GameUtility::SetInputEnable(true);
-  MsgWin* win = GameUtility::ShowMsgWinOK(GameDataUtility::SearchText(_isNutsHelp ? "tutorial_first_nuts_1" : "tutorial_first_main_1"), false);
-  engine::Weak<MsgWin> first = win;
-  co_await engine::NextFrame();
-  while (first.Get() && first.Get()->IsResultNone()) co_await engine::NextFrame();
+  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText(_isNutsHelp ? "tutorial_first_nuts_1" : "tutorial_first_main_1"), false));
   GameUtility::CloseMsgWinOK();
-  win = GameUtility::ShowMsgWinOK(GameDataUtility::SearchText(_isNutsHelp ? "tutorial_first_nuts_2" : "tutorial_first_main_2"), false);
-  engine::Weak<MsgWin> second = win;
-  co_await engine::NextFrame();
-  while (second.Get() && second.Get()->IsResultNone()) co_await engine::NextFrame();
+  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText(_isNutsHelp ? "tutorial_first_nuts_2" : "tutorial_first_main_2"), false));
   GameUtility::CloseMsgWinOK();
   GameDataUtility::SetTutorialState(_isNutsHelp ? TutorialState::NUTS_HELP_WIN_END : TutorialState::MAIN_HELP_WIN_END);
   GameDataUtility::Save();
@@ -285,11 +279,10 @@ void MainGame::UpdateSleep() {
 }
 
 engine::Task MainGame::WaitWakeMsgWin() {
-  engine::Weak<MsgWin> win = GameUtility::ShowMsgWinYesNo(GameDataUtility::SearchText("main_wake_confirm_msg"), false);
-  co_await engine::NextFrame();
+  const engine::Weak<MsgWin> win = GameUtility::ShowMsgWinYesNo(GameDataUtility::SearchText("main_wake_confirm_msg"), false);
   // The question is also closed when the count-down ends while it is open; then there is no
   // answer to act on, and this sequence must not act on the next question's answer instead.
-  while (m_isWaitWakeWin && win.Get() && win.Get()->IsResultNone()) co_await engine::NextFrame();
+  co_await WaitMsgWinResult(win);
   if (!m_isWaitWakeWin) co_return;
   const MsgWinResultID result = win.Get() ? win.Get()->GetResultID() : MsgWinResultID::NONE;
   GameUtility::CloseMsgWinYesNo();

@@ -16,14 +16,6 @@ engine::GameObject* MainGameObj() {
   return world ? world->Find("MainGame") : nullptr;
 }
 
-// Waits for the answer of the shared window; a window that someone else closed meanwhile (the
-// home scene closes the wake question when the count-down ends) ends the wait without one.
-engine::Task WaitAnswer(MsgWin* _win, MsgWinResultID& _result) {
-  engine::Weak<MsgWin> win = _win;
-  while (win.Get() && win.Get()->IsResultNone() && win.Get()->IsOpen()) co_await engine::NextFrame();
-  _result = win.Get() ? win.Get()->GetResultID() : MsgWinResultID::NONE;
-}
-
 }  // namespace
 
 void ButtonTimerStart::OnClick() {
@@ -40,9 +32,7 @@ void ButtonTimerStart::OnClick() {
 }
 
 engine::Task ButtonTimerStart::WaitInvalidTimeMsgWin() {
-  MsgWin* win = GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("main_invalid_time_msg"), false);
-  MsgWinResultID result = MsgWinResultID::NONE;
-  co_await WaitAnswer(win, result);
+  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("main_invalid_time_msg"), false));
   GameUtility::CloseMsgWinOK();
 }
 
@@ -52,9 +42,10 @@ void ButtonTimerWake::OnClick() {
 }
 
 engine::Task ButtonTimerWake::WaitWakeMsgWin() {
-  MsgWin* win = GameUtility::ShowMsgWinYesNo(GameDataUtility::SearchText("main_wake_confirm_msg"), false);
-  MsgWinResultID result = MsgWinResultID::NONE;
-  co_await WaitAnswer(win, result);
+  // The home scene closes the wake question when the count-down ends; then there is no answer.
+  const engine::Weak<MsgWin> win = GameUtility::ShowMsgWinYesNo(GameDataUtility::SearchText("main_wake_confirm_msg"), false);
+  co_await WaitMsgWinResult(win);
+  const MsgWinResultID result = win ? win->GetResultID() : MsgWinResultID::NONE;
   if (result == MsgWinResultID::NONE) co_return;
   GameUtility::CloseMsgWinYesNo();
   if (result != MsgWinResultID::YES) co_return;
