@@ -18,6 +18,8 @@ struct StoreState {
   std::string key;
   std::string iv;
   std::vector<SaveStore::Damage> damaged;
+  bool savingFails = false;            // the last save failed
+  std::optional<std::string> notice;   // what the player has yet to be told
 };
 
 StoreState& S() {
@@ -204,6 +206,26 @@ void SaveStore::SetAsideDamaged(const FStream& _fs, const std::string& _localPat
   std::erase_if(list, [&](const Damage& _d) { return _d.localPath == _localPath; });
 }
 
+void SaveStore::NoteSaveResult(const std::string& _localPath, bool _ok, const std::string& _error) {
+  StoreState& s = S();
+  if (_ok) {
+    if (s.savingFails) engine::Log::Info("[SaveStore] {}: saving works again", _localPath);
+    s.savingFails = false;
+    s.notice.reset();
+    return;
+  }
+  if (!s.savingFails) s.notice = _error;
+  s.savingFails = true;
+}
+
+std::optional<std::string> SaveStore::TakeWriteFailureNotice() {
+  std::optional<std::string> out = std::move(S().notice);
+  S().notice.reset();
+  return out;
+}
+
+bool SaveStore::IsSavingFailing() noexcept { return S().savingFails; }
+
 void SaveStore::Reset() { S() = StoreState{}; }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,9 +305,11 @@ bool RecordFile::SaveJson(const nlohmann::ordered_json& _json) {
   if (!content || !m_DataFS.WriteBinaly(GetLocalPath(), false, *content, &error)) {
     m_lastError = std::string(GetLocalPath()) + ": cannot save: " + error;
     engine::Log::Error("[SaveStore] {}", m_lastError);
+    SaveStore::NoteSaveResult(GetLocalPath(), false, m_lastError);
     return false;
   }
   m_lastError.clear();
+  SaveStore::NoteSaveResult(GetLocalPath(), true, {});
   return true;
 }
 
