@@ -28,6 +28,13 @@
 
 namespace {
 
+// Every input is written to a file and read back; memory-backed files keep that cheap.
+std::filesystem::path ScratchRoot() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 std::string s_saveFolder;
 game::StringCryptioner s_cipher;
 
@@ -54,7 +61,7 @@ void BuildFrom(const std::string& _content, bool _withBackup) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::Log::SetSink([](engine::LogLevel, std::string_view) {}, /*_quiet=*/true);
-  std::string tmpl = (std::filesystem::temp_directory_path() / "nappet-fuzz-save-XXXXXX").string();
+  std::string tmpl = (ScratchRoot() / "nappet-fuzz-save-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) std::abort();
   s_saveFolder = tmpl;
   std::filesystem::create_directories(s_saveFolder + "/Save");

@@ -19,9 +19,16 @@
 
 namespace {
 
+// Every input is written to a file and read back; memory-backed files keep that cheap.
+std::filesystem::path ScratchRoot() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 const std::string& DataFolder() {
   static const std::string s_folder = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "nappet-fuzz-tables-XXXXXX").string();
+    std::string tmpl = (ScratchRoot() / "nappet-fuzz-tables-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     std::filesystem::create_directories(tmpl + "/game_data/anima");
     std::filesystem::create_directories(tmpl + "/game_data/shop");

@@ -10,6 +10,9 @@
 #include "game/data/gds_anima_data.h"
 #include "game/data/gds_validation.h"
 #include "game/foundation/game_data_utility.h"
+#include "game/foundation/game_world.h"
+#include "engine/world.h"
+#include "platform/headless/headless_audio.h"
 #include "game/game_module.h"
 #include "game/save/save_store.h"
 #include "game/save/user_data.h"
@@ -206,6 +209,45 @@ TEST_F(TableTest, ABrokenTableStopsTheBootWithItsMessage) {
       << log.text();
   // Nothing of the player's was written over.
   EXPECT_FALSE(std::filesystem::exists(saveDir.path() + "/Save/cpt_j_user_data.bin.bak"));
+}
+
+// ---- assets
+
+TEST(MissingAssets, AMissingSoundAndModelBundleAreNamedAndTheGameGoesOn) {
+  TempDir copy;
+  std::filesystem::copy(NAPPET_BUILD_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(std::filesystem::remove(copy.path() + "/Sound/SE/win_open.wav"));
+  ASSERT_TRUE(std::filesystem::remove(copy.path() + "/AssetBundles/anima_models"));
+  TempDir saveDir;
+  engine::EngineOptions o;
+  o.folders = {.readOnly = copy.path(), .writable = saveDir.path()};
+  o.virtualClock = true;
+  o.logFile.clear();
+  engine::Engine e(o);
+  e.SetAudioBackend(std::make_unique<platform::headless::HeadlessAudio>());
+  game::RegisterGame(e);
+  std::string error;
+  ASSERT_TRUE(e.Initialize(&error)) << error;
+  engine::ScopedLogCapture log;
+  auto frames = [&](int _n) {
+    for (int i = 0; i < _n && !e.isQuitRequested(); ++i) e.RunFrame(1.0f / 60.0f);
+  };
+  frames(120);
+  engine::GameObject* gw = e.world().Find("GameWorld");
+  ASSERT_NE(gw, nullptr);
+  ASSERT_EQ(gw->GetComponent<game::GameWorld>()->state(), game::GameWorld::State::GAME) << log.text();
+  game::GameDataUtility::SetTutorialState(game::TutorialState::MAIN_HELP_WIN_END);
+  game::GameDataUtility::GetUserData()->SetSelectUserAnimaID(game::GameDataUtility::AddUserAnima(10, 3));
+  std::string what;
+  ASSERT_TRUE(e.FindScriptCommand("debug-scene")->run({"MainGame"}, what)) << what;
+  frames(240);
+  EXPECT_FALSE(e.isQuitRequested()) << log.text();
+  EXPECT_NE(e.world().Find("MainGame"), nullptr);
+  EXPECT_TRUE(log.Contains("Sound is not found : Sound/SE/win_open")) << log.text();
+  EXPECT_FALSE(log.Contains("Sound/BGM/main")) << "only the missing file is reported: " << log.text();
+  EXPECT_TRUE(log.Contains("anima_models")) << log.text();
+  // The player's records are as the play left them.
+  EXPECT_TRUE(std::filesystem::exists(saveDir.path() + "/Save/j_cpt_user_anima_box_data.bin"));
 }
 
 }  // namespace
