@@ -64,6 +64,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string tmpl = (ScratchRoot() / "nappet-fuzz-save-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) std::abort();
   s_saveFolder = tmpl;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(s_saveFolder, ec);
+  });
   std::filesystem::create_directories(s_saveFolder + "/Save");
   std::string error;
   if (!game::SaveStore::Setup(NAPPET_FUZZ_DATA_DIR, s_saveFolder, &error)) {

@@ -32,6 +32,11 @@ const std::string& DataFolder() {
     if (!mkdtemp(tmpl.data())) std::abort();
     std::filesystem::create_directories(tmpl + "/game_data/anima");
     std::filesystem::create_directories(tmpl + "/game_data/shop");
+    static std::string s_removeAtExit = tmpl;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(s_removeAtExit, ec);
+    });
     return tmpl;
   }();
   return s_folder;
