@@ -34,11 +34,11 @@ FUZZ_SECONDS ?= 600
 fuzz: setup
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz
-	@cd build/fuzz/fuzz && for f in tables save layout script; do \
+	@cd build/fuzz/fuzz && pids=; for f in tables save layout script; do \
 	  ./fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-	    -artifact_prefix=artifacts/$$f/ corpus/$$f seeds/$$f > fuzz_$$f.log 2>&1 & \
-	done; status=0; for j in $$(jobs -p); do wait $$j || status=1; done; \
-	for f in tables save layout script; do echo "fuzz_$$f: $$(grep -E 'stat::number_of_executed_units|Done [0-9]+ runs' fuzz_$$f.log | tail -1)"; done; \
+	    -artifact_prefix=artifacts/$$f/ corpus/$$f seeds/$$f > fuzz_$$f.log 2>&1 & pids="$$pids $$!"; \
+	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
+	for f in tables save layout script; do echo "fuzz_$$f: $$(grep -E 'Done [0-9]+ runs|deadly|ERROR' fuzz_$$f.log | tail -1)"; done; \
 	exit $$status
 
 clean:
