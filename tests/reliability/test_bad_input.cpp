@@ -105,6 +105,38 @@ TEST_F(SaveFolderTest, BadRecordContentIsNamedAndTheBackupStandsIn) {
   }
 }
 
+TEST_F(SaveFolderTest, EachDamagedFileIsKeptUnderANameOfItsOwn) {
+  const std::string good = R"({"bgmVolumeLevel":2,"seVolumeLevel":3,"isBGMEnable":true,"isSEEnable":true})";
+  save.Write("Save/j_user_setting_data.bin.bak", good);
+  for (const char* damage : {"first damage", "second damage", "third damage"}) {
+    save.Write("Save/j_user_setting_data.bin", damage);
+    game::UserSettingData settings;
+    settings.Initialize();
+    engine::ScopedLogCapture log;
+    ASSERT_TRUE(settings.Build()) << damage;
+    EXPECT_EQ(settings.Data.bgmVolumeLevel, 2);
+  }
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin.damaged"), "first damage");
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin.damaged.2"), "second damage");
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin.damaged.3"), "third damage");
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin"), good);
+}
+
+TEST_F(SaveFolderTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
+  const std::string good = R"({"bgmVolumeLevel":2,"seVolumeLevel":3,"isBGMEnable":true,"isSEEnable":true})";
+  save.Write("Save/j_user_setting_data.bin.bak", good);
+  save.Write("Save/j_user_setting_data.bin", "damage");
+  game::UserSettingData settings;
+  settings.Initialize();
+  engine::ScopedLogCapture log;
+  engine::GetFileFaults().failFolderWrites = true;
+  EXPECT_TRUE(settings.Build());
+  engine::GetFileFaults() = {};
+  EXPECT_EQ(settings.Data.bgmVolumeLevel, 2);
+  EXPECT_TRUE(log.Contains("Permission denied")) << log.text();
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin"), "damage");
+}
+
 // ---- tables
 
 class TableTest : public ::testing::Test {

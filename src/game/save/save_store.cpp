@@ -33,6 +33,14 @@ bool IsBase64Char(char _c) noexcept {
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
+// Where a damaged file is kept: "<file>.damaged", or "<file>.damaged.2", ... when an earlier
+// damage already holds that name, so that no kept file is ever replaced.
+std::string FreeAsideName(const std::string& _path) {
+  std::string name = _path + ".damaged";
+  for (int n = 2; engine::FileExists(name); ++n) name = _path + ".damaged." + std::to_string(n);
+  return name;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -198,7 +206,7 @@ void SaveStore::SetAsideDamaged(const FStream& _fs, const std::string& _localPat
   const std::string path = _fs.RootFileDir() + _localPath;
   for (const std::string& file : {path, path + ".bak"}) {
     std::string error;
-    if (engine::FileExists(file) && !engine::RenameFile(file, file + ".damaged", &error)) {
+    if (engine::FileExists(file) && !engine::RenameFile(file, FreeAsideName(file), &error)) {
       engine::Log::Error("[SaveStore] {}", error);
     }
   }
@@ -345,11 +353,16 @@ bool RecordFile::BuildJson(const std::function<bool(const nlohmann::json&, std::
   std::string backupWhy = "there is no backup";
   if (hasBackup && tryFile(full + ".bak", backupWhy)) {
     std::string error;
-    if (hasFile && !engine::RenameFile(full, full + ".damaged", &error)) engine::Log::Error("[SaveStore] {}", error);
-    // Put the good content back in place so that the file exists again.
-    if (!engine::WriteFileAtomic(full, bytesRead, &error)) engine::Log::Error("[SaveStore] {}", error);
+    const std::string aside = FreeAsideName(full);
+    // Put the good content back in place so that the file exists again; a damaged file that
+    // cannot be kept aside stays where it is rather than be written over.
+    if (hasFile && !engine::RenameFile(full, aside, &error)) {
+      engine::Log::Error("[SaveStore] {}", error);
+    } else if (!engine::WriteFileAtomic(full, bytesRead, &error)) {
+      engine::Log::Error("[SaveStore] {}", error);
+    }
     engine::Log::Warning("[SaveStore] {}: {}; the backup was used{}", local, fileWhy,
-                         hasFile ? " and the damaged file kept as " + local + ".damaged" : "");
+                         hasFile ? " and the damaged file kept as " + aside.substr(m_DataFS.RootFileDir().size()) : "");
     m_lastError.clear();
     return true;
   }
