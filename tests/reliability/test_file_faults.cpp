@@ -222,4 +222,25 @@ TEST_F(PlayWithFaultsTest, ThePlayerIsToldOnceAndPlayGoesOn) {
   }
 }
 
+TEST_F(PlayWithFaultsTest, ANoticeTakenDownByASceneLeavesTheScenesOwnWindowAlone) {
+  testing_support::HomeScene scene;
+  ASSERT_TRUE(scene.Enter(10, 3));
+  engine::GetFileFaults().failWrites = true;
+  game::GameDataUtility::Save();
+  scene.world().Frames(2);
+  ASSERT_TRUE(NoticeShown());
+  // A scene closes every window and asks its own question in the same window.
+  game::GameUtility::CloseMsgWinOK();
+  game::MsgWin* own = game::GameUtility::ShowMsgWinOK("A question of the scene", /*_isSimple=*/true);
+  ASSERT_NE(own, nullptr);
+  scene.world().Frames(2);
+  ASSERT_TRUE(scene.world().Tap("ButtonOK"));
+  scene.world().Frames(2);
+  // The answer is the scene's to read and the window the scene's to close.
+  EXPECT_TRUE(own->IsOpen());
+  EXPECT_TRUE(own->IsResultOK());
+  EXPECT_EQ(NoticeText(), "A question of the scene");
+  engine::GetFileFaults() = {};
+}
+
 }  // namespace

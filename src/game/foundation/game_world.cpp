@@ -271,10 +271,15 @@ void GameWorld::StateGame() {
 
 void GameWorld::ShowSaveFailureNotice() {
   if (MsgWin* win = m_saveFailureWin.Get()) {
-    // A scene that closes every window takes this one down too; the notice was seen then.
-    if (win->IsOpen() && win->IsResultNone()) return;
-    win->Close();
-    win->SetDefaultSetting();
+    // A scene that closes every window takes this one down too, and may open it again with a
+    // question of its own: then the window is the scene's, and the notice counts as seen.
+    const engine::Text* text = win->m_RefWinTextComp.Get();
+    const bool stillOurs = win->IsOpen() && text && text->text() == m_saveFailureText;
+    if (stillOurs && win->IsResultNone()) return;
+    if (stillOurs) {
+      win->Close();
+      win->SetDefaultSetting();
+    }
     m_saveFailureWin.Reset();
     m_saveFailureText.clear();
     return;
