@@ -20,6 +20,12 @@ float OptionMenu::LevelToVolume(bool _isEnable, int32_t _level) noexcept {
   return static_cast<float>(std::clamp(_level, 0, VOLUME_LEVEL_MAX)) / static_cast<float>(VOLUME_LEVEL_MAX);
 }
 
+int32_t OptionMenu::ClampLevel(int32_t _level, int32_t _change) noexcept {
+  // Widened, so that no change can overflow on its way to the limit.
+  const int64_t level = static_cast<int64_t>(_level) + static_cast<int64_t>(_change);
+  return static_cast<int32_t>(std::clamp<int64_t>(level, 0, VOLUME_LEVEL_MAX));
+}
+
 void OptionMenu::Start() { Reset(); }
 
 bool OptionMenu::IsBGMEnable() const noexcept {
@@ -63,15 +69,8 @@ void OptionMenu::OnChangeSEEnable() {
 }
 
 void OptionMenu::OnChangeBGMVolumeLevel(int32_t _change) {
-  const int32_t level = m_bgmVolumeLevel + _change;
-  if (level < 0) {
-    m_bgmVolumeLevel = 0;
-    return;
-  }
-  if (level > VOLUME_LEVEL_MAX) {
-    m_bgmVolumeLevel = VOLUME_LEVEL_MAX;
-    return;
-  }
+  const int32_t level = ClampLevel(m_bgmVolumeLevel, _change);
+  if (level == m_bgmVolumeLevel) return;
   m_bgmVolumeLevel = level;
   if (IsBGMEnable()) SoundManager::SetVolumeBGM(LevelToVolume(true, level));
   Refresh();
@@ -79,15 +78,8 @@ void OptionMenu::OnChangeBGMVolumeLevel(int32_t _change) {
 }
 
 void OptionMenu::OnChangeSEVolumeLevel(int32_t _change) {
-  const int32_t level = m_seVolumeLevel + _change;
-  if (level < 0) {
-    m_seVolumeLevel = 0;
-    return;
-  }
-  if (level > VOLUME_LEVEL_MAX) {
-    m_seVolumeLevel = VOLUME_LEVEL_MAX;
-    return;
-  }
+  const int32_t level = ClampLevel(m_seVolumeLevel, _change);
+  if (level == m_seVolumeLevel) return;
   m_seVolumeLevel = level;
   if (IsSEEnable()) SoundManager::SetVolumeSE(LevelToVolume(true, level));
   Refresh();

@@ -39,6 +39,8 @@ class OptionMenu : public engine::Component {
   void OnChangeSEEnable(bool /*_isOn*/) { OnChangeSEEnable(); }
 
   // A step button: the working step moves by `_change`, never past 0 or VOLUME_LEVEL_MAX.
+  // A change that would pass a limit stops at it; at the limit already, nothing happens (no
+  // click, no change).
   void OnChangeBGMVolumeLevel(int32_t _change);
   void OnChangeSEVolumeLevel(int32_t _change);
   // The four step buttons of the panel, one step each way.
@@ -57,6 +59,8 @@ class OptionMenu : public engine::Component {
   // The change to the credits has begun.
   [[nodiscard]] bool isChangingScene() const noexcept { return m_isChangingScene; }
 
+  // `_level` moved by `_change` and held within 0 to VOLUME_LEVEL_MAX.
+  [[nodiscard]] static int32_t ClampLevel(int32_t _level, int32_t _change) noexcept;
   // A step as a volume: step / VOLUME_LEVEL_MAX while on, else 0.
   [[nodiscard]] static float LevelToVolume(bool _isEnable, int32_t _level) noexcept;
 
