@@ -12,6 +12,7 @@
 #include "game/anima/anima_builder.h"
 #include "game/anima/anima_lv_ui.h"
 #include "game/anima/base_anima.h"
+#include "game/evolution/evolution.h"
 #include "game/foundation/boot_progress_view.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_world.h"
@@ -343,6 +344,9 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("target", &PanelResizer::target)
       .Field("minSize", &PanelResizer::minSize)
       .Field("maxSize", &PanelResizer::maxSize);
+
+  // ---- evolution scene
+  _r.Register<Evolution>("Evolution");
 }
 
 void RegisterGame(engine::Engine& _engine) {
@@ -461,6 +465,29 @@ void RegisterGame(engine::Engine& _engine) {
     return {{"sceneState", Credit::SceneStateName(credit->m_sceneState)},
             {"scrollY", credit->m_fScrollY},
             {"hold", credit->m_isScreenTouchHold}};
+  });
+  // The evolution scene, while it is loaded (null otherwise): its states by name, the species
+  // before and after, the player's answer and what the change did.
+  _engine.AddStateProvider("evolution", [world]() -> nlohmann::json {
+    engine::GameObject* root = world->Find("Evolution");
+    const Evolution* evo = root ? root->GetComponent<Evolution>() : nullptr;
+    if (!evo) return nullptr;
+    const auto isActive = [world](const char* _name) { return world->Find(_name) != nullptr; };
+    static constexpr const char* ANSWERS[] = {"NONE", "OK", "YES", "NO"};
+    const auto answer = static_cast<size_t>(evo->answer());
+    return {{"sceneState", Evolution::SceneStateName(evo->m_sceneState)},
+            {"sceneSubState", Evolution::SceneSubStateName(evo->m_sceneSubState)},
+            {"userAnimaID", evo->m_userAnimaID},
+            {"srcAnimaID", evo->m_srcAnimaID},
+            {"dstAnimaID", evo->m_dstAnimaID},
+            {"answer", answer < std::size(ANSWERS) ? ANSWERS[answer] : ""},
+            {"isConfirmed", evo->isConfirmed()},
+            {"isEvolved", evo->isEvolved()},
+            {"isFirstTutorial", evo->isFirstTutorial()},
+            {"isCancelled", evo->isCancelled()},
+            {"srcActive", isActive(Evolution::SRC_ANIMA_NAME)},
+            {"dstActive", isActive(Evolution::DST_ANIMA_NAME)},
+            {"effectActive", isActive(Evolution::EVOLVE_EFFECT_NAME)}};
   });
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
   _engine.AddScriptCommand("debug-user", {.minArgs = 2, .maxArgs = 2, .run = DebugUser});
