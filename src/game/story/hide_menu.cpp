@@ -4,12 +4,6 @@
 
 namespace game {
 
-void HideMenu::Awake() {
-  const engine::Transform& t = gameObject().transform();
-  m_rectPosition = {t.position.x, t.position.y};
-  m_rectSize = t.size;
-}
-
 float HideMenu::CubicEasing(float _t, float _b, float _c, float _d) noexcept {
   if (_d <= 0.0f) return _b + _c;
   const float r = _t / _d;

@@ -1,7 +1,8 @@
 // A panel that slides in from its resting place, stays shown for a while and slides back
 // (`HideMenu`), and the invisible touch area that starts the slide (`HideMenuArea`).
 //
-// Positions are the panel's anchored position: its centre offset from its parent's centre.
+// Positions are the panel's anchored position: its centre offset from its parent's centre. The
+// panel's rectangle is its own object's transform, written every frame.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,6 @@ class HideMenu : public engine::Component {
   float deltaTime = 0.0f;
   State state = State::kNone;
 
-  void Awake() override;
   void Update(float _deltaTime) override;
 
   // Starts the slide in; a panel sliding back turns around from where it is, keeping its
@@ -37,10 +37,6 @@ class HideMenu : public engine::Component {
   [[nodiscard]] static float CubicEasing(float _t, float _b, float _c, float _d) noexcept;
 
  private:
-  // The panel's rectangle as it was when the menu was created.
-  engine::Vec2 m_rectPosition{};
-  engine::Vec2 m_rectSize{};
-
   void SetPosition(engine::Vec2 _position) noexcept;
   [[nodiscard]] engine::Vec2 SlidePosition() const noexcept;
 };
@@ -50,6 +46,7 @@ class HideMenuArea : public engine::Component, public engine::IPointerHandler {
  public:
   // Set in the scene.
   engine::Weak<engine::GameObject> hideMenuObject;
+  // Its HideMenu, taken when the area is created (and again on a press if it was missing).
   engine::Weak<HideMenu> menu;
 
   void Awake() override;
