@@ -44,6 +44,12 @@
 #include "game/sleep/user_coin.h"
 #include "game/sleep/user_nuts.h"
 #include "game/sound/sound_manager.h"
+#include "game/presentation/material_color_setter.h"
+#include "game/shop/egg_shop.h"
+#include "game/shop/shop_group_tab.h"
+#include "game/shop/shop_input_controller.h"
+#include "game/shop/shop_item.h"
+#include "game/shop/shop_manager.h"
 
 namespace game {
 namespace {
@@ -189,6 +195,59 @@ bool DebugBoxAdd(const std::vector<std::string>& _args, std::string& _what) {
   return true;
 }
 
+nlohmann::json ColorJson(const engine::Color& _c) { return nlohmann::json::array({_c.r, _c.g, _c.b}); }
+
+std::string TextOf(engine::World& _world, const char* _name, const char* _child = nullptr) {
+  engine::GameObject* obj = _world.Find(_name);
+  if (obj && _child) obj = obj->FindChild(_child);
+  const engine::Text* text = obj ? obj->GetComponent<engine::Text>() : nullptr;
+  return text ? text->text() : std::string();
+}
+
+nlohmann::json EggShopState(engine::World& _world) {
+  engine::GameObject* root = _world.Find("EggShop");
+  const EggShop* shop = root ? root->GetComponent<EggShop>() : nullptr;
+  if (!shop) return nullptr;
+  const ShopManager* mgr = shop->m_ShopMgr.Get();
+  nlohmann::json items = nlohmann::json::array();
+  if (mgr) {
+    for (size_t i = 0; i < mgr->ItemCount(); ++i) {
+      const ShopItem* item = mgr->ItemAt(i);
+      if (!item) continue;
+      const engine::GameObject* question = item->GetItemObject() ? item->GetItemObject()->FindChild(ShopItem::QUESTION_EFFECT_NAME) : nullptr;
+      items.push_back({{"id", item->GetId()},
+                       {"name", item->GetName()},
+                       {"itemTypeId", item->GetItemTypeId()},
+                       {"price", item->GetPrice()},
+                       {"silhouette", item->IsSilhouette()},
+                       {"built", item->IsBuild()},
+                       {"angle", mgr->ItemAngle(i)},
+                       {"color", ColorJson(item->GetMaterialColor())},
+                       {"glossiness", item->GetMaterialGlossiness()},
+                       {"question", question != nullptr && question->activeSelf()}});
+    }
+  }
+  const engine::GameObject* rootRare = shop->m_rootRareObj.Get();
+  const engine::Image* rare = shop->m_rareImage.Get();
+  return {{"sceneState", EggShop::SceneStateName(shop->m_sceneState)},
+          {"sceneSubState", EggShop::SceneSubStateName(shop->m_sceneSubState)},
+          {"group", static_cast<int32_t>(shop->m_currentShopGroup)},
+          {"subGroup", mgr ? mgr->m_currentSubGroup : 0},
+          {"selectIdx", mgr ? mgr->m_shopItemSelectIdx : 0},
+          {"nextVec", mgr ? mgr->m_shopItemNextVec : 0},
+          {"moveAngle", mgr ? mgr->m_fMoveAngle : 0.0f},
+          {"autoMoving", mgr && mgr->IsAutoNextMoving()},
+          {"ringShown", mgr && mgr->IsRingShown()},
+          {"buying", shop->IsBuying()},
+          {"items", std::move(items)},
+          {"itemName", TextOf(_world, "ItemNameText")},
+          {"price", TextOf(_world, "PriceText")},
+          {"explanation", TextOf(_world, "ItemExplanation", "Text")},
+          {"subGroupTitle", TextOf(_world, "SubGroupTitle", "Text")},
+          {"subGroupDetail", TextOf(_world, "SubGroupDetail", "Text")},
+          {"rare", rootRare && rootRare->activeSelf() && rare ? rare->m_sprite : std::string()}};
+}
+
 std::string MotionName(const engine::Animator* _animator) {
   return _animator ? std::string(_animator->GetCurrentStateName(BaseAnima::DEFAULT_LAYER_IDX)) : std::string();
 }
@@ -292,6 +351,29 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
   _r.Register<EventManager>("EventManager");
   _r.Register<ButtonTimerStart>("ButtonTimerStart").Method("OnClick", &ButtonTimerStart::OnClick);
   _r.Register<ButtonTimerWake>("ButtonTimerWake").Method("OnClick", &ButtonTimerWake::OnClick);
+  // ---- egg shop
+  _r.Register<MaterialColorSetter>("MaterialColorSetter").Field("color", &MaterialColorSetter::color).Field("glossiness", &MaterialColorSetter::glossiness);
+  _r.Register<ShopItem>("ShopItem");
+  _r.Register<ShopManager>("ShopManager")
+      .Field("CENTER_LENGTH", &ShopManager::CENTER_LENGTH)
+      .Field("TOUCH_MOVE_VEC_MAG", &ShopManager::TOUCH_MOVE_VEC_MAG)
+      .Field("TOUCH_MOVE_VEC_RESET_MAG", &ShopManager::TOUCH_MOVE_VEC_RESET_MAG)
+      .Field("NEXT_ITEM_MOVE_LENGTH", &ShopManager::NEXT_ITEM_MOVE_LENGTH)
+      .Field("NEXT_ITEM_VEC_MOVE_MAG", &ShopManager::NEXT_ITEM_VEC_MOVE_MAG)
+      .Field("BUILD_AFTER_WAIT_TIME", &ShopManager::BUILD_AFTER_WAIT_TIME)
+      .Field("ANIMA_POSE_ROTATE_VEC", &ShopManager::ANIMA_POSE_ROTATE_VEC)
+      .Field("ANIMA_POSE_SCALE_VEC", &ShopManager::ANIMA_POSE_SCALE_VEC);
+  _r.Register<ShopInputController>("ShopInputController")
+      .Field("m_RootShopItem", &ShopInputController::m_RootShopItem)
+      .Field("NEXT_ITEM_ONE_FRAME_LENGTH", &ShopInputController::NEXT_ITEM_ONE_FRAME_LENGTH)
+      .Method("OnPointerDown", &ShopInputController::OnPointerDown);
+  _r.Register<ShopGroupTab>("ShopGroupTab")
+      .Field("m_AnimaIconImage", &ShopGroupTab::m_AnimaIconImage)
+      .Field("m_AnimaIconSelectImage", &ShopGroupTab::m_AnimaIconSelectImage)
+      .Field("m_StarIconImage", &ShopGroupTab::m_StarIconImage)
+      .Field("m_StarIconSelectImage", &ShopGroupTab::m_StarIconSelectImage);
+  _r.Register<ShopGroupTabButton>("ShopGroupTabButton").Field("m_group", &ShopGroupTabButton::m_group).Method("OnClick", &ShopGroupTabButton::OnClick);
+  _r.Register<EggShop>("EggShop").Method("OnBuyButton", &EggShop::OnBuyButton);
 }
 
 void RegisterGame(engine::Engine& _engine) {
@@ -374,6 +456,9 @@ void RegisterGame(engine::Engine& _engine) {
             {"timeLimit", counter ? counter->GetUnixTimeLimit() : 0},
             {"settingTime", counter ? counter->GetUnixSettingTime() : 0}};
   });
+  // The egg shop while it is loaded (null otherwise): its states, the group shown and the ring,
+  // item by item in ring order, with the texts the player reads.
+  _engine.AddStateProvider("eggShop", [world]() -> nlohmann::json { return EggShopState(*world); });
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
   _engine.AddScriptCommand("debug-user", {.minArgs = 2, .maxArgs = 2, .run = DebugUser});
   _engine.AddScriptCommand("debug-box-add", {.minArgs = 2, .maxArgs = 3, .run = DebugBoxAdd});
