@@ -229,6 +229,13 @@ nlohmann::json EggShopState(engine::World& _world) {
   }
   const engine::GameObject* rootRare = shop->m_rootRareObj.Get();
   const engine::Image* rare = shop->m_rareImage.Get();
+  engine::GameObject* canvas = GameUtility::GetGlobalCanvas();
+  engine::GameObject* confirm = canvas ? canvas->FindDescendant("CoinPayConfirmWin", true) : nullptr;
+  engine::GameObject* confirmTextObj = confirm ? confirm->FindDescendant("Text", true) : nullptr;
+  const engine::Text* confirmText = confirmTextObj ? confirmTextObj->GetComponent<engine::Text>() : nullptr;
+  const UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
+  engine::GameObject* tabObj = _world.Find("GroupTab");
+  const ShopGroupTab* tab = tabObj ? tabObj->GetComponent<ShopGroupTab>() : nullptr;
   return {{"sceneState", EggShop::SceneStateName(shop->m_sceneState)},
           {"sceneSubState", EggShop::SceneSubStateName(shop->m_sceneSubState)},
           {"group", static_cast<int32_t>(shop->m_currentShopGroup)},
@@ -245,7 +252,10 @@ nlohmann::json EggShopState(engine::World& _world) {
           {"explanation", TextOf(_world, "ItemExplanation", "Text")},
           {"subGroupTitle", TextOf(_world, "SubGroupTitle", "Text")},
           {"subGroupDetail", TextOf(_world, "SubGroupDetail", "Text")},
-          {"rare", rootRare && rootRare->activeSelf() && rare ? rare->m_sprite : std::string()}};
+          {"rare", rootRare && rootRare->activeSelf() && rare ? rare->m_sprite : std::string()},
+          {"confirmText", confirmText ? confirmText->text() : std::string()},
+          {"tab", static_cast<int32_t>(tab ? tab->GetNowIconType() : ShopGroupTab::IconType::NONE)},
+          {"boxCount", box ? box->GetUserAnimaBoxDataInfo().size() : 0}};
 }
 
 std::string MotionName(const engine::Animator* _animator) {
@@ -362,7 +372,8 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("NEXT_ITEM_VEC_MOVE_MAG", &ShopManager::NEXT_ITEM_VEC_MOVE_MAG)
       .Field("BUILD_AFTER_WAIT_TIME", &ShopManager::BUILD_AFTER_WAIT_TIME)
       .Field("ANIMA_POSE_ROTATE_VEC", &ShopManager::ANIMA_POSE_ROTATE_VEC)
-      .Field("ANIMA_POSE_SCALE_VEC", &ShopManager::ANIMA_POSE_SCALE_VEC);
+      .Field("ANIMA_POSE_SCALE_VEC", &ShopManager::ANIMA_POSE_SCALE_VEC)
+      .Field("RING_VIEW_PITCH", &ShopManager::RING_VIEW_PITCH);
   _r.Register<ShopInputController>("ShopInputController")
       .Field("m_RootShopItem", &ShopInputController::m_RootShopItem)
       .Field("NEXT_ITEM_ONE_FRAME_LENGTH", &ShopInputController::NEXT_ITEM_ONE_FRAME_LENGTH)

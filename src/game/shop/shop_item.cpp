@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
@@ -79,12 +81,17 @@ bool ShopItem::IsBuild() const noexcept {
 
 void ShopItem::SetPos(engine::Vec3 _vPos) {
   m_ringPos = _vPos;
+  // Looking down on the ring lifts its far side on the screen, so the items behind stand above
+  // the front one instead of at its feet.
+  const float pitch = m_viewPitch * 3.14159265358979f / 180.0f;
+  const float y = _vPos.y * std::cos(pitch) - _vPos.z * std::sin(pitch);
+  const float z = _vPos.z * std::cos(pitch) + _vPos.y * std::sin(pitch);
   // Siblings without depth keep their layout order instead of being sorted by distance, so an
   // item exactly at the ring's side keeps a hair of depth.
-  float depth = -_vPos.z;
+  float depth = -z;
   if (depth == 0.0f) depth = 0.001f;
   // The camera looks at the ring from its front (+z), so the ring's +x shows on the screen's left.
-  gameObject().transform().position = engine::Vec3{-_vPos.x, -_vPos.y, depth};
+  gameObject().transform().position = engine::Vec3{-_vPos.x, -y, depth};
 }
 
 void ShopItem::SetVisible(bool _isVisible) {

@@ -6,7 +6,7 @@
 //
 // The ring places items in its own space: x to the right, y up, z toward the camera, so that the
 // item in front has z > 0. `SetPos` turns that into the screen's place and depth (y down, z away
-// from the camera).
+// from the camera), seen by a camera looking down on the ring by `m_viewPitch` degrees.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,7 @@ class ShopItem : public engine::Component {
   bool m_isBuild = false;
   bool m_isSilhouette = false;
   bool m_isDelete = false;
+  float m_viewPitch = 0.0f;  // the camera's downward look at the ring, degrees (the ring's setting)
 
   void Build(const GDSShopDataInfo& _Info);
   [[nodiscard]] bool IsLoading() const noexcept;

@@ -66,6 +66,7 @@ void ShopManager::CreateItems() {
   for (const GDSShopDataInfo* row : m_GDSShopData->SearchDataByGroup(m_currentGroup, m_currentSubGroup)) {
     engine::GameObject* obj = gameObject().CreateChild(fmt::format("ShopItem{0}", row->id));
     auto* item = obj->AddComponent<ShopItem>();
+    item->m_viewPitch = RING_VIEW_PITCH;
     item->Build(*row);
     m_ltShopItem.emplace_back(item);
   }
@@ -124,7 +125,11 @@ float ShopManager::ItemAngle(size_t _index) const {
   const auto n = static_cast<float>(m_ltShopItem.size());
   if (n <= 0.0f) return 0.0f;
   const float step = 360.0f / n;
-  return step * (static_cast<float>(_index) - static_cast<float>(m_shopItemSelectIdx - m_shopItemNextVec)) - m_fMoveAngle;
+  // Told as the turn from the front, (-180, 180]: the place on the ring is the same.
+  float angle = std::fmod(step * (static_cast<float>(_index) - static_cast<float>(m_shopItemSelectIdx - m_shopItemNextVec)) - m_fMoveAngle, 360.0f);
+  if (angle > 180.0f) angle -= 360.0f;
+  if (angle <= -180.0f) angle += 360.0f;
+  return angle;
 }
 
 void ShopManager::Update(float _deltaTime) {

@@ -30,6 +30,7 @@ class ShopManager : public engine::Component {
   float BUILD_AFTER_WAIT_TIME = 0.0f;      // seconds the built models wait out of view
   engine::Vec3 ANIMA_POSE_ROTATE_VEC{};    // Euler degrees; the screen shows the turn about z
   engine::Vec3 ANIMA_POSE_SCALE_VEC{1.0f, 1.0f, 1.0f};
+  float RING_VIEW_PITCH = 0.0f;            // degrees the camera looks down on the ring
 
   // Where models wait out of view.
   static constexpr engine::Vec3 PARKED_POS{0.0f, -10000.0f, 0.0f};
