@@ -79,7 +79,15 @@ void EggShop::Awake() {
   ChangeSceneState(SceneState::PRE_BUILD);
 }
 
-void EggShop::OnDestroy() { EggShopResources::Dispose(); }
+void EggShop::OnDestroy() {
+  if (MsgWin* win = m_waitingWin.Get(); win && win->IsOpen()) win->Close();
+  EggShopResources::Dispose();
+}
+
+MsgWin* EggShop::Track(MsgWin* _win) noexcept {
+  m_waitingWin = _win;
+  return _win;
+}
 
 void EggShop::ChangeSceneState(SceneState _state) noexcept {
   m_sceneState = _state;
@@ -176,7 +184,7 @@ void EggShop::UpdatePreBuild() {
 engine::Task EggShop::WaitTutorialMsgWin() {
   co_await engine::WaitSeconds(0.5f);
   GameUtility::SetInputEnable(true);
-  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("tutorial_first_shop_1"), false));
+  co_await WaitMsgWinResult(Track(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("tutorial_first_shop_1"), false)));
   GameUtility::CloseMsgWinOK();
   GameDataUtility::SetUserEventFlagEnable(EventFlags::FirstTutorial_Shop, true);
   if (UserEventFlagData* flags = GameDataUtility::GetUserEventFlagData()) {
@@ -259,7 +267,7 @@ void EggShop::OnBuyButton() {
 }
 
 engine::Task EggShop::WaitStarNotEnoughMsgWin() {
-  MsgWin* win = GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("shop_star_not_enough"), true);
+  MsgWin* win = Track(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("shop_star_not_enough"), true));
   SoundManager::PlaySE("enter");
   co_await WaitMsgWinResult(win);
   GameUtility::CloseMsgWinOK();
@@ -289,7 +297,7 @@ engine::Task EggShop::WaitBuyMsgWin() {
   }
   engine::GameObject* textObj = winObj->FindDescendant("Text", true);
   if (engine::Text* text = textObj ? textObj->GetComponent<engine::Text>() : nullptr) text->SetText(message);
-  win->Open();
+  Track(win)->Open();
   SoundManager::PlaySE("enter");
   engine::Weak<MsgWin> weakWin = win;
   co_await WaitMsgWinResult(weakWin);
@@ -305,7 +313,7 @@ engine::Task EggShop::WaitBuyMsgWin() {
   // The stars may have changed while the window was open; never take more than the player has.
   const uint32_t starsNow = GameDataUtility::GetUserCoinNum();
   if (starsNow < price) {
-    co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("shop_star_not_enough"), true));
+    co_await WaitMsgWinResult(Track(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("shop_star_not_enough"), true)));
     GameUtility::CloseMsgWinOK();
     m_isBuying = false;
     co_return;
@@ -321,7 +329,7 @@ engine::Task EggShop::WaitBuyMsgWin() {
   if (ShopItem* bought = item.Get(); bought && !wasOwned && bought->IsSilhouette()) bought->OpenSilhouette();
 
   SoundManager::PlaySE("shop_buy");
-  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("shop_buy_complete"), true));
+  co_await WaitMsgWinResult(Track(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("shop_buy_complete"), true)));
   GameUtility::CloseMsgWinOK();
   SoundManager::PlaySE("win_close");
   m_isBuying = false;

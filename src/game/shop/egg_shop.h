@@ -20,6 +20,7 @@
 
 namespace game {
 
+class MsgWin;
 class ShopManager;
 class ShopGroupTab;
 
@@ -68,7 +69,12 @@ class EggShop : public engine::Component {
   engine::Task WaitStarNotEnoughMsgWin();
   engine::Task WaitBuyMsgWin();
 
+  // Opens the window for a sequence of this controller and remembers it, so that a scene that
+  // goes while it waits (a debug jump) does not leave the window open over the next scene.
+  MsgWin* Track(MsgWin* _win) noexcept;
+
   bool m_isBuying = false;
+  engine::Weak<MsgWin> m_waitingWin;
 };
 
 }  // namespace game

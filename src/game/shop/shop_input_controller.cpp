@@ -38,9 +38,16 @@ void ShopInputController::OnPointerDown() {
 void ShopInputController::Update(float /*_deltaTime*/) {
   if (!m_isOnTouch) return;
   ShopManager* mgr = Manager();
-  if (!mgr || !mgr->IsCanMoving() || mgr->IsAutoNextMoving()) return;
+  if (!mgr || !mgr->IsCanMoving()) return;
   engine::Vec2 p;
-  if (FirstTouch(p)) {
+  const bool isDown = FirstTouch(p);
+  if (mgr->IsAutoNextMoving()) {
+    // The finger is followed while the ring glides, so that the first frame after the glide
+    // measures that frame's movement, not all of it since the press, and is no false flick.
+    if (isDown) m_vPrevTouchPos = p;
+    return;
+  }
+  if (isDown) {
     m_fOneFrameLength = std::abs(p.x - m_vPrevTouchPos.x);
     m_vPrevTouchPos = p;
     mgr->OnMoveItem(engine::Vec2{p.x - m_vFirstTouchPos.x, p.y - m_vFirstTouchPos.y});
