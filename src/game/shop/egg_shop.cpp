@@ -285,6 +285,13 @@ engine::Task EggShop::WaitBuyMsgWin() {
   const GDSShopDataInfo row = item->m_ShopData;
   const uint32_t price = row.price;
   const uint32_t stars = GameDataUtility::GetUserCoinNum();
+  if (stars < price) {
+    // Spent between the press and this first step: the notice, never a price above the stars.
+    co_await WaitMsgWinResult(Track(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("shop_star_not_enough"), true)));
+    GameUtility::CloseMsgWinOK();
+    m_isBuying = false;
+    co_return;
+  }
   const std::string message = FormatText(GameDataUtility::SearchText("shop_buy"), item->GetName(), stars, stars - price);
 
   engine::GameObject* canvas = GameUtility::GetGlobalCanvas();
