@@ -15,6 +15,7 @@
 #include "game/foundation/boot_progress_view.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_world.h"
+#include "game/presentation/material_color_setter.h"
 #include "game/save/event_flag.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
@@ -28,6 +29,12 @@
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
+#include "game/shop/egg_shop.h"
+#include "game/shop/egg_shop_state.h"
+#include "game/shop/shop_group_tab.h"
+#include "game/shop/shop_input_controller.h"
+#include "game/shop/shop_item.h"
+#include "game/shop/shop_manager.h"
 #include "game/sleep/button_nuts.h"
 #include "game/sleep/chat_manager.h"
 #include "game/sleep/event_manager.h"
@@ -44,12 +51,6 @@
 #include "game/sleep/user_coin.h"
 #include "game/sleep/user_nuts.h"
 #include "game/sound/sound_manager.h"
-#include "game/presentation/material_color_setter.h"
-#include "game/shop/egg_shop.h"
-#include "game/shop/shop_group_tab.h"
-#include "game/shop/shop_input_controller.h"
-#include "game/shop/shop_item.h"
-#include "game/shop/shop_manager.h"
 
 namespace game {
 namespace {
@@ -193,69 +194,6 @@ bool DebugBoxAdd(const std::vector<std::string>& _args, std::string& _what) {
     user->Save();
   }
   return true;
-}
-
-nlohmann::json ColorJson(const engine::Color& _c) { return nlohmann::json::array({_c.r, _c.g, _c.b}); }
-
-std::string TextOf(engine::World& _world, const char* _name, const char* _child = nullptr) {
-  engine::GameObject* obj = _world.Find(_name);
-  if (obj && _child) obj = obj->FindChild(_child);
-  const engine::Text* text = obj ? obj->GetComponent<engine::Text>() : nullptr;
-  return text ? text->text() : std::string();
-}
-
-nlohmann::json EggShopState(engine::World& _world) {
-  engine::GameObject* root = _world.Find("EggShop");
-  const EggShop* shop = root ? root->GetComponent<EggShop>() : nullptr;
-  if (!shop) return nullptr;
-  const ShopManager* mgr = shop->m_ShopMgr.Get();
-  nlohmann::json items = nlohmann::json::array();
-  if (mgr) {
-    for (size_t i = 0; i < mgr->ItemCount(); ++i) {
-      const ShopItem* item = mgr->ItemAt(i);
-      if (!item) continue;
-      const engine::GameObject* question = item->GetItemObject() ? item->GetItemObject()->FindChild(ShopItem::QUESTION_EFFECT_NAME) : nullptr;
-      items.push_back({{"id", item->GetId()},
-                       {"name", item->GetName()},
-                       {"itemTypeId", item->GetItemTypeId()},
-                       {"price", item->GetPrice()},
-                       {"silhouette", item->IsSilhouette()},
-                       {"built", item->IsBuild()},
-                       {"angle", mgr->ItemAngle(i)},
-                       {"color", ColorJson(item->GetMaterialColor())},
-                       {"glossiness", item->GetMaterialGlossiness()},
-                       {"question", question != nullptr && question->activeSelf()}});
-    }
-  }
-  const engine::GameObject* rootRare = shop->m_rootRareObj.Get();
-  const engine::Image* rare = shop->m_rareImage.Get();
-  engine::GameObject* canvas = GameUtility::GetGlobalCanvas();
-  engine::GameObject* confirm = canvas ? canvas->FindDescendant("CoinPayConfirmWin", true) : nullptr;
-  engine::GameObject* confirmTextObj = confirm ? confirm->FindDescendant("Text", true) : nullptr;
-  const engine::Text* confirmText = confirmTextObj ? confirmTextObj->GetComponent<engine::Text>() : nullptr;
-  const UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
-  engine::GameObject* tabObj = _world.Find("GroupTab");
-  const ShopGroupTab* tab = tabObj ? tabObj->GetComponent<ShopGroupTab>() : nullptr;
-  return {{"sceneState", EggShop::SceneStateName(shop->m_sceneState)},
-          {"sceneSubState", EggShop::SceneSubStateName(shop->m_sceneSubState)},
-          {"group", static_cast<int32_t>(shop->m_currentShopGroup)},
-          {"subGroup", mgr ? mgr->m_currentSubGroup : 0},
-          {"selectIdx", mgr ? mgr->m_shopItemSelectIdx : 0},
-          {"nextVec", mgr ? mgr->m_shopItemNextVec : 0},
-          {"moveAngle", mgr ? mgr->m_fMoveAngle : 0.0f},
-          {"autoMoving", mgr && mgr->IsAutoNextMoving()},
-          {"ringShown", mgr && mgr->IsRingShown()},
-          {"buying", shop->IsBuying()},
-          {"items", std::move(items)},
-          {"itemName", TextOf(_world, "ItemNameText")},
-          {"price", TextOf(_world, "PriceText")},
-          {"explanation", TextOf(_world, "ItemExplanation", "Text")},
-          {"subGroupTitle", TextOf(_world, "SubGroupTitle", "Text")},
-          {"subGroupDetail", TextOf(_world, "SubGroupDetail", "Text")},
-          {"rare", rootRare && rootRare->activeSelf() && rare ? rare->m_sprite : std::string()},
-          {"confirmText", confirmText ? confirmText->text() : std::string()},
-          {"tab", static_cast<int32_t>(tab ? tab->GetNowIconType() : ShopGroupTab::IconType::NONE)},
-          {"boxCount", box ? box->GetUserAnimaBoxDataInfo().size() : 0}};
 }
 
 std::string MotionName(const engine::Animator* _animator) {
@@ -469,7 +407,7 @@ void RegisterGame(engine::Engine& _engine) {
   });
   // The egg shop while it is loaded (null otherwise): its states, the group shown and the ring,
   // item by item in ring order, with the texts the player reads.
-  _engine.AddStateProvider("eggShop", [world]() -> nlohmann::json { return EggShopState(*world); });
+  _engine.AddStateProvider("eggShop", [world]() -> nlohmann::json { return EggShopStateJson(*world); });
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
   _engine.AddScriptCommand("debug-user", {.minArgs = 2, .maxArgs = 2, .run = DebugUser});
   _engine.AddScriptCommand("debug-box-add", {.minArgs = 2, .maxArgs = 3, .run = DebugBoxAdd});
