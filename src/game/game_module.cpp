@@ -12,6 +12,7 @@
 #include "game/anima/anima_builder.h"
 #include "game/anima/anima_lv_ui.h"
 #include "game/anima/base_anima.h"
+#include "game/evolution/evolution.h"
 #include "game/foundation/boot_progress_view.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_world.h"
@@ -299,6 +300,7 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
   _r.Register<EventManager>("EventManager");
   _r.Register<ButtonTimerStart>("ButtonTimerStart").Method("OnClick", &ButtonTimerStart::OnClick);
   _r.Register<ButtonTimerWake>("ButtonTimerWake").Method("OnClick", &ButtonTimerWake::OnClick);
+
   // ---- egg shop
   _r.Register<MaterialColorSetter>("MaterialColorSetter").Field("color", &MaterialColorSetter::color).Field("glossiness", &MaterialColorSetter::glossiness);
   _r.Register<ShopItem>("ShopItem");
@@ -323,6 +325,9 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("m_StarIconSelectImage", &ShopGroupTab::m_StarIconSelectImage);
   _r.Register<ShopGroupTabButton>("ShopGroupTabButton").Field("m_group", &ShopGroupTabButton::m_group).Method("OnClick", &ShopGroupTabButton::OnClick);
   _r.Register<EggShop>("EggShop").Method("OnBuyButton", &EggShop::OnBuyButton);
+
+  // ---- evolution scene
+  _r.Register<Evolution>("Evolution");
 }
 
 void RegisterGame(engine::Engine& _engine) {
@@ -408,6 +413,29 @@ void RegisterGame(engine::Engine& _engine) {
   // The egg shop while it is loaded (null otherwise): its states, the group shown and the ring,
   // item by item in ring order, with the texts the player reads.
   _engine.AddStateProvider("eggShop", [world]() -> nlohmann::json { return EggShopStateJson(*world); });
+  // The evolution scene, while it is loaded (null otherwise): its states by name, the species
+  // before and after, the player's answer and what the change did.
+  _engine.AddStateProvider("evolution", [world]() -> nlohmann::json {
+    engine::GameObject* root = world->Find("Evolution");
+    const Evolution* evo = root ? root->GetComponent<Evolution>() : nullptr;
+    if (!evo) return nullptr;
+    const auto isActive = [world](const char* _name) { return world->Find(_name) != nullptr; };
+    static constexpr const char* ANSWERS[] = {"NONE", "OK", "YES", "NO"};
+    const auto answer = static_cast<size_t>(evo->answer());
+    return {{"sceneState", Evolution::SceneStateName(evo->m_sceneState)},
+            {"sceneSubState", Evolution::SceneSubStateName(evo->m_sceneSubState)},
+            {"userAnimaID", evo->m_userAnimaID},
+            {"srcAnimaID", evo->m_srcAnimaID},
+            {"dstAnimaID", evo->m_dstAnimaID},
+            {"answer", answer < std::size(ANSWERS) ? ANSWERS[answer] : ""},
+            {"isConfirmed", evo->isConfirmed()},
+            {"isEvolved", evo->isEvolved()},
+            {"isFirstTutorial", evo->isFirstTutorial()},
+            {"isCancelled", evo->isCancelled()},
+            {"srcActive", isActive(Evolution::SRC_ANIMA_NAME)},
+            {"dstActive", isActive(Evolution::DST_ANIMA_NAME)},
+            {"effectActive", isActive(Evolution::EVOLVE_EFFECT_NAME)}};
+  });
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
   _engine.AddScriptCommand("debug-user", {.minArgs = 2, .maxArgs = 2, .run = DebugUser});
   _engine.AddScriptCommand("debug-box-add", {.minArgs = 2, .maxArgs = 3, .run = DebugBoxAdd});
