@@ -16,6 +16,7 @@
 #include "game/foundation/boot_progress_view.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_world.h"
+#include "game/presentation/material_color_setter.h"
 #include "game/save/event_flag.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
@@ -29,6 +30,12 @@
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
+#include "game/shop/egg_shop.h"
+#include "game/shop/egg_shop_state.h"
+#include "game/shop/shop_group_tab.h"
+#include "game/shop/shop_input_controller.h"
+#include "game/shop/shop_item.h"
+#include "game/shop/shop_manager.h"
 #include "game/sleep/button_nuts.h"
 #include "game/sleep/chat_manager.h"
 #include "game/sleep/event_manager.h"
@@ -345,6 +352,31 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("minSize", &PanelResizer::minSize)
       .Field("maxSize", &PanelResizer::maxSize);
 
+  // ---- egg shop
+  _r.Register<MaterialColorSetter>("MaterialColorSetter").Field("color", &MaterialColorSetter::color).Field("glossiness", &MaterialColorSetter::glossiness);
+  _r.Register<ShopItem>("ShopItem");
+  _r.Register<ShopManager>("ShopManager")
+      .Field("CENTER_LENGTH", &ShopManager::CENTER_LENGTH)
+      .Field("TOUCH_MOVE_VEC_MAG", &ShopManager::TOUCH_MOVE_VEC_MAG)
+      .Field("TOUCH_MOVE_VEC_RESET_MAG", &ShopManager::TOUCH_MOVE_VEC_RESET_MAG)
+      .Field("NEXT_ITEM_MOVE_LENGTH", &ShopManager::NEXT_ITEM_MOVE_LENGTH)
+      .Field("NEXT_ITEM_VEC_MOVE_MAG", &ShopManager::NEXT_ITEM_VEC_MOVE_MAG)
+      .Field("BUILD_AFTER_WAIT_TIME", &ShopManager::BUILD_AFTER_WAIT_TIME)
+      .Field("ANIMA_POSE_ROTATE_VEC", &ShopManager::ANIMA_POSE_ROTATE_VEC)
+      .Field("ANIMA_POSE_SCALE_VEC", &ShopManager::ANIMA_POSE_SCALE_VEC)
+      .Field("RING_VIEW_PITCH", &ShopManager::RING_VIEW_PITCH);
+  _r.Register<ShopInputController>("ShopInputController")
+      .Field("m_RootShopItem", &ShopInputController::m_RootShopItem)
+      .Field("NEXT_ITEM_ONE_FRAME_LENGTH", &ShopInputController::NEXT_ITEM_ONE_FRAME_LENGTH)
+      .Method("OnPointerDown", &ShopInputController::OnPointerDown);
+  _r.Register<ShopGroupTab>("ShopGroupTab")
+      .Field("m_AnimaIconImage", &ShopGroupTab::m_AnimaIconImage)
+      .Field("m_AnimaIconSelectImage", &ShopGroupTab::m_AnimaIconSelectImage)
+      .Field("m_StarIconImage", &ShopGroupTab::m_StarIconImage)
+      .Field("m_StarIconSelectImage", &ShopGroupTab::m_StarIconSelectImage);
+  _r.Register<ShopGroupTabButton>("ShopGroupTabButton").Field("m_group", &ShopGroupTabButton::m_group).Method("OnClick", &ShopGroupTabButton::OnClick);
+  _r.Register<EggShop>("EggShop").Method("OnBuyButton", &EggShop::OnBuyButton);
+
   // ---- evolution scene
   _r.Register<Evolution>("Evolution");
 }
@@ -466,6 +498,9 @@ void RegisterGame(engine::Engine& _engine) {
             {"scrollY", credit->m_fScrollY},
             {"hold", credit->m_isScreenTouchHold}};
   });
+  // The egg shop while it is loaded (null otherwise): its states, the group shown and the ring,
+  // item by item in ring order, with the texts the player reads.
+  _engine.AddStateProvider("eggShop", [world]() -> nlohmann::json { return EggShopStateJson(*world); });
   // The evolution scene, while it is loaded (null otherwise): its states by name, the species
   // before and after, the player's answer and what the change did.
   _engine.AddStateProvider("evolution", [world]() -> nlohmann::json {
