@@ -34,7 +34,12 @@ void BoxContent::OnPointerClick(const engine::PointerEventData& _e) {
 }
 
 void BoxContent::OnBeginDrag(const engine::PointerEventData& _e) {
-  if (BoxManager* manager = Manager.Get(); manager && manager->scrollView()) manager->scrollView()->OnBeginDrag(_e);
+  BoxManager* manager = Manager.Get();
+  BoxScrollView* scroll = manager ? manager->scrollView() : nullptr;
+  if (!scroll) return;
+  scroll->OnBeginDrag(_e);
+  // The finger's events keep coming to this cell; it must stay active however far it scrolls.
+  scroll->HoldCell(&gameObject());
 }
 void BoxContent::OnDrag(const engine::PointerEventData& _e) {
   if (BoxManager* manager = Manager.Get(); manager && manager->scrollView()) manager->scrollView()->OnDrag(_e);

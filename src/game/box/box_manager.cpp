@@ -103,7 +103,7 @@ void BoxScrollView::PlaceRange(engine::GameObject& _content, RowRange _rows, boo
       const int64_t i = row * cols + col;
       if (i >= count) return;
       engine::GameObject* cell = _content.GetChild(static_cast<size_t>(i));
-      if (_active) {
+      if (_active || cell == m_heldCell.Get()) {
         const engine::Vec2 p = CellPosition(static_cast<size_t>(i));
         cell->transform().position = {p.x, p.y, 0.0f};
         cell->transform().size = m_cellSize;
@@ -130,6 +130,10 @@ void BoxScrollView::Layout() {
       const int64_t row = static_cast<int64_t>(i) / cols;
       if (row >= rows.first && row <= rows.last) continue;
       engine::GameObject* cell = content->GetChild(i);
+      if (cell == m_heldCell.Get()) {
+        PlaceRange(*content, RowRange{row, row}, false);
+        continue;
+      }
       if (cell->activeSelf()) cell->SetActive(false);
     }
   } else {
@@ -140,6 +144,14 @@ void BoxScrollView::Layout() {
     }
   }
   PlaceRange(*content, rows, true);
+  if (engine::GameObject* held = m_heldCell.Get(); held && held->parent() == content) {
+    const size_t index = held->GetSiblingIndex();
+    const int64_t row = static_cast<int64_t>(index) / Columns();
+    if (row < rows.first || row > rows.last) {
+      const engine::Vec2 p = CellPosition(index);
+      held->transform().position = {p.x, p.y, 0.0f};
+    }
+  }
   m_activeRows = rows;
   m_layoutDirty = false;
   m_laidChildCount = count;
@@ -172,7 +184,13 @@ void BoxScrollView::OnDrag(const engine::PointerEventData& _e) {
   m_isMovedThisFrame = true;
 }
 
-void BoxScrollView::OnEndDrag(const engine::PointerEventData& /*_e*/) { m_isDragging = false; }
+void BoxScrollView::OnEndDrag(const engine::PointerEventData& /*_e*/) {
+  m_isDragging = false;
+  if (m_heldCell) {
+    m_heldCell.Reset();
+    MarkLayoutDirty();
+  }
+}
 
 void BoxScrollView::Update(float _deltaTime) {
   if (m_isDragging) {

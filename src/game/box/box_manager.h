@@ -64,6 +64,9 @@ class BoxScrollView : public engine::Component, public engine::IPointerHandler {
   // Scrolls so that the cell at this sibling index is inside the view.
   void ScrollToIndex(size_t _index);
   void SetScroll(float _scroll);
+  // The cell a drag started on stays active (and placed) until the drag ends, even out of
+  // view: the event system sends the finger's moves to it.
+  void HoldCell(engine::GameObject* _cell) { m_heldCell = _cell; }
 
   [[nodiscard]] float scroll() const noexcept { return m_scroll; }
   [[nodiscard]] float maxScroll() const noexcept;
@@ -92,6 +95,7 @@ class BoxScrollView : public engine::Component, public engine::IPointerHandler {
   float m_laidScroll = -1.0f;
   float m_laidViewHeight = -1.0f;
   RowRange m_activeRows;
+  engine::Weak<engine::GameObject> m_heldCell;
 };
 
 class BoxManager : public engine::Component {
