@@ -464,7 +464,10 @@ void RegisterGame(engine::Engine& _engine) {
     state["cursor"] = {{"visible", cursor && cursor->activeInHierarchy()},
                        {"index", selected ? manager->IndexOf(selected) : -1}};
     state["model"] = modelAnima ? nlohmann::json(modelAnima->userAnimaID) : nlohmann::json(nullptr);
-    state["scroll"] = {{"offset", scroll ? scroll->scroll() : 0.0f}, {"max", scroll ? scroll->maxScroll() : 0.0f}};
+    state["scroll"] = {{"offset", scroll ? scroll->scroll() : 0.0f},
+                       {"max", scroll ? scroll->maxScroll() : 0.0f},
+                       {"velocity", scroll ? scroll->velocity() : 0.0f},
+                       {"dragging", scroll && scroll->isDragging()}};
     return state;
   });
   _engine.AddScriptCommand("debug-flag", {.minArgs = 2, .maxArgs = 2, .run = DebugFlag});

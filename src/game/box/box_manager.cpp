@@ -283,9 +283,21 @@ BoxContent* BoxManager::MakeContent(engine::GameObject& _root, UserAnimaBoxDataI
   const uint32_t rare = content->AnimaData ? content->AnimaData->rare : 0;
   const std::string sprites[] = {fmt::format("frm{:02d}", CalcFrameGrade(_info.level)), fmt::format("rare{:02d}", rare),
                                  fmt::format("an{:05d}", _info.animaID), "favorite"};
+  // The frame and the icon fill the cell; the rarity badge and the favourite mark sit small in
+  // two corners, where the round icon leaves them in sight.
+  const engine::Vec2 cellSize = cell->transform().size;
+  const float badge = std::min(cellSize.x, cellSize.y) * 0.3f;
+  const engine::Vec2 rareAt{-cellSize.x * 0.5f + badge * 0.6f, cellSize.y * 0.5f - badge * 0.6f};
+  const engine::Vec2 favoriteAt{cellSize.x * 0.5f - badge * 0.6f, -cellSize.y * 0.5f + badge * 0.6f};
   for (size_t layer = 0; layer < std::size(sprites); ++layer) {
     engine::GameObject* obj = cell->CreateChild("img_" + part);
-    obj->transform().stretch = true;
+    if (layer == 1 || layer == 3) {
+      const engine::Vec2 at = layer == 1 ? rareAt : favoriteAt;
+      obj->transform().position = {at.x, at.y, 0.0f};
+      obj->transform().size = {badge, badge};
+    } else {
+      obj->transform().stretch = true;
+    }
     auto* image = obj->AddComponent<engine::Image>();
     engine::SpritePtr sprite = FindSprite(sprites[layer]);
     image->SetSprite(sprite);
