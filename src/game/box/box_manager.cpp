@@ -455,7 +455,20 @@ void BoxManager::OnUpdateCursorContent(BoxContent* _selectContent) {
   LoadSelectAnimaModel();
 }
 
+// The sort buttons by order, for showing which order the grid follows.
+constexpr const char* SORT_BUTTON_NAMES[BoxContentSorter::SORT_TYPE_NUM] = {
+    "SortButton_UserAnimaId", "SortButton_AnimaId", "SortButton_Name", "SortButton_Favorite", "SortButton_Level", "SortButton_Rare"};
+constexpr engine::Color SORT_BUTTON_COLOR{124.0f / 255.0f, 108.0f / 255.0f, 242.0f / 255.0f, 1.0f};
+constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{95.0f / 255.0f, 80.0f / 255.0f, 214.0f / 255.0f, 1.0f};
+
 void BoxManager::OnSortContentsObject() {
+  if (engine::GameObject* canvas = m_boxCanvas.Get()) {
+    for (int i = 0; i < BoxContentSorter::SORT_TYPE_NUM; ++i) {
+      engine::GameObject* button = canvas->FindDescendant(SORT_BUTTON_NAMES[i], true);
+      engine::Image* image = button ? button->GetComponent<engine::Image>() : nullptr;
+      if (image) image->m_color = i == static_cast<int>(m_sortType) ? SORT_BUTTON_CHOSEN_COLOR : SORT_BUTTON_COLOR;
+    }
+  }
   Rebind();
   RefreshContentsList();
   BoxContentSorter::SortByType(m_boxContentsList, m_sortType);
