@@ -87,7 +87,7 @@ void BM_BoxBuildGrid(benchmark::State& _state) {
     _state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BoxBuildGrid)->Arg(1000)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxBuildGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_BoxFrame(benchmark::State& _state) {
   const size_t count = static_cast<size_t>(_state.range(0));
