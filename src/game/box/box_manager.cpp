@@ -21,6 +21,15 @@
 #include "game/sound/sound_manager.h"
 
 namespace game {
+namespace {
+
+// The sort buttons by order, for showing which order the grid follows.
+constexpr const char* SORT_BUTTON_NAMES[BoxContentSorter::SORT_TYPE_NUM] = {
+    "SortButton_UserAnimaId", "SortButton_AnimaId", "SortButton_Name", "SortButton_Favorite", "SortButton_Level", "SortButton_Rare"};
+constexpr engine::Color SORT_BUTTON_COLOR{124.0f / 255.0f, 108.0f / 255.0f, 242.0f / 255.0f, 1.0f};
+constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{95.0f / 255.0f, 80.0f / 255.0f, 214.0f / 255.0f, 1.0f};
+
+}  // namespace
 
 // ==== BoxMenuResources
 
@@ -217,6 +226,12 @@ void BoxManager::Start() {
   if (!DebugUtility::Assert(canvas != nullptr, "BoxManager: the box scene has no active \"BoxCanvas\"")) return;
   m_boxCanvas = canvas;
   if (engine::GameObject* fav = canvas->FindDescendant("Toggle_fav", true)) m_selectFavoriteImage = fav->GetComponent<engine::Toggle>();
+  m_sellButton = canvas->FindDescendant("Button_sell", true);
+  m_sellButtonDeactive = canvas->FindDescendant("Button_sell_deactive", true);
+  for (int i = 0; i < BoxContentSorter::SORT_TYPE_NUM; ++i) {
+    engine::GameObject* button = canvas->FindDescendant(SORT_BUTTON_NAMES[i], true);
+    m_sortButtonImages[i] = button ? button->GetComponent<engine::Image>() : nullptr;
+  }
 
   engine::GameObject* sellWindow = canvas->CreateChild("BoxSellWindow");
   sellWindow->AddComponent<BoxSellWindow>();
@@ -393,10 +408,8 @@ int64_t BoxManager::IndexOf(const BoxContent* _content) const noexcept {
 }
 
 void BoxManager::SetSellButtons(bool _isFavorite) {
-  engine::GameObject* canvas = m_boxCanvas.Get();
-  if (!canvas) return;
-  if (engine::GameObject* sell = canvas->FindDescendant("Button_sell", true)) sell->SetActive(!_isFavorite);
-  if (engine::GameObject* deactive = canvas->FindDescendant("Button_sell_deactive", true)) deactive->SetActive(_isFavorite);
+  if (engine::GameObject* sell = m_sellButton.Get()) sell->SetActive(!_isFavorite);
+  if (engine::GameObject* deactive = m_sellButtonDeactive.Get()) deactive->SetActive(_isFavorite);
 }
 
 void BoxManager::UpdateCursor() {
@@ -455,18 +468,10 @@ void BoxManager::OnUpdateCursorContent(BoxContent* _selectContent) {
   LoadSelectAnimaModel();
 }
 
-// The sort buttons by order, for showing which order the grid follows.
-constexpr const char* SORT_BUTTON_NAMES[BoxContentSorter::SORT_TYPE_NUM] = {
-    "SortButton_UserAnimaId", "SortButton_AnimaId", "SortButton_Name", "SortButton_Favorite", "SortButton_Level", "SortButton_Rare"};
-constexpr engine::Color SORT_BUTTON_COLOR{124.0f / 255.0f, 108.0f / 255.0f, 242.0f / 255.0f, 1.0f};
-constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{95.0f / 255.0f, 80.0f / 255.0f, 214.0f / 255.0f, 1.0f};
-
 void BoxManager::OnSortContentsObject() {
-  if (engine::GameObject* canvas = m_boxCanvas.Get()) {
-    for (int i = 0; i < BoxContentSorter::SORT_TYPE_NUM; ++i) {
-      engine::GameObject* button = canvas->FindDescendant(SORT_BUTTON_NAMES[i], true);
-      engine::Image* image = button ? button->GetComponent<engine::Image>() : nullptr;
-      if (image) image->m_color = i == static_cast<int>(m_sortType) ? SORT_BUTTON_CHOSEN_COLOR : SORT_BUTTON_COLOR;
+  for (int i = 0; i < BoxContentSorter::SORT_TYPE_NUM; ++i) {
+    if (engine::Image* image = m_sortButtonImages[i].Get()) {
+      image->m_color = i == static_cast<int>(m_sortType) ? SORT_BUTTON_CHOSEN_COLOR : SORT_BUTTON_COLOR;
     }
   }
   Rebind();

@@ -170,6 +170,10 @@ class BoxManager : public engine::Component {
   engine::Task ShowWarningLastSendMsgWinOK();
 
   engine::Weak<BoxScrollView> m_scrollView;
+  // Found once at start, before the grid fills the canvas with cells to search through.
+  engine::Weak<engine::GameObject> m_sellButton;
+  engine::Weak<engine::GameObject> m_sellButtonDeactive;
+  engine::Weak<engine::Image> m_sortButtonImages[BoxContentSorter::SORT_TYPE_NUM];
   std::unordered_map<std::string, engine::SpritePtr> m_spriteCache;
   // What the cells were pointed at: the list's storage and length.
   const void* m_boundData = nullptr;
