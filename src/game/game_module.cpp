@@ -13,6 +13,9 @@
 #include "game/anima/anima_lv_ui.h"
 #include "game/anima/base_anima.h"
 #include "game/evolution/evolution.h"
+#include "game/box/box_content.h"
+#include "game/box/box_manager.h"
+#include "game/box/box_menu.h"
 #include "game/foundation/boot_progress_view.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_world.h"
@@ -202,6 +205,33 @@ bool DebugBoxAdd(const std::vector<std::string>& _args, std::string& _what) {
   return true;
 }
 
+// The debug panel's switch of a first-time help flag: FLAG on|off, saved.
+bool DebugFlag(const std::vector<std::string>& _args, std::string& _what) {
+  std::optional<EventFlags> flag;
+  for (const EventFlags f : {EventFlags::FirstTutorial_Box, EventFlags::FirstTutorial_Shop}) {
+    if (_args[0] == EventFlagName(f)) flag = f;
+  }
+  if (!flag) {
+    _what = "no flag '" + _args[0] + "' (FirstTutorial_Box or FirstTutorial_Shop)";
+    return false;
+  }
+  if (_args[1] != "on" && _args[1] != "off") {
+    _what = "debug-flag takes 'on' or 'off', not '" + _args[1] + "'";
+    return false;
+  }
+  UserEventFlagData* flags = GameDataUtility::GetUserEventFlagData();
+  if (!flags) {
+    _what = "no event flag record yet (run the boot first)";
+    return false;
+  }
+  GameDataUtility::SetUserEventFlagEnable(*flag, _args[1] == "on");
+  if (!flags->Save()) {
+    _what = "the event flags could not be saved";
+    return false;
+  }
+  return true;
+}
+
 std::string MotionName(const engine::Animator* _animator) {
   return _animator ? std::string(_animator->GetCurrentStateName(BaseAnima::DEFAULT_LAYER_IDX)) : std::string();
 }
@@ -379,6 +409,37 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
 
   // ---- evolution scene
   _r.Register<Evolution>("Evolution");
+
+  // The box scene: its controller, the list manager, the scrolling grid and the two labels.
+  _r.Register<BoxMenu>("BoxMenu");
+  _r.Register<BoxManager>("BoxManager")
+      .Field("m_modelPosition", &BoxManager::m_modelPosition)
+      .Field("m_modelScale", &BoxManager::m_modelScale)
+      .Method("SetSortTypeUserAnimaId", &BoxManager::SetSortTypeUserAnimaId)
+      .Method("SetSortTypeAnimaId", &BoxManager::SetSortTypeAnimaId)
+      .Method("SetSortTypeName", &BoxManager::SetSortTypeName)
+      .Method("SetSortTypeFavorite", &BoxManager::SetSortTypeFavorite)
+      .Method("SetSortTypeLevel", &BoxManager::SetSortTypeLevel)
+      .Method("SetSortTypeRare", &BoxManager::SetSortTypeRare)
+      .Method("OnSortButtonUserAnimaId", &BoxManager::OnSortButtonUserAnimaId)
+      .Method("OnSortButtonAnimaId", &BoxManager::OnSortButtonAnimaId)
+      .Method("OnSortButtonName", &BoxManager::OnSortButtonName)
+      .Method("OnSortButtonFavorite", &BoxManager::OnSortButtonFavorite)
+      .Method("OnSortButtonLevel", &BoxManager::OnSortButtonLevel)
+      .Method("OnSortButtonRare", &BoxManager::OnSortButtonRare)
+      .Method("OnSortContentsObject", &BoxManager::OnSortContentsObject)
+      .Method("OnFavoriteToggleChanged", &BoxManager::OnFavoriteToggleChanged)
+      .Method("OnSellCurrentContent", &BoxManager::OnSellCurrentContent);
+  _r.Register<BoxScrollView>("BoxScrollView")
+      .Field("m_content", &BoxScrollView::m_content)
+      .Field("m_columns", &BoxScrollView::m_columns)
+      .Field("m_cellSize", &BoxScrollView::m_cellSize)
+      .Field("m_spacing", &BoxScrollView::m_spacing)
+      .Field("m_padding", &BoxScrollView::m_padding)
+      .Field("m_marginRows", &BoxScrollView::m_marginRows)
+      .Field("m_decelerationRate", &BoxScrollView::m_decelerationRate);
+  _r.Register<BoxAnimaName>("BoxAnimaName");
+  _r.Register<BoxAnimaRare>("BoxAnimaRare");
 }
 
 void RegisterGame(engine::Engine& _engine) {
@@ -524,6 +585,42 @@ void RegisterGame(engine::Engine& _engine) {
             {"dstActive", isActive(Evolution::DST_ANIMA_NAME)},
             {"effectActive", isActive(Evolution::EVOLVE_EFFECT_NAME)}};
   });
+  // The box scene, while it is loaded (null otherwise): its state, the order, the cells as user
+  // anima ids in grid order, the cursor, the favourites, the chosen anima and the scroll.
+  _engine.AddStateProvider("boxMenu", [world]() -> nlohmann::json {
+    engine::GameObject* root = world->Find("BoxMenu");
+    const BoxMenu* menu = root ? root->GetComponent<BoxMenu>() : nullptr;
+    if (!menu) return nullptr;
+    engine::GameObject* canvas = world->Find("BoxCanvas");
+    const BoxManager* manager = canvas ? canvas->GetComponent<BoxManager>() : nullptr;
+    nlohmann::json state = {{"sceneState", BoxMenu::SceneStateName(menu->m_sceneState)}};
+    if (!manager) return state;
+    nlohmann::json cells = nlohmann::json::array();
+    nlohmann::json favorites = nlohmann::json::array();
+    for (const BoxContent* c : manager->m_boxContentsList) {
+      cells.push_back(c->userAnimaID());
+      if (c->IsFavorite()) favorites.push_back(c->userAnimaID());
+    }
+    const BoxContent* selected = manager->selectContent();
+    const engine::GameObject* cursor = manager->m_selectCuesorImage.Get();
+    const BoxScrollView* scroll = manager->scrollView();
+    const engine::GameObject* model = manager->m_boxAnimaModel.Get();
+    const BaseAnima* modelAnima = model ? model->GetComponent<BaseAnima>() : nullptr;
+    state["isBuild"] = manager->m_isBuild;
+    state["sortType"] = BoxContentSorter::SortTypeName(manager->m_sortType);
+    state["cells"] = std::move(cells);
+    state["favorites"] = std::move(favorites);
+    state["selected"] = selected ? nlohmann::json(selected->userAnimaID()) : nlohmann::json(nullptr);
+    state["cursor"] = {{"visible", cursor && cursor->activeInHierarchy()},
+                       {"index", selected ? manager->IndexOf(selected) : -1}};
+    state["model"] = modelAnima ? nlohmann::json(modelAnima->userAnimaID) : nlohmann::json(nullptr);
+    state["scroll"] = {{"offset", scroll ? scroll->scroll() : 0.0f},
+                       {"max", scroll ? scroll->maxScroll() : 0.0f},
+                       {"velocity", scroll ? scroll->velocity() : 0.0f},
+                       {"dragging", scroll && scroll->isDragging()}};
+    return state;
+  });
+  _engine.AddScriptCommand("debug-flag", {.minArgs = 2, .maxArgs = 2, .run = DebugFlag});
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
   _engine.AddScriptCommand("debug-user", {.minArgs = 2, .maxArgs = 2, .run = DebugUser});
   _engine.AddScriptCommand("debug-box-add", {.minArgs = 2, .maxArgs = 3, .run = DebugBoxAdd});
@@ -536,6 +633,7 @@ void ResetGameStatics() {
   SoundManager::ResetForNewWorld();
   SaveStore::Reset();
   EventFlag::ResetForNewWorld();
+  BoxMenuResources::Dispose();
 }
 
 }  // namespace game
