@@ -47,7 +47,7 @@ void BM_SceneFrame(benchmark::State& _state, const std::string& _scene) {
 }
 
 // Every content scene by the name the scene manager knows it by.
-const bool s_registered = [] {
+[[maybe_unused]] const bool s_registered = [] {
   for (const char* scene : {"MainGame", "Prologue", "BoxMenu", "EggShop", "Evolution", "Credit"}) {
     benchmark::RegisterBenchmark((std::string("BM_SceneFrame/") + scene).c_str(), BM_SceneFrame, std::string(scene))
         ->Unit(benchmark::kMicrosecond);

@@ -45,9 +45,11 @@ struct ProcessResult {
 using MarkerHook = std::function<void(pid_t)>;
 
 // Runs `_args` (the executable first) with standard output thrown away and standard error read
-// here; with `_extraEnv` ("NAME=VALUE") added to the environment.
+// here; with `_extraEnv` ("NAME=VALUE") added to the environment. A child still running after
+// `_timeoutSeconds` is killed (and its exit status is then -1).
 inline ProcessResult RunProcess(const std::vector<std::string>& _args, const std::string& _marker = {},
-                                const MarkerHook& _onMarker = {}, const std::vector<std::string>& _extraEnv = {}) {
+                                const MarkerHook& _onMarker = {}, const std::vector<std::string>& _extraEnv = {},
+                                double _timeoutSeconds = 600.0) {
   ProcessResult result;
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return result;
@@ -83,7 +85,18 @@ inline ProcessResult RunProcess(const std::vector<std::string>& _args, const std
   std::string pending;
   std::string tail;
   char buffer[4096];
+  bool killed = false;
   for (;;) {
+    // A run that hangs (a window that never shows its scene) is ended rather than waited for.
+    if (!killed && std::chrono::duration<double>(Clock::now() - start).count() > _timeoutSeconds) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+      tail += "(killed after " + std::to_string(static_cast<int>(_timeoutSeconds)) + " s)\n";
+    }
+    pollfd readable{.fd = pipeFds[0], .events = POLLIN, .revents = 0};
+    const int ready = ::poll(&readable, 1, 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;
     const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;

@@ -11,12 +11,17 @@ double SecondsBetween(FramePacer::Clock::time_point _from, FramePacer::Clock::ti
 }
 
 void SleepThenYield(FramePacer::Clock::time_point _deadline) {
-  constexpr double SLEEP_MARGIN = 0.0015;
+  // One pacer runs per window, on the main thread.
+  static SleepMargin s_margin;
   for (;;) {
-    const double remaining = SecondsBetween(FramePacer::Clock::now(), _deadline);
+    const auto now = FramePacer::Clock::now();
+    const double remaining = SecondsBetween(now, _deadline);
     if (remaining <= 0.0) return;
-    if (remaining > SLEEP_MARGIN) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(remaining - SLEEP_MARGIN));
+    const double margin = s_margin.seconds();
+    if (remaining > margin) {
+      const double asked = remaining - margin;
+      std::this_thread::sleep_for(std::chrono::duration<double>(asked));
+      s_margin.Observe(SecondsBetween(now, FramePacer::Clock::now()) - asked);
     } else {
       std::this_thread::yield();
     }
@@ -24,6 +29,14 @@ void SleepThenYield(FramePacer::Clock::time_point _deadline) {
 }
 
 }  // namespace
+
+double SleepMargin::seconds() const noexcept { return std::clamp(HEADROOM * m_overshoot, MIN_SECONDS, MAX_SECONDS); }
+
+void SleepMargin::Observe(double _overshootSeconds) noexcept {
+  const double seen = std::clamp(_overshootSeconds, 0.0, MAX_SECONDS);
+  // A late wake-up is the hitch to avoid, so it counts in full; punctual ones count a little.
+  m_overshoot = seen > m_overshoot ? seen : 0.95 * m_overshoot + 0.05 * seen;
+}
 
 FramePacer::FramePacer() : FramePacer(TimeSource{.now = [] { return Clock::now(); }, .waitUntil = SleepThenYield}) {}
 
