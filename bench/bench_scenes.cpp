@@ -1,6 +1,6 @@
 // One frame of each content scene, headless, entered the way a debug jump enters it: through the
-// scene manager, for a player past the first help. A scene the game does not know yet, or one
-// that never comes up, is reported as an error and left out of the table's figures.
+// scene manager, for a player past the first help. A scene the game does not know, or one that
+// never loads, is reported as an error and left out of the table's figures.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,19 +31,24 @@ void BM_SceneFrame(benchmark::State& _state, const std::string& _scene) {
     _state.SkipWithError(("debug-scene " + _scene + ": " + what).c_str());
     return;
   }
-  bool ready = false;
-  for (int i = 0; i < LOAD_FRAME_LIMIT && !ready; ++i) {
+  bool loaded = false;
+  bool setUp = false;
+  for (int i = 0; i < LOAD_FRAME_LIMIT && !setUp; ++i) {
     w.Frame();
     engine::GameObject* root = e.world().Find(_scene);
     const game::SceneSetup* setup = root ? root->GetComponent<game::SceneSetup>() : nullptr;
-    ready = setup && setup->IsSetupEnd();
+    loaded = loaded || root != nullptr;
+    setUp = setup && setup->IsSetupEnd();
   }
-  if (!ready) {
-    _state.SkipWithError(("the scene " + _scene + " never finished its set-up").c_str());
+  if (!loaded) {
+    _state.SkipWithError(("the scene " + _scene + " never loaded").c_str());
     return;
   }
   for (int i = 0; i < SETTLE_FRAMES; ++i) w.Frame();
   for (auto _ : _state) w.Frame();
+  // 0: the scene loaded but never reported the end of its set-up (a scene that does not report
+  // it yet), so what was measured is whatever state it stays in.
+  _state.counters["set_up"] = setUp ? 1.0 : 0.0;
 }
 
 // Every content scene by the name the scene manager knows it by.

@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +136,13 @@ std::vector<Entry> Collect(const json& _report) {
   return entries;
 }
 
+// The library writes a value it cannot compute (the spread of a counter that is 0 in every
+// repetition) as a bare NaN or inf, which JSON does not have; such values become null.
+std::string WithoutNonFiniteNumbers(const std::string& _text) {
+  static const std::regex nonFinite(R"((:\s*)-?(NaN|nan|inf|Infinity)\b)");
+  return std::regex_replace(_text, nonFinite, "$1null");
+}
+
 std::string Pad(const std::string& _text, size_t _width) {
   return _text.size() >= _width ? _text : _text + std::string(_width - _text.size(), ' ');
 }
@@ -187,7 +196,7 @@ int main(int argc, char** argv) {
   try {
     std::ifstream results(argv[1]);
     if (!results) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-    report = json::parse(results);
+    report = json::parse(WithoutNonFiniteNumbers(std::string(std::istreambuf_iterator<char>(results), {})));
     std::ifstream limits(argv[2]);
     if (!limits) throw std::runtime_error(std::string("cannot read ") + argv[2]);
     budgets = json::parse(limits);

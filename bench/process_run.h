@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -36,9 +37,21 @@ struct ProcessResult {
   // From the start to the first standard-error line holding the marker; empty when none did.
   std::optional<double> markerSeconds;
   double cpuSeconds = 0.0;  // user + system of the child, from wait4
-  double peakRssMiB = 0.0;  // ru_maxrss of the child
+  // The child's resident high-water mark (VmHWM), read while it runs. wait4's ru_maxrss cannot
+  // serve: the kernel folds the spawning process's own peak into it at exec.
+  double peakRssMiB = 0.0;
   std::string errorTail;    // the last lines of standard error, for a failure's message
 };
+
+// VmHWM of a live process in MiB; empty once it has exited (or on a kernel without it).
+inline std::optional<double> ResidentHighWaterMiB(pid_t _pid) {
+  std::ifstream in("/proc/" + std::to_string(_pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // in kB
+  }
+  return std::nullopt;
+}
 
 // Called once when the marker line arrives, with the child's pid; it may wait, sample the child
 // and signal it. Returning does not end the child: it runs on until it exits.
@@ -93,8 +106,9 @@ inline ProcessResult RunProcess(const std::vector<std::string>& _args, const std
       killed = true;
       tail += "(killed after " + std::to_string(static_cast<int>(_timeoutSeconds)) + " s)\n";
     }
+    if (const auto hwm = ResidentHighWaterMiB(pid)) result.peakRssMiB = std::max(result.peakRssMiB, *hwm);
     pollfd readable{.fd = pipeFds[0], .events = POLLIN, .revents = 0};
-    const int ready = ::poll(&readable, 1, 1000);
+    const int ready = ::poll(&readable, 1, 10);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) continue;
     const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
@@ -114,6 +128,7 @@ inline ProcessResult RunProcess(const std::vector<std::string>& _args, const std
     }
   }
   ::close(pipeFds[0]);
+  if (const auto hwm = ResidentHighWaterMiB(pid)) result.peakRssMiB = std::max(result.peakRssMiB, *hwm);
   int status = 0;
   rusage usage{};
   while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
@@ -122,7 +137,6 @@ inline ProcessResult RunProcess(const std::vector<std::string>& _args, const std
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  result.peakRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux counts in KiB
   result.errorTail = tail + pending;
   return result;
 }
