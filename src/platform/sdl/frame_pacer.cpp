@@ -1,6 +1,7 @@
 #include "platform/sdl/frame_pacer.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace platform::sdl {
@@ -10,18 +11,16 @@ double SecondsBetween(FramePacer::Clock::time_point _from, FramePacer::Clock::ti
   return std::chrono::duration<double>(_to - _from).count();
 }
 
-void SleepThenYield(FramePacer::Clock::time_point _deadline) {
-  // One pacer runs per window, on the main thread.
-  static SleepMargin s_margin;
+void SleepThenYield(SleepMargin& _margin, FramePacer::Clock::time_point _deadline) {
   for (;;) {
     const auto now = FramePacer::Clock::now();
     const double remaining = SecondsBetween(now, _deadline);
     if (remaining <= 0.0) return;
-    const double margin = s_margin.seconds();
+    const double margin = _margin.seconds();
     if (remaining > margin) {
       const double asked = remaining - margin;
       std::this_thread::sleep_for(std::chrono::duration<double>(asked));
-      s_margin.Observe(SecondsBetween(now, FramePacer::Clock::now()) - asked);
+      _margin.Observe(SecondsBetween(now, FramePacer::Clock::now()) - asked);
     } else {
       std::this_thread::yield();
     }
@@ -38,7 +37,11 @@ void SleepMargin::Observe(double _overshootSeconds) noexcept {
   m_overshoot = seen > m_overshoot ? seen : 0.95 * m_overshoot + 0.05 * seen;
 }
 
-FramePacer::FramePacer() : FramePacer(TimeSource{.now = [] { return Clock::now(); }, .waitUntil = SleepThenYield}) {}
+FramePacer::FramePacer()
+    : FramePacer(TimeSource{.now = [] { return Clock::now(); },
+                            .waitUntil = [margin = std::make_shared<SleepMargin>()](Clock::time_point _deadline) {
+                              SleepThenYield(*margin, _deadline);
+                            }}) {}
 
 FramePacer::FramePacer(TimeSource _time) : m_time(std::move(_time)) {}
 
