@@ -18,7 +18,7 @@ using bench_support::ProcessResult;
 // Runs a script from a fresh save; the iteration time is the whole run.
 void RunScript(benchmark::State& _state, const std::string& _scriptPath) {
   bench_support::TempFolder work("nappet-bench-process");
-  double peak = 0.0;
+  bench_support::ProcessTally tally;
   for (auto _ : _state) {
     std::filesystem::remove_all(work.path() / "save");
     std::vector<std::string> args = bench_support::NappetArgs(true, work.path() / "save");
@@ -29,10 +29,10 @@ void RunScript(benchmark::State& _state, const std::string& _scriptPath) {
       _state.SkipWithError(("the script failed: " + r.errorTail).c_str());
       return;
     }
-    peak = std::max(peak, r.peakRssMiB);
+    tally.Add(r);
     _state.SetIterationTime(r.wallSeconds);
   }
-  bench_support::ReportProcess(_state, peak);
+  tally.Report(_state);
 }
 
 void BM_HeadlessSleepThirtyMinutes(benchmark::State& _state) {
@@ -81,7 +81,7 @@ void BM_WindowedHomeCpu(benchmark::State& _state) {
   std::vector<std::string> env;
   // Machines that run benchmarks seldom have a sound card; the dummy device still mixes.
   if (!std::getenv("SDL_AUDIODRIVER")) env.emplace_back("SDL_AUDIODRIVER=dummy");
-  double peak = 0.0;
+  bench_support::ProcessTally tally;
   double percent = 0.0;
   for (auto _ : _state) {
     bench_support::FreshCopy(prepared, work.path() / "save");
@@ -112,11 +112,11 @@ void BM_WindowedHomeCpu(benchmark::State& _state) {
       return;
     }
     percent = 100.0 * sampledCpu / sampledWall;
-    peak = std::max(peak, r.peakRssMiB);
+    tally.Add(r);
     _state.SetIterationTime(sampledWall);
   }
   _state.counters["cpu_pct"] = percent;
-  bench_support::ReportProcess(_state, peak);
+  tally.Report(_state);
 }
 BENCHMARK(BM_WindowedHomeCpu)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 

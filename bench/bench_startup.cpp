@@ -16,7 +16,7 @@ void BM_HeadlessStartToGame(benchmark::State& _state) {
   bench_support::TempFolder work("nappet-bench-startup");
   const std::string script = work.Write(
       "boot.txt", "until-active Prologue 600\nexpect-state boot \"BUILD_SCENE\"\nframes 2\nexpect-state boot \"GAME\"\nquit\n");
-  double peak = 0.0;
+  bench_support::ProcessTally tally;
   for (auto _ : _state) {
     std::vector<std::string> args = bench_support::NappetArgs(true, work.path() / "save");
     std::filesystem::remove_all(work.path() / "save");
@@ -27,10 +27,10 @@ void BM_HeadlessStartToGame(benchmark::State& _state) {
       _state.SkipWithError(("the start-up script failed: " + r.errorTail).c_str());
       return;
     }
-    peak = std::max(peak, r.peakRssMiB);
+    tally.Add(r);
     _state.SetIterationTime(r.wallSeconds);
   }
-  bench_support::ReportProcess(_state, peak);
+  tally.Report(_state);
 }
 BENCHMARK(BM_HeadlessStartToGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -45,7 +45,7 @@ void BM_HeadlessStartToHomeInput(benchmark::State& _state) {
     return;
   }
   const std::string script = work.Write("home.txt", "until-active MainGame 1200\nseconds 3\nquit\n");
-  double peak = 0.0;
+  bench_support::ProcessTally tally;
   for (auto _ : _state) {
     bench_support::FreshCopy(prepared, work.path() / "save");
     std::vector<std::string> args = bench_support::NappetArgs(true, work.path() / "save", bench_support::RUN_CLOCK);
@@ -56,10 +56,10 @@ void BM_HeadlessStartToHomeInput(benchmark::State& _state) {
       _state.SkipWithError(("the home scene never took input: " + r.errorTail).c_str());
       return;
     }
-    peak = std::max(peak, r.peakRssMiB);
+    tally.Add(r);
     _state.SetIterationTime(*r.markerSeconds);
   }
-  bench_support::ReportProcess(_state, peak);
+  tally.Report(_state);
 }
 BENCHMARK(BM_HeadlessStartToHomeInput)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

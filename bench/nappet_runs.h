@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,8 +64,22 @@ inline void FreshCopy(const std::filesystem::path& _from, const std::filesystem:
   std::filesystem::copy(_from, _to, std::filesystem::copy_options::recursive);
 }
 
-inline void ReportProcess(benchmark::State& _state, double _peakMiB) {
-  _state.counters["peak_MiB"] = benchmark::Counter(_peakMiB);
-}
+// What the runs of one repetition leave beside their time: the largest peak memory, and the
+// children's own CPU seconds per run (user + system), which a busy machine inflates less than
+// the wall time.
+struct ProcessTally {
+  double peakMiB = 0.0;
+  double cpuSeconds = 0.0;
+  int runs = 0;
+  void Add(const ProcessResult& _r) {
+    peakMiB = std::max(peakMiB, _r.peakRssMiB);
+    cpuSeconds += _r.cpuSeconds;
+    ++runs;
+  }
+  void Report(benchmark::State& _state) const {
+    _state.counters["peak_MiB"] = peakMiB;
+    if (runs > 0) _state.counters["child_cpu_s"] = cpuSeconds / runs;
+  }
+};
 
 }  // namespace bench_support
