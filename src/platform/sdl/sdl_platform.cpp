@@ -278,7 +278,7 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
   SDL_Renderer* sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   // A GL driver that rasterises on the CPU (Mesa's, on a machine or a virtual display without a
   // GPU) spends a whole core drawing the home screen at 60 frames a second; the software
-  // renderer draws the same frame for a fifth of that. A renderer named in the environment
+  // renderer draws the same frame for about a quarter of that. A renderer named in the environment
   // (SDL_RENDER_DRIVER) is kept as it is.
   if (sdlRenderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
     SDL_RendererInfo accelerated{};
