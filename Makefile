@@ -1,5 +1,5 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: run test setup build build-asan test-asan bench clean
+.PHONY: run test setup build build-asan test-asan bench fuzz clean
 
 ARGS ?=
 
@@ -30,6 +30,19 @@ bench: setup
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target nappet_bench nappet_bench_table
 	@bash bench/run_bench.sh build/release $(BENCH_ARGS)
+
+# The fuzzers (clang), each on a core of its own for FUZZ_SECONDS; CI runs them briefly under
+# `ctest --preset fuzz`. Crashes land in build/fuzz/fuzz/artifacts/<fuzzer>/.
+FUZZ_SECONDS ?= 600
+fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@cd build/fuzz/fuzz && pids=; for f in tables save layout script; do \
+	  ./fuzz_$$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	    -artifact_prefix=artifacts/$$f/ corpus/$$f seeds/$$f > fuzz_$$f.log 2>&1 & pids="$$pids $$!"; \
+	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
+	for f in tables save layout script; do echo "fuzz_$$f: $$(grep -E 'Done [0-9]+ runs|deadly|ERROR' fuzz_$$f.log | tail -1)"; done; \
+	exit $$status
 
 clean:
 	rm -rf build

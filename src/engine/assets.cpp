@@ -169,7 +169,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(
   json doc;
   try {
     doc = json::parse(_text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number out of range
     SetError(_error, what + "not valid JSON (" + e.what() + ")");
     return nullptr;
   }
@@ -304,7 +304,7 @@ std::shared_ptr<Template> ReadTemplate(const ReadFn& _read, std::string _name, c
   auto doc = std::make_shared<json>();
   try {
     *doc = json::parse(*text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number out of range
     SetError(_error, what + "not valid JSON (" + e.what() + ")");
     return nullptr;
   }
@@ -423,7 +423,7 @@ std::shared_ptr<AssetBundleManifest> ParseManifest(const std::string& _text, con
   json doc;
   try {
     doc = json::parse(_text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number out of range
     SetError(_error, std::string("the manifest is not valid JSON (") + e.what() + ")");
     return nullptr;
   }

@@ -22,6 +22,12 @@ std::string ErrnoText(const std::string& _what, const std::string& _path) {
 }
 
 bool WriteAll(int _fd, std::string_view _content) {
+  if (GetFileFaults().failWrites) {
+    // A full disk takes part of the content before it refuses the rest.
+    if (!_content.empty()) (void)!::write(_fd, _content.data(), _content.size() / 2);
+    errno = ENOSPC;
+    return false;
+  }
   const char* p = _content.data();
   size_t left = _content.size();
   while (left > 0) {
@@ -39,13 +45,15 @@ bool WriteAll(int _fd, std::string_view _content) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& _path, std::string* _error, uint64_t _maxBytes) {
-  if (GetFileFaults().failReads) {
-    if (_error) *_error = "cannot read '" + _path + "': read failure (injected)";
-    return std::nullopt;
-  }
   const int fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (_error) *_error = ErrnoText("cannot open", _path);
+    return std::nullopt;
+  }
+  if (GetFileFaults().failReads) {
+    errno = EIO;
+    if (_error) *_error = ErrnoText("cannot read", _path) + " (injected)";
+    ::close(fd);
     return std::nullopt;
   }
   struct stat st{};
@@ -86,6 +94,18 @@ std::optional<std::string> ReadWholeFile(const std::string& _path, std::string* 
 
 namespace {
 
+void ReportStep(FileStep _step, const std::string& _path) {
+  if (auto* hook = GetFileFaults().onStep) hook(_step, _path);
+}
+
+int CreateForWriting(const std::string& _path) {
+  if (GetFileFaults().failFolderWrites) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::open(_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
 void SyncFolderOf(const std::string& _path) {
   const std::string folder = std::filesystem::path(_path).parent_path().string();
   const int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -99,12 +119,8 @@ void SyncFolderOf(const std::string& _path) {
 // into place.
 bool WriteReplacing(const std::string& _path, std::string_view _content, std::string* _error,
                     bool (*_beforeRename)(const std::string&, std::string*)) {
-  if (GetFileFaults().failWrites) {
-    if (_error) *_error = "cannot write '" + _path + "': no space left on device (injected)";
-    return false;
-  }
   const std::string tmp = _path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = CreateForWriting(tmp);
   if (fd < 0) {
     if (_error) *_error = ErrnoText("cannot create", tmp);
     return false;
@@ -120,9 +136,13 @@ bool WriteReplacing(const std::string& _path, std::string_view _content, std::st
     ::unlink(tmp.c_str());
     return false;
   }
-  if (_beforeRename && !_beforeRename(_path, _error)) {
-    ::unlink(tmp.c_str());
-    return false;
+  ReportStep(FileStep::TEMPORARY_WRITTEN, _path);
+  if (_beforeRename) {
+    if (!_beforeRename(_path, _error)) {
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    ReportStep(FileStep::BACKUP_KEPT, _path);
   }
   if (::rename(tmp.c_str(), _path.c_str()) != 0) {
     if (_error) *_error = ErrnoText("cannot replace", _path);
@@ -131,6 +151,7 @@ bool WriteReplacing(const std::string& _path, std::string_view _content, std::st
   }
   // The rename is durable only once the folder itself is synced.
   SyncFolderOf(_path);
+  ReportStep(FileStep::REPLACED, _path);
   return true;
 }
 
@@ -142,6 +163,11 @@ bool KeepBackup(const std::string& _path, std::string* _error) {
   const std::string bak = _path + ".bak";
   const std::string bakTmp = _path + ".bak.tmp";
   ::unlink(bakTmp.c_str());
+  if (GetFileFaults().failFolderWrites) {
+    errno = EACCES;
+    if (_error) *_error = ErrnoText("cannot keep a backup as", bak);
+    return false;
+  }
   if (::link(_path.c_str(), bakTmp.c_str()) != 0) {
     std::error_code ec;
     std::filesystem::copy_file(_path, bakTmp, std::filesystem::copy_options::overwrite_existing, ec);
@@ -174,6 +200,11 @@ bool WriteFileKeepingBackup(const std::string& _path, std::string_view _content,
 }
 
 bool RenameFile(const std::string& _from, const std::string& _to, std::string* _error) {
+  if (GetFileFaults().failFolderWrites) {
+    errno = EACCES;
+    if (_error) *_error = ErrnoText("cannot rename", _from);
+    return false;
+  }
   if (::rename(_from.c_str(), _to.c_str()) != 0) {
     if (_error) *_error = ErrnoText("cannot rename", _from);
     return false;
@@ -188,8 +219,8 @@ bool FileExists(const std::string& _path) noexcept {
 }
 
 bool MakeFolders(const std::string& _path, std::string* _error) {
-  if (GetFileFaults().failWrites) {
-    if (_error) *_error = "cannot create folder '" + _path + "': failure (injected)";
+  if (GetFileFaults().failFolderWrites || GetFileFaults().failWrites) {
+    if (_error) *_error = "cannot create folder '" + _path + "': " + std::strerror(GetFileFaults().failFolderWrites ? EACCES : ENOSPC);
     return false;
   }
   std::error_code ec;
@@ -201,7 +232,10 @@ bool MakeFolders(const std::string& _path, std::string* _error) {
   return true;
 }
 
-bool RemoveFile(const std::string& _path) noexcept { return ::unlink(_path.c_str()) == 0; }
+bool RemoveFile(const std::string& _path) noexcept {
+  if (GetFileFaults().failFolderWrites) return false;
+  return ::unlink(_path.c_str()) == 0;
+}
 
 std::string JoinPath(std::string_view _a, std::string_view _b) {
   if (_a.empty()) return std::string(_b);

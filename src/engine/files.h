@@ -17,10 +17,22 @@ struct DataFolders {
   std::string writable;  // the player's data: Save/, preferences, log
 };
 
-// Failures to inject into the file layer (tests).
+// The steps a replacing write passes, in order, for `FileFaults::onStep`.
+enum class FileStep {
+  TEMPORARY_WRITTEN,  // "<path>.tmp" holds the new content, synced
+  BACKUP_KEPT,        // "<path>.bak" holds the content being replaced
+  REPLACED,           // "<path>" holds the new content
+};
+
+// Failures to inject into the file layer (tests). Each fails at the place the real fault
+// would: a full disk once writing has begun, a folder without write permission when the new
+// file is created, a broken medium when a file is read.
 struct FileFaults {
-  bool failWrites = false;
-  bool failReads = false;
+  bool failWrites = false;        // ENOSPC while writing "<path>.tmp" (which is then removed)
+  bool failFolderWrites = false;  // EACCES creating any file or folder
+  bool failReads = false;         // EIO reading any file
+  // Called as a replacing write passes each step, so a crash test can stop the process there.
+  void (*onStep)(FileStep _step, const std::string& _path) = nullptr;
 };
 FileFaults& GetFileFaults() noexcept;
 

@@ -237,7 +237,7 @@ const json* LayoutLoader::LoadJson(const std::string& _relativePath, std::string
   std::shared_ptr<json> parsed;
   try {
     parsed = std::make_shared<json>(json::parse(*text));
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number out of range
     if (_error) *_error = _relativePath + ": not valid JSON (" + e.what() + ")";
     return nullptr;
   }
@@ -297,7 +297,7 @@ bool LayoutLoader::BuildSceneFromText(Scene& _scene, const std::string& _fileNam
   json doc;
   try {
     doc = json::parse(_text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number out of range
     if (_error) *_error = _fileName + ": not valid JSON (" + e.what() + ")";
     return false;
   }

@@ -34,7 +34,7 @@ TEST(Files, InjectedFaultsLeaveTheOldFile) {
   std::string error;
   EXPECT_FALSE(engine::WriteFileAtomic(path, "new", &error));
   engine::GetFileFaults().failWrites = false;
-  EXPECT_NE(error.find("no space"), std::string::npos);
+  EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
   EXPECT_EQ(engine::ReadWholeFile(path).value_or(""), "old");
   engine::GetFileFaults().failReads = true;
   EXPECT_FALSE(engine::ReadWholeFile(path));

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/layout.h"
+#include "engine/registry.h"
+#include "engine/world.h"
 #include "engine/ui.h"
 #include "support/test_world.h"
 
@@ -232,4 +235,19 @@ TEST(Layout, MissingWorldSceneNamesTheFile) {
   std::string error;
   EXPECT_FALSE(e.Initialize(&error));
   EXPECT_NE(error.find("World.json"), std::string::npos) << error;
+}
+
+// A number too large for a double is a JSON error of its own kind: it fails the layout with a
+// message, as a syntax error does, instead of escaping as an exception.
+TEST(Layout, ANumberOutOfRangeFailsTheLayoutWithAMessage) {
+  engine::ComponentRegistry registry;
+  engine::RegisterUiComponents(registry);
+  testing_support::TempDir dir;
+  engine::LayoutLoader loader(registry, dir.path());
+  for (const char* text : {R"({"objects": [{"name": "A", "pos": [2E3566, 0]}]})", R"({"objects": [{"name": "A", "scale": [-1e400, 1]}]})"}) {
+    engine::Scene scene("S");
+    std::string error;
+    EXPECT_FALSE(loader.BuildSceneFromText(scene, "big.json", text, &error));
+    EXPECT_NE(error.find("big.json: not valid JSON"), std::string::npos) << error;
+  }
 }

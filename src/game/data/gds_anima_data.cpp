@@ -6,7 +6,7 @@ namespace game {
 
 bool GDSAnimaData::Build() {
   static const std::vector<GDSField<GDSAnimaDataInfo>> fields = {
-      {"animaID", &GDSAnimaDataInfo::animaID},
+      {"animaID", &GDSAnimaDataInfo::animaID, /*_required=*/true},
       {"name", &GDSAnimaDataInfo::name},
       {"type", &GDSAnimaDataInfo::type},
       {"rare", &GDSAnimaDataInfo::rare},
@@ -16,7 +16,19 @@ bool GDSAnimaData::Build() {
       {"evolution_anima_id", &GDSAnimaDataInfo::evolution_anima_id},
       {"is_idle_enable", &GDSAnimaDataInfo::isIdleEnable},
   };
-  return BuildTable(GetFullPath(), fields, m_DataTable, &GDSAnimaDataInfoTable::ltAnimaDataInfo, &GDSAnimaDataInfo::animaID);
+  static const GDSRowRules<GDSAnimaDataInfo> rules = {
+      .uniqueKey = [](const GDSAnimaDataInfo& _row) { return "animaID " + std::to_string(_row.animaID); },
+      .check = [](const GDSAnimaDataInfo& _row) -> std::string {
+        if (_row.rare > MAX_RARE) return "rare=\"" + std::to_string(_row.rare) + "\" is out of range (0 to " + std::to_string(MAX_RARE) + ")";
+        if (_row.evolution_level != 0 && _row.maxLevel != 0 && _row.evolution_level > _row.maxLevel) {
+          return "evolution_level=\"" + std::to_string(_row.evolution_level) + "\" is above max_level=\"" +
+                 std::to_string(_row.maxLevel) + "\", so the species could never evolve";
+        }
+        return {};
+      },
+  };
+  return BuildTable(GetFullPath(), fields, m_DataTable, &GDSAnimaDataInfoTable::ltAnimaDataInfo, &GDSAnimaDataInfo::animaID,
+                    rules);
 }
 
 const GDSAnimaDataInfo* GDSAnimaData::SearchData(uint32_t _animaID) const {
@@ -29,12 +41,21 @@ const GDSAnimaDataInfo* GDSAnimaData::SearchData(uint32_t _animaID) const {
 
 bool GDSAnimaExpTableData::Build() {
   static const std::vector<GDSField<GDSAnimaExpTableDataInfo>> fields = {
-      {"type", &GDSAnimaExpTableDataInfo::type},
-      {"level", &GDSAnimaExpTableDataInfo::level},
-      {"exp", &GDSAnimaExpTableDataInfo::exp},
+      {"type", &GDSAnimaExpTableDataInfo::type, /*_required=*/true},
+      {"level", &GDSAnimaExpTableDataInfo::level, /*_required=*/true},
+      {"exp", &GDSAnimaExpTableDataInfo::exp, /*_required=*/true},
+  };
+  static const GDSRowRules<GDSAnimaExpTableDataInfo> rules = {
+      .uniqueKey =
+          [](const GDSAnimaExpTableDataInfo& _row) {
+            return "type " + std::to_string(_row.type) + " level " + std::to_string(_row.level);
+          },
+      .check = [](const GDSAnimaExpTableDataInfo& _row) -> std::string {
+        return _row.level == 0 ? "level=\"0\" is out of range (levels start at 1)" : std::string();
+      },
   };
   return BuildTable(GetFullPath(), fields, m_DataTable, &GDSAnimaExpTableDataInfoTable::ltDataInfo,
-                    &GDSAnimaExpTableDataInfo::level);
+                    &GDSAnimaExpTableDataInfo::level, rules);
 }
 
 const GDSAnimaExpTableDataInfo* GDSAnimaExpTableData::SearchData(uint32_t _type, uint32_t _level) const {

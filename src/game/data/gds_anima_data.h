@@ -34,10 +34,14 @@ class GDSAnimaData : public IGDSBuilder {
  public:
   using IGDSBuilder::IGDSBuilder;
 
+  // Rarity runs from 1 to this; 0 is no rarity.
+  static constexpr uint32_t MAX_RARE = 5;
+
   [[nodiscard]] static const char* GetLocalPath() noexcept { return "/game_data/anima/anima_data.xml"; }
   [[nodiscard]] std::string GetFullPath() const { return GetDataFolder() + GetLocalPath(); }
   // Loads, parses and sorts by `animaID`. False, with `GetLastError()`, when the file is missing
-  // or not a valid table; the table is then empty.
+  // or not a valid table, a row has no `animaID`, two rows share one, a rarity is above
+  // `MAX_RARE` or an evolution level is above the species' highest level; the table is then empty.
   bool Build();
   [[nodiscard]] const GDSAnimaDataInfo* SearchData(uint32_t _animaID) const;
   [[nodiscard]] const std::vector<GDSAnimaDataInfo>& GetDataList() const noexcept { return m_DataTable.ltAnimaDataInfo; }
@@ -65,7 +69,8 @@ class GDSAnimaExpTableData : public IGDSBuilder {
 
   [[nodiscard]] static const char* GetLocalPath() noexcept { return "/game_data/anima/anima_exp_table.xml"; }
   [[nodiscard]] std::string GetFullPath() const { return GetDataFolder() + GetLocalPath(); }
-  // Loads, parses and sorts by `level` (the curve is not a sort key).
+  // Loads, parses and sorts by `level` (the curve is not a sort key). Every row needs its three
+  // attributes, a level of at least 1 and a (`type`, `level`) pair of its own.
   bool Build();
   [[nodiscard]] const GDSAnimaExpTableDataInfo* SearchData(uint32_t _type, uint32_t _level) const;
   // The rows of one curve in table order, which is ascending level.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,15 @@ struct GDSField {
   static bool AssignAs(const GDSField& _field, Row& _row, const std::string& _value, const char*& _expected);
 };
 
+// Rules a table puts on its rows beyond their value forms, checked when the table loads.
+template <typename Row>
+struct GDSRowRules {
+  // Names the row's key ("animaID 10"); two rows with the same name fail the load.
+  std::function<std::string(const Row&)> uniqueKey;
+  // What is wrong with the row's values; empty when nothing is.
+  std::function<std::string(const Row&)> check;
+};
+
 class IGDSBuilder {
  public:
   // `_dataFolder` is the read-only data folder; table paths are appended to it directly.
@@ -68,10 +78,10 @@ class IGDSBuilder {
   // `_key` keeping rows with equal keys in file order. On failure the table is left empty.
   template <typename Table, typename Row, typename Key>
   bool BuildTable(const std::string& _fullPath, const std::vector<GDSField<Row>>& _fields, Table& _table,
-                  std::vector<Row> Table::*_rows, Key Row::*_key) {
+                  std::vector<Row> Table::*_rows, Key Row::*_key, const GDSRowRules<Row>& _rules = {}) {
     SetError({});
     Table table;
-    if (!Deserialize(LoadText(_fullPath), _fields, table.name, table.*_rows)) {
+    if (!Deserialize(LoadText(_fullPath), _fields, table.name, table.*_rows) || !CheckRows(table.*_rows, _rules)) {
       _table = Table{};
       return false;
     }
@@ -80,6 +90,11 @@ class IGDSBuilder {
     _table = std::move(table);
     return true;
   }
+
+  // Applies `_rules` to the rows of the last `Deserialize`, still in file order; false with
+  // `m_lastError` naming the line of the first bad row.
+  template <typename Row>
+  bool CheckRows(const std::vector<Row>& _rows, const GDSRowRules<Row>& _rules);
 
   // The file's path relative to the data folder, for messages ("game_data/text_data.xml").
   [[nodiscard]] virtual std::string FileLabel() const = 0;
@@ -95,16 +110,44 @@ class IGDSBuilder {
 
   std::string m_dataFolder;
   std::string m_lastError;
+  std::vector<size_t> m_rowLines;  // the line of each row of the last `Deserialize`
 };
+
+template <typename Row>
+bool IGDSBuilder::CheckRows(const std::vector<Row>& _rows, const GDSRowRules<Row>& _rules) {
+  std::vector<std::pair<std::string, size_t>> keys;  // key name, line
+  for (size_t i = 0; i < _rows.size(); ++i) {
+    const size_t line = i < m_rowLines.size() ? m_rowLines[i] : 0;
+    const std::string where = FileLabel() + ": line " + std::to_string(line) + ": ";
+    if (_rules.check) {
+      if (std::string why = _rules.check(_rows[i]); !why.empty()) {
+        SetError(where + why);
+        return false;
+      }
+    }
+    if (_rules.uniqueKey) keys.emplace_back(_rules.uniqueKey(_rows[i]), line);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& _a, const auto& _b) { return _a.first < _b.first; });
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (keys[i].first == keys[i - 1].first) {
+      SetError(FileLabel() + ": line " + std::to_string(keys[i].second) + ": " + keys[i].first + " repeats the row of line " +
+               std::to_string(keys[i - 1].second));
+      return false;
+    }
+  }
+  return true;
+}
 
 template <typename Row>
 bool IGDSBuilder::Deserialize(const std::string& _data, const std::vector<GDSField<Row>>& _fields, std::string& _name,
                               std::vector<Row>& _rows) {
   std::vector<RawRow> raw;
+  m_rowLines.clear();
   if (!ParseRaw(_data, _name, raw)) return false;
   _rows.clear();
   _rows.reserve(raw.size());
   for (const RawRow& r : raw) {
+    m_rowLines.push_back(r.line);
     Row row{};
     for (const GDSField<Row>& f : _fields) {
       if (!f.required) continue;

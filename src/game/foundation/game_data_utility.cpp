@@ -8,6 +8,7 @@
 #include "game/anima/anima_utility.h"
 #include "game/data/crc32.h"
 #include "game/data/gds_anima_data.h"
+#include "game/data/gds_validation.h"
 #include "game/data/gds_text_data.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
@@ -58,6 +59,13 @@ bool GameDataUtility::CreateGDSInstance(const std::string& _dataFolder) {
       if (!f.lastError.empty()) f.lastError += "\n";
       f.lastError += table->GetLastError();
     }
+  }
+  // A row that points at a missing one fails now, naming it, rather than during play.
+  std::string crossError;
+  if (animaOk && expOk && !ValidateAnimaTables(*f.animaData, *f.animaExpTableData, &crossError)) {
+    if (!f.lastError.empty()) f.lastError += "\n";
+    f.lastError += crossError;
+    return false;
   }
   return animaOk && expOk && textOk;
 }

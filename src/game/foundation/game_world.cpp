@@ -266,6 +266,44 @@ void GameWorld::StateGame() {
   SceneManager* mgr = m_SceneMgr.Get();
   const bool pending = mgr && (mgr->IsExistAnyReserveScene() || mgr->IsExistAnyDeleteReserveScene());
   GameUtility::SetInputMaskEnable(!GameUtility::s_isInputEnable || pending);
+  ShowSaveFailureNotice();
+}
+
+void GameWorld::ShowSaveFailureNotice() {
+  if (MsgWin* win = m_saveFailureWin.Get()) {
+    // A scene that closes every window takes this one down too, and may open it again with a
+    // question of its own: then the window is the scene's, and the notice counts as seen.
+    const engine::Text* text = win->m_RefWinTextComp.Get();
+    const bool stillOurs = win->IsOpen() && text && text->text() == m_saveFailureText;
+    if (stillOurs && win->IsResultNone()) return;
+    if (stillOurs) {
+      win->Close();
+      win->SetDefaultSetting();
+    }
+    m_saveFailureWin.Reset();
+    m_saveFailureText.clear();
+    return;
+  }
+  if (m_saveFailureText.empty()) {
+    const auto notice = SaveStore::TakeWriteFailureNotice();
+    if (!notice) return;
+    // The player needs the cause, not the paths: the log has the whole line.
+    const size_t cut = notice->rfind(": ");
+    m_saveFailureText = FormatText(GameDataUtility::SearchText("save_failed_msg"),
+                                   cut == std::string::npos ? *notice : notice->substr(cut + 2));
+  }
+  // A scene's own question comes first; the notice waits for the windows to be free.
+  for (MsgWin* other : {GameUtility::GetMsgWinOK(), GameUtility::GetMsgWinSimpleOK(), GameUtility::GetMsgWinYesNo(),
+                        GameUtility::GetMsgWinSimpleYesNo()}) {
+    if (other && other->IsOpen()) return;
+  }
+  MsgWin* win = GameUtility::ShowMsgWinOK(m_saveFailureText, /*_isSimple=*/true);
+  if (!win) {
+    m_saveFailureText.clear();
+    return;
+  }
+  engine::Log::Warning("the player was told that saving failed");
+  m_saveFailureWin = win;
 }
 
 engine::Task GameWorld::GCCollector() {

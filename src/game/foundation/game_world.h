@@ -69,6 +69,9 @@ class GameWorld : public engine::Component {
   // A save file is damaged and no backup could stand in: asks the player to start over (the
   // damaged files are kept aside) or to quit. True once the boot may go on.
   bool WaitSaveDamageChoice();
+  // Tells the player, in the simple OK window, that saving has started to fail; the window
+  // waits until no other window is open and closes on the player's OK.
+  void ShowSaveFailureNotice();
 
   State m_state = State::NONE;
   SubState m_subState = SubState::NONE;
@@ -78,6 +81,8 @@ class GameWorld : public engine::Component {
   bool m_gc_collector_enable = true;
   std::string m_haltReason;
   engine::Weak<MsgWin> m_saveDamageWin;
+  engine::Weak<MsgWin> m_saveFailureWin;
+  std::string m_saveFailureText;  // the text shown, or waiting to be shown
 };
 
 }  // namespace game

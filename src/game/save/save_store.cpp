@@ -18,6 +18,8 @@ struct StoreState {
   std::string key;
   std::string iv;
   std::vector<SaveStore::Damage> damaged;
+  bool savingFails = false;            // the last save failed
+  std::optional<std::string> notice;   // what the player has yet to be told
 };
 
 StoreState& S() {
@@ -30,6 +32,14 @@ bool IsBase64Char(char _c) noexcept {
 }
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+// Where a damaged file is kept: "<file>.damaged", or "<file>.damaged.2", ... when an earlier
+// damage already holds that name, so that no kept file is ever replaced.
+std::string FreeAsideName(const std::string& _path) {
+  std::string name = _path + ".damaged";
+  for (int n = 2; engine::FileExists(name); ++n) name = _path + ".damaged." + std::to_string(n);
+  return name;
+}
 
 }  // namespace
 
@@ -196,13 +206,33 @@ void SaveStore::SetAsideDamaged(const FStream& _fs, const std::string& _localPat
   const std::string path = _fs.RootFileDir() + _localPath;
   for (const std::string& file : {path, path + ".bak"}) {
     std::string error;
-    if (engine::FileExists(file) && !engine::RenameFile(file, file + ".damaged", &error)) {
+    if (engine::FileExists(file) && !engine::RenameFile(file, FreeAsideName(file), &error)) {
       engine::Log::Error("[SaveStore] {}", error);
     }
   }
   auto& list = S().damaged;
   std::erase_if(list, [&](const Damage& _d) { return _d.localPath == _localPath; });
 }
+
+void SaveStore::NoteSaveResult(const std::string& _localPath, bool _ok, const std::string& _error) {
+  StoreState& s = S();
+  if (_ok) {
+    if (s.savingFails) engine::Log::Info("[SaveStore] {}: saving works again", _localPath);
+    s.savingFails = false;
+    s.notice.reset();
+    return;
+  }
+  if (!s.savingFails) s.notice = _error;
+  s.savingFails = true;
+}
+
+std::optional<std::string> SaveStore::TakeWriteFailureNotice() {
+  std::optional<std::string> out = std::move(S().notice);
+  S().notice.reset();
+  return out;
+}
+
+bool SaveStore::IsSavingFailing() noexcept { return S().savingFails; }
 
 void SaveStore::Reset() { S() = StoreState{}; }
 
@@ -283,9 +313,11 @@ bool RecordFile::SaveJson(const nlohmann::ordered_json& _json) {
   if (!content || !m_DataFS.WriteBinaly(GetLocalPath(), false, *content, &error)) {
     m_lastError = std::string(GetLocalPath()) + ": cannot save: " + error;
     engine::Log::Error("[SaveStore] {}", m_lastError);
+    SaveStore::NoteSaveResult(GetLocalPath(), false, m_lastError);
     return false;
   }
   m_lastError.clear();
+  SaveStore::NoteSaveResult(GetLocalPath(), true, {});
   return true;
 }
 
@@ -321,11 +353,16 @@ bool RecordFile::BuildJson(const std::function<bool(const nlohmann::json&, std::
   std::string backupWhy = "there is no backup";
   if (hasBackup && tryFile(full + ".bak", backupWhy)) {
     std::string error;
-    if (hasFile && !engine::RenameFile(full, full + ".damaged", &error)) engine::Log::Error("[SaveStore] {}", error);
-    // Put the good content back in place so that the file exists again.
-    if (!engine::WriteFileAtomic(full, bytesRead, &error)) engine::Log::Error("[SaveStore] {}", error);
+    const std::string aside = FreeAsideName(full);
+    // Put the good content back in place so that the file exists again; a damaged file that
+    // cannot be kept aside stays where it is rather than be written over.
+    if (hasFile && !engine::RenameFile(full, aside, &error)) {
+      engine::Log::Error("[SaveStore] {}", error);
+    } else if (!engine::WriteFileAtomic(full, bytesRead, &error)) {
+      engine::Log::Error("[SaveStore] {}", error);
+    }
     engine::Log::Warning("[SaveStore] {}: {}; the backup was used{}", local, fileWhy,
-                         hasFile ? " and the damaged file kept as " + local + ".damaged" : "");
+                         hasFile ? " and the damaged file kept as " + aside.substr(m_DataFS.RootFileDir().size()) : "");
     m_lastError.clear();
     return true;
   }

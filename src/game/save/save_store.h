@@ -98,6 +98,13 @@ class SaveStore {
   // ".damaged" names and the record forgets the damage, so its next save writes a new file.
   static void SetAsideDamaged(const FStream& _fs, const std::string& _localPath);
 
+  // Saves that failed. The player is told once when saving starts to fail, not at every save
+  // that fails after it; a save that succeeds again ends the episode, so a later failure is
+  // told again. `TakeWriteFailureNotice` hands the message to show, once.
+  static void NoteSaveResult(const std::string& _localPath, bool _ok, const std::string& _error);
+  [[nodiscard]] static std::optional<std::string> TakeWriteFailureNotice();
+  [[nodiscard]] static bool IsSavingFailing() noexcept;
+
   // Forgets the settings and the damage list (a new world, in tests).
   static void Reset();
 };

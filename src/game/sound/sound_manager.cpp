@@ -140,7 +140,13 @@ float SoundManager::GetVolumeSE() { return GetInstance().m_fVolumeSE; }
 void SoundManager::Update(float _deltaTime) {
   SoundManager& s = GetInstance();
   for (SoundRequest& r : s.m_ltRequestSE) {
-    if (r.Request->isDone()) r.AudioInfo->Clip = r.Request->clip();
+    if (!r.Request->isDone()) continue;
+    r.AudioInfo->Clip = r.Request->clip();
+    // Said when the load fails, naming the file; playing it later only says it is not loaded.
+    if (!r.AudioInfo->Clip) {
+      engine::Log::Warning("Sound is not found : {}{}{}", SE_PATH_PREFIX, r.AudioInfo->sResourceName,
+                           r.Request->error().empty() ? "" : " (" + r.Request->error() + ")");
+    }
   }
   std::erase_if(s.m_ltRequestSE, [](const SoundRequest& _r) { return _r.Request->isDone(); });
 

@@ -80,14 +80,15 @@ TEST(GDSAnimaData, RowsAreSortedAndMissingAttributesTakeDefaults) {
   EXPECT_EQ(table.SearchData(13), nullptr);
 }
 
-TEST(GDSAnimaData, EqualKeysKeepTheirFileOrderSoTheFirstIsFound) {
+TEST(GDSAnimaData, ASpeciesIdGivenTwiceFailsTheLoadNamingBothRows) {
   TableFolder f;
-  // The first row of id 5 in the file is the one found.
+  // Two rows of id 5 would make the species the game shows depend on which one a look-up met.
   f.Put(game::GDSAnimaData::GetLocalPath(),
-        Table("<info animaID=\"5\" name=\"first\"/><info animaID=\"1\" name=\"x\"/><info animaID=\"5\" name=\"later\"/>"));
+        Table("<info animaID=\"5\" name=\"first\"/>\n<info animaID=\"1\" name=\"x\"/>\n<info animaID=\"5\" name=\"later\"/>"));
   game::GDSAnimaData table(f.dir.path());
-  ASSERT_TRUE(table.Build());
-  EXPECT_EQ(table.SearchData(5)->name, "first");
+  EXPECT_FALSE(table.Build());
+  EXPECT_NE(table.GetLastError().find("animaID 5 repeats the row of line"), std::string::npos) << table.GetLastError();
+  EXPECT_TRUE(table.GetDataList().empty());
 }
 
 TEST(GDSAnimaExpTableData, CurvesAreSeparateAndOrderedByLevel) {

@@ -1,0 +1,285 @@
+// Bad input: each is refused with a message that names what is wrong, and nothing is lost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "game/data/gds_anima_data.h"
+#include "game/data/gds_validation.h"
+#include "game/foundation/game_data_utility.h"
+#include "game/foundation/game_world.h"
+#include "engine/world.h"
+#include "platform/headless/headless_audio.h"
+#include "game/game_module.h"
+#include "game/save/save_store.h"
+#include "game/save/user_data.h"
+#include "game/save/user_setting_data.h"
+#include "save/save_fixture.h"
+#include "support/test_world.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// ---- save files
+
+// The first cipher block of an encrypted text, as Base64: a file cut at a block boundary.
+std::string FirstBlock(const std::string& _cipher) {
+  const auto bytes = game::StringCryptioner::StrToByte(_cipher).value();
+  return game::StringCryptioner::ByteToStr(std::span(bytes).first(16));
+}
+
+TEST_F(SaveFolderTest, AFarTooLargeSaveFileIsRefusedUnreadAndKept) {
+  game::UserSettingData settings;
+  settings.Initialize();
+  settings.Data.bgmVolumeLevel = 3;
+  ASSERT_TRUE(settings.Save());
+  settings.Data.bgmVolumeLevel = 4;
+  ASSERT_TRUE(settings.Save());
+  // A sparse gigabyte: reading it into memory would show as time and memory, refusing it does not.
+  const std::string file = save.path() + "/Save/j_user_setting_data.bin";
+  std::filesystem::resize_file(file, 1ull << 30);
+  for (const bool withBackup : {true, false}) {
+    SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+    if (!withBackup) {
+      std::filesystem::remove(file + ".bak");
+      std::filesystem::rename(file + ".damaged", file);
+    }
+    engine::ScopedLogCapture log;
+    game::UserSettingData again;
+    again.Initialize();
+    const bool built = again.Build();
+    EXPECT_TRUE(log.Contains("bytes is over the limit of " + std::to_string(game::SaveStore::MAX_FILE_BYTES))) << log.text();
+    EXPECT_TRUE(log.Contains("Save/j_user_setting_data.bin")) << log.text();
+    if (withBackup) {
+      // The save before it stands in; the big file is kept aside, not deleted.
+      EXPECT_TRUE(built);
+      EXPECT_EQ(again.Data.bgmVolumeLevel, 3);
+      EXPECT_EQ(std::filesystem::file_size(file + ".damaged"), 1ull << 30);
+    } else {
+      EXPECT_FALSE(built);
+      EXPECT_TRUE(again.IsDamaged());
+      EXPECT_EQ(std::filesystem::file_size(file), 1ull << 30);
+    }
+  }
+}
+
+TEST_F(SaveFolderTest, BadRecordContentIsNamedAndTheBackupStandsIn) {
+  game::StringCryptioner otherKey = cipher;
+  otherKey.key[7] ^= 0x20;
+  const std::string good = Encrypt(R"({"coinNum":250,"nutsNum":4})");
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"truncated", good.substr(0, good.size() / 2), "the content is not"},
+      {"cut at a block", FirstBlock(good), "decrypt"},
+      {"another key", *otherKey.Encryption(R"({"coinNum":1})"), "wrong key or damaged file"},
+      {"empty", "", "not whole cipher blocks"},
+      {"wrong type", Encrypt(R"({"coinNum":"lots"})"), "member \"coinNum\" is not an unsigned 32-bit number"},
+      {"out of range", Encrypt(R"({"nutsNum":4294967296})"), "member \"nutsNum\" is not an unsigned 32-bit number"},
+      {"not an object", Encrypt(R"([1,2])"), "not a JSON object"},
+      {"version not text", Encrypt(R"({"version":12})"), "member \"version\" is not a text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game::ResetGameStatics();
+    std::string error;
+    ASSERT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, save.path(), &error)) << error;
+    save.Write("Save/cpt_j_user_data.bin", c.content);
+    save.Write("Save/cpt_j_user_data.bin.bak", good);
+    std::filesystem::remove(save.path() + "/Save/cpt_j_user_data.bin.damaged");
+    engine::ScopedLogCapture log;
+    game::UserData user;
+    user.Initialize();
+    EXPECT_TRUE(user.Build());
+    EXPECT_TRUE(log.Contains(c.message)) << log.text();
+    EXPECT_EQ(user.GetCoinNum(), 250u);
+    EXPECT_EQ(save.Read("Save/cpt_j_user_data.bin.damaged"), c.content);
+    EXPECT_EQ(Decrypt("Save/cpt_j_user_data.bin"), R"({"coinNum":250,"nutsNum":4})");
+  }
+}
+
+TEST_F(SaveFolderTest, EachDamagedFileIsKeptUnderANameOfItsOwn) {
+  const std::string good = R"({"bgmVolumeLevel":2,"seVolumeLevel":3,"isBGMEnable":true,"isSEEnable":true})";
+  save.Write("Save/j_user_setting_data.bin.bak", good);
+  for (const char* damage : {"first damage", "second damage", "third damage"}) {
+    save.Write("Save/j_user_setting_data.bin", damage);
+    game::UserSettingData settings;
+    settings.Initialize();
+    engine::ScopedLogCapture log;
+    ASSERT_TRUE(settings.Build()) << damage;
+    EXPECT_EQ(settings.Data.bgmVolumeLevel, 2);
+  }
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin.damaged"), "first damage");
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin.damaged.2"), "second damage");
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin.damaged.3"), "third damage");
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin"), good);
+}
+
+TEST_F(SaveFolderTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
+  const std::string good = R"({"bgmVolumeLevel":2,"seVolumeLevel":3,"isBGMEnable":true,"isSEEnable":true})";
+  save.Write("Save/j_user_setting_data.bin.bak", good);
+  save.Write("Save/j_user_setting_data.bin", "damage");
+  game::UserSettingData settings;
+  settings.Initialize();
+  engine::ScopedLogCapture log;
+  engine::GetFileFaults().failFolderWrites = true;
+  EXPECT_TRUE(settings.Build());
+  engine::GetFileFaults() = {};
+  EXPECT_EQ(settings.Data.bgmVolumeLevel, 2);
+  EXPECT_TRUE(log.Contains("Permission denied")) << log.text();
+  EXPECT_EQ(save.Read("Save/j_user_setting_data.bin"), "damage");
+}
+
+// ---- tables
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { game::ResetGameStatics(); }
+  void TearDown() override { game::ResetGameStatics(); }
+
+  // Curve 1 with levels 1 to 5.
+  static std::string Curve(int _type, int _levels) {
+    std::string rows;
+    for (int lv = 1; lv <= _levels; ++lv) {
+      rows += "<info type=\"" + std::to_string(_type) + "\" level=\"" + std::to_string(lv) + "\" exp=\"10\"/>\n";
+    }
+    return rows;
+  }
+  bool Load(const std::string& _species, const std::string& _exp) {
+    data.Write("game_data/anima/anima_data.xml", "<table name=\"anima\">\n" + _species + "</table>\n");
+    data.Write("game_data/anima/anima_exp_table.xml", "<table name=\"exp\">\n" + _exp + "</table>\n");
+    data.Write("game_data/text_data.xml", "<table name=\"text\"/>");
+    return game::GameDataUtility::CreateGDSInstance(data.path());
+  }
+
+  TempDir data;
+};
+
+TEST_F(TableTest, BadRowsAreRefusedWhenTheTablesLoadNamingTheRow) {
+  const std::string a = R"(<info animaID="1" name="Ana" rare="1" exp_type="1" max_level="5"/>)"
+                        "\n";
+  struct Case {
+    const char* name;
+    std::string species;
+    std::string exp;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"species without id", a + R"(<info name="Nobody" exp_type="1" max_level="5"/>)" "\n", Curve(1, 5),
+       "game_data/anima/anima_data.xml: line 3: the row has no attribute animaID"},
+      {"exp row without exp", a, Curve(1, 5) + R"(<info type="1" level="6"/>)" "\n",
+       "game_data/anima/anima_exp_table.xml: line 7: the row has no attribute exp"},
+      {"rarity out of range", a + R"(<info animaID="2" rare="9"/>)" "\n", Curve(1, 5),
+       "game_data/anima/anima_data.xml: line 3: rare=\"9\" is out of range (0 to 5)"},
+      {"evolution above the highest level", R"(<info animaID="1" max_level="5" evolution_level="6" evolution_anima_id="1"/>)" "\n",
+       Curve(1, 5), "line 2: evolution_level=\"6\" is above max_level=\"5\""},
+      {"level 0", a, "<info type=\"1\" level=\"0\" exp=\"3\"/>\n" + Curve(1, 5),
+       "game_data/anima/anima_exp_table.xml: line 2: level=\"0\" is out of range"},
+      {"a number that is not one", a + R"(<info animaID="2" max_level="-3"/>)" "\n", Curve(1, 5),
+       "line 3: attribute max_level=\"-3\" is not an unsigned 32-bit number"},
+      {"duplicate species", a + R"(<info animaID="1" name="Again"/>)" "\n", Curve(1, 5),
+       "game_data/anima/anima_data.xml: line 3: animaID 1 repeats the row of line 2"},
+      {"duplicate exp row", a, Curve(1, 5) + "<info type=\"1\" level=\"2\" exp=\"99\"/>\n",
+       "game_data/anima/anima_exp_table.xml: line 7: type 1 level 2 repeats the row of line 3"},
+      {"no experience rows", a + R"(<info animaID="2" name="Bo" exp_type="7" max_level="3"/>)" "\n", Curve(1, 5),
+       "game_data/anima/anima_exp_table.xml: exp_type 7 has no row for level 1, which species 2 (Bo)"},
+      {"a curve cut short", a + R"(<info animaID="2" name="Bo" exp_type="1" max_level="8"/>)" "\n", Curve(1, 5),
+       "exp_type 1 has no row for level 6, which species 2 (Bo) of game_data/anima/anima_data.xml reaches (max_level 8)"},
+      {"a gap in a curve", a, "<info type=\"1\" level=\"1\" exp=\"1\"/><info type=\"1\" level=\"3\" exp=\"1\"/>",
+       "exp_type 1 has no row for level 2, which species 1 (Ana)"},
+      {"evolution into nothing", a + R"(<info animaID="2" name="Bo" exp_type="1" max_level="5" evolution_level="3" evolution_anima_id="40"/>)" "\n",
+       Curve(1, 5), "game_data/anima/anima_data.xml: species 2 (Bo) evolves into species 40, which the table does not have"},
+      {"evolution without a target", a + R"(<info animaID="2" name="Bo" exp_type="1" max_level="5" evolution_level="3"/>)" "\n",
+       Curve(1, 5), "species 2 (Bo) evolves at level 3 but has no evolution_anima_id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::ScopedLogCapture log;
+    EXPECT_FALSE(Load(c.species, c.exp));
+    EXPECT_NE(game::GameDataUtility::GetLastError().find(c.message), std::string::npos) << game::GameDataUtility::GetLastError();
+  }
+}
+
+TEST_F(TableTest, GoodTablesAndTheShippedOnesLoad) {
+  EXPECT_TRUE(Load(R"(<info animaID="1" name="Ana" rare="5" exp_type="1" max_level="5" evolution_level="4" evolution_anima_id="2"/>
+                     <info animaID="2" name="Bo" exp_type="2" max_level="2"/>
+                     <info animaID="3"/>)",
+                   Curve(2, 2) + Curve(1, 5)))
+      << game::GameDataUtility::GetLastError();
+  EXPECT_TRUE(game::GameDataUtility::CreateGDSInstance(NAPPET_BUILD_DATA_DIR)) << game::GameDataUtility::GetLastError();
+}
+
+TEST_F(TableTest, ABrokenTableStopsTheBootWithItsMessage) {
+  // The shipped world over a copy of the shipped data with one broken species row.
+  TempDir copy;
+  std::filesystem::copy(NAPPET_BUILD_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
+  std::string species = copy.Read("game_data/anima/anima_data.xml");
+  const size_t at = species.find("evolution_anima_id=\"11\"");
+  ASSERT_NE(at, std::string::npos);
+  species.replace(at, 23, "evolution_anima_id=\"999\"");
+  copy.Write("game_data/anima/anima_data.xml", species);
+  TempDir saveDir;
+  engine::EngineOptions o;
+  o.folders = {.readOnly = copy.path(), .writable = saveDir.path()};
+  o.virtualClock = true;
+  o.logFile.clear();
+  engine::Engine e(o);
+  game::RegisterGame(e);
+  std::string error;
+  ASSERT_TRUE(e.Initialize(&error)) << error;
+  engine::ScopedLogCapture log;
+  for (int i = 0; i < 60 && !e.isQuitRequested(); ++i) e.RunFrame(1.0f / 60.0f);
+  EXPECT_TRUE(e.isQuitRequested());
+  EXPECT_TRUE(log.Contains("the game data cannot be read: game_data/anima/anima_data.xml: species 10 (Sandle) evolves into species 999"))
+      << log.text();
+  // Nothing of the player's was written over.
+  EXPECT_FALSE(std::filesystem::exists(saveDir.path() + "/Save/cpt_j_user_data.bin.bak"));
+}
+
+// ---- assets
+
+TEST(MissingAssets, AMissingSoundAndModelBundleAreNamedAndTheGameGoesOn) {
+  TempDir copy;
+  std::filesystem::copy(NAPPET_BUILD_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(std::filesystem::remove(copy.path() + "/Sound/SE/win_open.wav"));
+  ASSERT_TRUE(std::filesystem::remove(copy.path() + "/AssetBundles/anima_models"));
+  TempDir saveDir;
+  engine::EngineOptions o;
+  o.folders = {.readOnly = copy.path(), .writable = saveDir.path()};
+  o.virtualClock = true;
+  o.logFile.clear();
+  engine::Engine e(o);
+  e.SetAudioBackend(std::make_unique<platform::headless::HeadlessAudio>());
+  game::RegisterGame(e);
+  std::string error;
+  ASSERT_TRUE(e.Initialize(&error)) << error;
+  engine::ScopedLogCapture log;
+  auto frames = [&](int _n) {
+    for (int i = 0; i < _n && !e.isQuitRequested(); ++i) e.RunFrame(1.0f / 60.0f);
+  };
+  frames(120);
+  engine::GameObject* gw = e.world().Find("GameWorld");
+  ASSERT_NE(gw, nullptr);
+  ASSERT_EQ(gw->GetComponent<game::GameWorld>()->state(), game::GameWorld::State::GAME) << log.text();
+  game::GameDataUtility::SetTutorialState(game::TutorialState::MAIN_HELP_WIN_END);
+  game::GameDataUtility::GetUserData()->SetSelectUserAnimaID(game::GameDataUtility::AddUserAnima(10, 3));
+  std::string what;
+  ASSERT_TRUE(e.FindScriptCommand("debug-scene")->run({"MainGame"}, what)) << what;
+  frames(240);
+  EXPECT_FALSE(e.isQuitRequested()) << log.text();
+  EXPECT_NE(e.world().Find("MainGame"), nullptr);
+  EXPECT_TRUE(log.Contains("Sound is not found : Sound/SE/win_open")) << log.text();
+  EXPECT_FALSE(log.Contains("Sound/BGM/main")) << "only the missing file is reported: " << log.text();
+  EXPECT_TRUE(log.Contains("anima_models")) << log.text();
+  // The player's records are as the play left them.
+  EXPECT_TRUE(std::filesystem::exists(saveDir.path() + "/Save/j_cpt_user_anima_box_data.bin"));
+}
+
+}  // namespace
