@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/camera.h"
 #include "engine/ui.h"
@@ -258,7 +259,9 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
         d.fillMethod = static_cast<int>(img->m_fillMethod);
         d.filled = img->m_filled;
         if (const Material* m = img->sharedMaterial()) {
-          if (const auto scale = m->GetVector("_AdaptiveScale")) d.rect = ScaleAboutScreen(d.rect, scale->x, scale->y, 0.0f, 0.0f);
+          // A camera's projection already adapts what it draws.
+          const auto scale = _cameras.inside ? std::nullopt : m->GetVector("_AdaptiveScale");
+          if (scale) d.rect = ScaleAboutScreen(d.rect, scale->x, scale->y, 0.0f, 0.0f);
           if (const auto color = m->GetColor("_Color")) {
             d.color = Tinted(d.color, *color, 1.0f);
             d.colorBottom = Tinted(d.colorBottom, *color, 1.0f);

@@ -19,7 +19,8 @@
 //   (not Default) that no camera draws, at full opacity and untinted, needs no picture of its
 //   own and is drawn straight;
 // - materials: an Image's material property "_AdaptiveScale" (x, y) scales its rect about the
-//   screen's centre, and "_Color" multiplies its colour.
+//   screen's centre (not inside a camera, whose projection does that), and "_Color" multiplies
+//   its colour.
 #pragma once
 
 #include <cstdint>
