@@ -412,6 +412,29 @@ void RegisterGame(engine::Engine& _engine) {
             {"timeLimit", counter ? counter->GetUnixTimeLimit() : 0},
             {"settingTime", counter ? counter->GetUnixSettingTime() : 0}};
   });
+  // The first active camera with an outline effect or an aspect adaptation (null without one):
+  // its command lists by name, in the order added, and the aspect scale it applies.
+  _engine.AddStateProvider("camera", [world]() -> nlohmann::json {
+    std::vector<engine::Camera*> cameras;
+    engine::FindCameras(*world, cameras);
+    for (const engine::Camera* camera : cameras) {
+      const auto* effect = camera->gameObject().GetComponent<PostEffect>();
+      const auto* custom = camera->gameObject().GetComponent<CustomCamera>();
+      if (!effect && !custom) continue;
+      nlohmann::json names = nlohmann::json::array();
+      if (effect) {
+        for (const auto& [event, buffer] : effect->commandBuffers()) names.push_back(buffer->name);
+      }
+      nlohmann::json state = {{"name", camera->gameObject().name()}, {"commandBuffers", names}, {"targets", camera->colorBuffers().size()}};
+      if (custom) {
+        const engine::Vec4& s = custom->m_adaptiveScale;
+        state["adaptiveScale"] = {s.x, s.y, s.z, s.w};
+        state["screenAspectRatio"] = custom->screenAspectRatio;
+      }
+      return state;
+    }
+    return nullptr;
+  });
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
   _engine.AddScriptCommand("debug-user", {.minArgs = 2, .maxArgs = 2, .run = DebugUser});
   _engine.AddScriptCommand("debug-box-add", {.minArgs = 2, .maxArgs = 3, .run = DebugBoxAdd});
