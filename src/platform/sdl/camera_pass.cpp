@@ -163,8 +163,9 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
       if (m_camera.current.texture) {
         TargetPixels& p = PixelsOf(*m_camera.current.texture);
         const uint8_t px[4] = {ToByte(c.r * a), ToByte(c.g * a), ToByte(c.b * a), ToByte(a)};
-        for (size_t i = 0; i < p.rgba.size(); i += 4) std::memcpy(&p.rgba[i], px, 4);
         p.blank = px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0;
+        if (p.blank) std::fill(p.rgba.begin(), p.rgba.end(), uint8_t{0});
+        else for (size_t i = 0; i < p.rgba.size(); i += 4) std::memcpy(&p.rgba[i], px, 4);
         return;
       }
       if (!m_camera.current.IsCurrentActive()) return;

@@ -17,30 +17,29 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
     return;
   }
   const size_t r = static_cast<size_t>(_radius);
-  // Two passes of a running maximum (across, then down) grow the coverage by a square; each is
-  // a few compares a pixel whatever the radius would cost as a disc.
-  _scratch.resize(count * 2);
-  uint8_t* across = _scratch.data();
-  uint8_t* grown = _scratch.data() + count;
+  // Two passes of a maximum (across, then down) grow the coverage by a square. Each pass runs
+  // over whole rows for one offset at a time, which the compiler turns into wide byte maxima.
+  const size_t padded = w + 2 * r;
+  _scratch.assign(padded + count * 2, 0);
+  uint8_t* line = _scratch.data();           // one row of coverage, r zeros either side
+  uint8_t* across = line + padded;
+  uint8_t* grown = across + count;
   for (size_t y = 0; y < h; ++y) {
     const uint8_t* row = _ids + y * w * 4;
+    for (size_t x = 0; x < w; ++x) line[r + x] = row[x * 4 + 3];
     uint8_t* out = across + y * w;
-    for (size_t x = 0; x < w; ++x) {
-      const size_t x0 = x > r ? x - r : 0;
-      const size_t x1 = std::min(w - 1, x + r);
-      uint8_t m = 0;
-      for (size_t k = x0; k <= x1 && m < 255; ++k) m = std::max(m, row[k * 4 + 3]);
-      out[x] = m;
+    for (size_t k = 0; k <= 2 * r; ++k) {
+      const uint8_t* in = line + k;
+      for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
     }
   }
   for (size_t y = 0; y < h; ++y) {
     const size_t y0 = y > r ? y - r : 0;
     const size_t y1 = std::min(h - 1, y + r);
     uint8_t* out = grown + y * w;
-    for (size_t x = 0; x < w; ++x) {
-      uint8_t m = 0;
-      for (size_t k = y0; k <= y1 && m < 255; ++k) m = std::max(m, across[k * w + x]);
-      out[x] = m;
+    for (size_t k = y0; k <= y1; ++k) {
+      const uint8_t* in = across + k * w;
+      for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
     }
   }
   for (size_t i = 0; i < count; ++i) {
