@@ -83,6 +83,7 @@ struct Drawings {
   std::vector<NamedImage> starRows;     // rarity_01 ...
   std::vector<NamedImage> effects;
   std::vector<NamedImage> eggs;
+  std::vector<NamedImage> story;        // dovrin
 };
 
 Drawings Draw(const std::vector<Species>& _species, unsigned _threads) {
@@ -123,6 +124,7 @@ Drawings Draw(const std::vector<Species>& _species, unsigned _threads) {
     heart = {"favorite", MakeHeart()};
     cursor = {"setcursor", MakeCursor()};
   });
+  jobs.emplace_back([&] { d.story = {{"dovrin", MakeDovrin()}}; });
   jobs.emplace_back([&] { d.animaCommon = MakeAnimaCommonSprites(); });
   jobs.emplace_back([&] { d.effects = MakeEffectSprites(); });
   jobs.emplace_back([&] { d.eggs = MakeEggSprites(); });
@@ -178,6 +180,7 @@ bool GenerateArt(const std::string& _dataDir, const std::vector<Species>& _speci
   atlases.push_back({"UI/20_box/rarity", std::move(d.starRows), {}, {}, {}});
   atlases.push_back({EFFECT_ATLAS, std::move(d.effects), {}, {}, {}});
   atlases.push_back({EGG_ATLAS, std::move(d.eggs), {}, {}, {}});
+  atlases.push_back({"UI/90_story/story", std::move(d.story), {}, {}, {}});
   {
     std::vector<std::function<void()>> jobs;
     for (size_t i = speciesAtlases; i < atlases.size(); ++i) jobs.emplace_back([&atlases, i] { Encode(atlases[i]); });

@@ -12,6 +12,7 @@
 //   Resources/UI/20_box/rarity                rarity_01 ... rarity_05
 //   Resources/prefab/effect/FX_*              effect templates over prefab/effect/fx_sprites
 //   Resources/prefab/ui/shop/shop_star_egg_a|b|c   egg templates over prefab/ui/shop/shop_eggs
+//   Resources/UI/90_story/story               dovrin (the prologue's guide)
 //
 // The output depends only on the species table: the work is spread over threads but every file
 // is put together in a fixed order.

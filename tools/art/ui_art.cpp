@@ -47,4 +47,36 @@ Canvas MakeStarRow(int _stars) {
   return canvas;
 }
 
+Canvas MakeDovrin() {
+  Canvas canvas(320, 360);
+  Painter p(canvas);
+  const Rgba body = Hex("#8E86E8");
+  const Rgba belly = Hex("#E9E4FF");
+  const Rgba wing = Hex("#6E63D4");
+  DrawGlow(p, Circle({160, 190}, 130), Hex("#FFF6DA"), 40, 0.55f);
+  // Wings first, so the body overlaps their roots.
+  DrawPart(p, Ellipse({62, 214}, 44, 78, -24), wing);
+  DrawPart(p, Ellipse({258, 214}, 44, 78, 24), wing);
+  const Shape ears = Symmetric(Tapered({112, 96}, {92, 40}, 26, 8), 160);
+  const Shape shape = SmoothUnion({Ellipse({160, 206}, 100, 118), ears}, 18);
+  DrawPart(p, shape, body);
+  DrawMarking(p, Ellipse({160, 246}, 64, 70), shape, belly);
+  // Feather marks on the belly.
+  for (int i = 0; i < 3; ++i) {
+    const float x = 136.0f + 24.0f * static_cast<float>(i);
+    DrawMarking(p, QuadStroke({x - 8, 238}, {x, 248}, {x + 8, 238}, 2.4f), shape, Hex("#C9C1F5"));
+  }
+  // The crescent on the brow.
+  p.Fill(Subtract(Circle({160, 122}, 16), Circle({167, 116}, 13)), palette::STAR);
+  DrawEyeOpen(p, {122, 176}, 22, Hex("#3A2E4F"));
+  DrawEyeOpen(p, {198, 176}, 22, Hex("#3A2E4F"));
+  p.Fill(RoundPolygon({{150, 204}, {170, 204}, {160, 220}}, 3), palette::STAR);
+  DrawBlush(p, {96, 212}, 14);
+  DrawBlush(p, {224, 212}, 14);
+  // Small feet under the body.
+  DrawPart(p, Ellipse({130, 322}, 20, 12), palette::STAR, {.outline = 2.4f});
+  DrawPart(p, Ellipse({190, 322}, 20, 12), palette::STAR, {.outline = 2.4f});
+  return canvas;
+}
+
 }  // namespace artgen

@@ -1,4 +1,5 @@
-// Small interface pictures of the box: rarity badges, the favourite heart and the star rows.
+// Small interface pictures: the box's rarity badges, favourite heart and star rows, and the
+// prologue's guide.
 #pragma once
 
 #include "art/canvas.h"
@@ -11,5 +12,8 @@ namespace artgen {
 [[nodiscard]] Canvas MakeHeart();
 // `_stars` (1..5) gold stars in a row, centred on a 200 x 40 strip.
 [[nodiscard]] Canvas MakeStarRow(int _stars);
+// Dovrin, the guide of the prologue: a night-blue owl-like keeper with a crescent on its brow,
+// 320 x 360, floating on a soft glow.
+[[nodiscard]] Canvas MakeDovrin();
 
 }  // namespace artgen

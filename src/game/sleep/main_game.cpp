@@ -25,6 +25,7 @@
 #include "game/sleep/sleep_reward.h"
 #include "game/sleep/time_counter.h"
 #include "game/sound/sound_manager.h"
+#include "game/story/option_menu.h"
 
 namespace game {
 namespace {
@@ -83,7 +84,16 @@ void MainGame::OnOptionButton() {
   SoundManager::PlaySE("enter");
 }
 
-void MainGame::OnOptionCloseButton() { SetCanvasChildActive("RootOption", false); }
+void MainGame::OnOptionCloseButton() {
+  engine::GameObject* option = FindCanvasChild("RootOption");
+  if (!option) return;
+  // Closing without saving is the panel's cancel: the saved sound settings come back.
+  if (OptionMenu* menu = option->GetComponent<OptionMenu>(); menu && option->activeSelf()) {
+    menu->OnCancelButton();
+    return;
+  }
+  option->SetActive(false);
+}
 
 void MainGame::Update(float /*_deltaTime*/) {
   switch (m_sceneState) {

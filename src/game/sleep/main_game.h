@@ -68,7 +68,7 @@ class MainGame : public engine::Component {
   [[nodiscard]] bool IsAnyTouchOn() const noexcept;
   // Bound to "OptionButton": opens "RootOption" on the free screen.
   void OnOptionButton();
-  // Bound to the option panel's close button.
+  // Closes the option panel as its cancel button does (the saved sound settings come back).
   void OnOptionCloseButton();
 
   [[nodiscard]] static const char* SceneStateName(SceneState _state) noexcept;

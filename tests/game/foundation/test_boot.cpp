@@ -152,8 +152,10 @@ TEST_F(BootTest, InputMaskFollowsTheInputSwitchAndPendingScenes) {
   Boot();
   ASSERT_GT(FramesUntilGame(), 0);
   engine::GameObject* mask = e->world().Find("RootInputMask")->FindChild("TopInputMask");
+  // The first scene switches input on once it is set up; off again, the mask comes back.
+  game::GameUtility::SetInputEnable(false);
   Frame();
-  EXPECT_TRUE(mask->activeSelf());  // input starts off
+  EXPECT_TRUE(mask->activeSelf());
   game::GameUtility::SetInputEnable(true);
   Frame();
   EXPECT_FALSE(mask->activeSelf());

@@ -398,7 +398,7 @@ TEST_F(ArtGen, SilhouettesAreTheModelsShapeInBlack) {
 
 TEST_F(ArtGen, ResourceAtlasesDecodeWithRoomForEveryRect) {
   for (const char* path : {"UI/00_common/LVframe", "UI/20_box/an_icons01", "UI/20_box/an_icons02", "UI/20_box/an_icons03", "UI/20_box/rarity",
-                           "prefab/effect/fx_sprites", "prefab/ui/shop/shop_eggs"}) {
+                           "prefab/effect/fx_sprites", "prefab/ui/shop/shop_eggs", "UI/90_story/story"}) {
     const Atlas atlas = ResourceAtlas(path);
     ASSERT_GT(atlas.texture.w, 0) << path << ": the texture does not decode";
     EXPECT_FALSE(atlas.rects.empty()) << path;

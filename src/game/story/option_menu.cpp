@@ -1,0 +1,157 @@
+#include "game/story/option_menu.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "game/foundation/game_data_utility.h"
+#include "game/foundation/game_def.h"
+#include "game/save/user_setting_data.h"
+#include "game/scenes/fade_ctrl.h"
+#include "game/scenes/game_utility.h"
+#include "game/scenes/scene_manager.h"
+#include "game/sound/sound_manager.h"
+
+namespace game {
+
+float OptionMenu::LevelToVolume(bool _isEnable, int32_t _level) noexcept {
+  if (!_isEnable) return 0.0f;
+  return static_cast<float>(std::clamp(_level, 0, VOLUME_LEVEL_MAX)) / static_cast<float>(VOLUME_LEVEL_MAX);
+}
+
+int32_t OptionMenu::ClampLevel(int32_t _level, int32_t _change) noexcept {
+  // Widened, so that no change can overflow on its way to the limit.
+  const int64_t level = static_cast<int64_t>(_level) + static_cast<int64_t>(_change);
+  return static_cast<int32_t>(std::clamp<int64_t>(level, 0, VOLUME_LEVEL_MAX));
+}
+
+void OptionMenu::Start() { Reset(); }
+
+bool OptionMenu::IsBGMEnable() const noexcept {
+  const engine::Toggle* toggle = m_BGMToggle.Get();
+  return toggle && toggle->isOn();
+}
+
+bool OptionMenu::IsSEEnable() const noexcept {
+  const engine::Toggle* toggle = m_SEToggle.Get();
+  return toggle && toggle->isOn();
+}
+
+void OptionMenu::Reset() {
+  if (const UserSettingData* settings = GameDataUtility::GetUserSettingData()) {
+    // A hand-edited file may hold any number; the panel only ever shows a step it can reach.
+    m_bgmVolumeLevel = std::clamp(settings->GetBgmVolumeLevel(), 0, VOLUME_LEVEL_MAX);
+    m_seVolumeLevel = std::clamp(settings->GetSeVolumeLevel(), 0, VOLUME_LEVEL_MAX);
+    // Without notice: putting the switches back is not a change the player made, and must
+    // neither click nor set a volume of its own.
+    if (engine::Toggle* toggle = m_BGMToggle.Get()) toggle->SetIsOnWithoutNotify(settings->IsBGMEnable());
+    if (engine::Toggle* toggle = m_SEToggle.Get()) toggle->SetIsOnWithoutNotify(settings->IsSEEnable());
+  } else {
+    engine::Log::Error("OptionMenu: no settings record; the panel shows its working values");
+  }
+  Refresh();
+}
+
+void OptionMenu::Refresh() {
+  if (engine::Text* text = m_BGMVolumeLevelText.Get()) text->SetText(std::to_string(m_bgmVolumeLevel));
+  if (engine::Text* text = m_SEVolumeLevelText.Get()) text->SetText(std::to_string(m_seVolumeLevel));
+}
+
+void OptionMenu::OnChangeBGMEnable() {
+  SoundManager::SetVolumeBGM(LevelToVolume(IsBGMEnable(), m_bgmVolumeLevel));
+  SoundManager::PlaySE("subenter");
+}
+
+void OptionMenu::OnChangeSEEnable() {
+  SoundManager::SetVolumeSE(LevelToVolume(IsSEEnable(), m_seVolumeLevel));
+  SoundManager::PlaySE("subenter");
+}
+
+void OptionMenu::OnChangeBGMVolumeLevel(int32_t _change) {
+  const int32_t level = ClampLevel(m_bgmVolumeLevel, _change);
+  if (level == m_bgmVolumeLevel) return;
+  m_bgmVolumeLevel = level;
+  if (IsBGMEnable()) SoundManager::SetVolumeBGM(LevelToVolume(true, level));
+  Refresh();
+  SoundManager::PlaySE("subenter");
+}
+
+void OptionMenu::OnChangeSEVolumeLevel(int32_t _change) {
+  const int32_t level = ClampLevel(m_seVolumeLevel, _change);
+  if (level == m_seVolumeLevel) return;
+  m_seVolumeLevel = level;
+  if (IsSEEnable()) SoundManager::SetVolumeSE(LevelToVolume(true, level));
+  Refresh();
+  SoundManager::PlaySE("subenter");
+}
+
+void OptionMenu::ApplyVolumes() const {
+  SoundManager::SetVolumeBGM(LevelToVolume(IsBGMEnable(), m_bgmVolumeLevel));
+  SoundManager::SetVolumeSE(LevelToVolume(IsSEEnable(), m_seVolumeLevel));
+}
+
+void OptionMenu::OnSaveButton() {
+  if (m_isChangingScene) return;
+  if (UserSettingData* settings = GameDataUtility::GetUserSettingData()) {
+    settings->SetBgmVolumeLevel(m_bgmVolumeLevel);
+    settings->SetSeVolumeLevel(m_seVolumeLevel);
+    settings->SetBgmEnable(IsBGMEnable());
+    settings->SetSeEnable(IsSEEnable());
+    if (!settings->Save()) engine::Log::Error("OptionMenu: the settings could not be saved; they last until the game is closed");
+  } else {
+    engine::Log::Error("OptionMenu: no settings record; nothing was saved");
+  }
+  Close();
+}
+
+void OptionMenu::OnCancelButton() {
+  if (m_isChangingScene) return;
+  Reset();
+  ApplyVolumes();
+  Close();
+}
+
+void OptionMenu::Close() {
+  gameObject().SetActive(false);
+  SoundManager::PlaySE("enter");
+}
+
+void OptionMenu::OnCreditButton() {
+  if (m_isChangingScene) return;
+  Reset();
+  ApplyVolumes();
+  SoundManager::PlaySE("enter");
+  m_isChangingScene = true;
+  StartCoroutine(Col_ChangeCreditScene());
+  if (engine::GameObject* mask = m_InputMaskObj.Get()) mask->SetActive(true);
+}
+
+engine::Task OptionMenu::Col_ChangeCreditScene() {
+  if (FadeCtrl* fade = GameUtility::GetFadeCtrl()) {
+    fade->m_type = FadeType::FADE_OUT;
+    fade->m_fNowFadeTime = 0.0f;
+    fade->m_fBeginFadeValue = 0.0f;
+    fade->m_fEndFadeValue = 1.0f;
+    fade->m_fFadeTime = GameDef::FADE_CHANGE_SCENE_SPD;
+  }
+  while (FadeCtrl* fade = GameUtility::GetFadeCtrl()) {
+    if (!fade->IsFadeDoing()) break;
+    co_await engine::NextFrame();
+  }
+  if (engine::GameObject* animaObj = GameUtility::SearchDisplayAnimaObj()) world().Destroy(animaObj);
+  co_await engine::NextFrame();
+  SoundManager::StopBGM(0.5f);
+  engine::GameObject* worldObj = GameUtility::GetGameWorldObj();
+  SceneManager* mgr = worldObj ? worldObj->GetComponent<SceneManager>() : nullptr;
+  if (!mgr) {
+    engine::Log::Error("OptionMenu: no SceneManager on \"GameWorld\"; the credits cannot open");
+    co_return;
+  }
+  SceneCreateInfo info;
+  info.sceneID = SceneID::Credit;
+  mgr->ReserveAddScene(info);
+  mgr->ReserveRemoveScene(SceneID::MainGame);
+}
+
+}  // namespace game
