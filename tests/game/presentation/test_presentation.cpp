@@ -264,12 +264,13 @@ TEST(PostEffect, WhatIsLeftOutIsNotSetUp) {
 }
 
 TEST(PostEffect, WithoutACameraOrOnceGoneItLeavesNoLists) {
-  auto te = GameEngine(R"({"objects": [{"name": "NoCam", "components": [{"type": "PostEffect", "material_outline": {"shader": "Outline"},
-      "renderTexture": [{"name": "T0"}, {"name": "T1"}]}]}]})");
-  ASSERT_TRUE(te.initialized()) << te.initError();
-  te.Frames(1);
-  EXPECT_TRUE(te.world().Find("NoCam")->GetComponent<game::PostEffect>()->commandBuffers().empty());
-
+  {  // one world at a time
+    auto te = GameEngine(R"({"objects": [{"name": "NoCam", "components": [{"type": "PostEffect", "material_outline": {"shader": "Outline"},
+        "renderTexture": [{"name": "T0"}, {"name": "T1"}]}]}]})");
+    ASSERT_TRUE(te.initialized()) << te.initError();
+    te.Frames(1);
+    EXPECT_TRUE(te.world().Find("NoCam")->GetComponent<game::PostEffect>()->commandBuffers().empty());
+  }
   auto te2 = GameEngine(OutlineCamera(""));
   ASSERT_TRUE(te2.initialized()) << te2.initError();
   te2.Frames(1);
@@ -345,13 +346,14 @@ TEST(ActiveChangePlatform, ADesktopRunDeactivatesPhoneObjectsWhenTheyAreCreated)
 }
 
 TEST(DeactiveAnimaPostProcess, SwitchesTheAnimaPostProcessingOffWhenItStarts) {
-  auto te = GameEngine(R"({"objects": [{"name": "AnimaPostProcess"}, {"name": "Scene", "components": [{"type": "DeactiveAnimaPostProcess"}]}]})");
-  ASSERT_TRUE(te.initialized()) << te.initError();
-  engine::GameObject* volume = te.world().Find("AnimaPostProcess");
-  te.Frames(1);
-  EXPECT_FALSE(volume->activeSelf());
-  EXPECT_EQ(te.world().Find("Scene")->GetComponent<game::DeactiveAnimaPostProcess>()->postProcessVolume.Get(), volume);
-
+  {  // one world at a time
+    auto te = GameEngine(R"({"objects": [{"name": "AnimaPostProcess"}, {"name": "Scene", "components": [{"type": "DeactiveAnimaPostProcess"}]}]})");
+    ASSERT_TRUE(te.initialized()) << te.initError();
+    engine::GameObject* volume = te.world().Find("AnimaPostProcess");
+    te.Frames(1);
+    EXPECT_FALSE(volume->activeSelf());
+    EXPECT_EQ(te.world().Find("Scene")->GetComponent<game::DeactiveAnimaPostProcess>()->postProcessVolume.Get(), volume);
+  }
   auto without = GameEngine(R"({"objects": [{"name": "Scene", "components": [{"type": "DeactiveAnimaPostProcess"}]}]})");
   ASSERT_TRUE(without.initialized()) << without.initError();
   without.Frames(1);
@@ -404,8 +406,10 @@ TEST(CameraController, TurnsTheCameraWithAltAndTheRightButtonInADevelopmentRun) 
     EXPECT_TRUE(controller->enabled());
     EXPECT_FLOAT_EQ(camera->m_eulerAngles.x, -20.0f);
     EXPECT_FLOAT_EQ(camera->m_eulerAngles.y, 10.0f);
-    move(true, true, {0, 1000});  // far past the lower bound
+    move(true, true, {0, 300});  // past the lower bound
     EXPECT_FLOAT_EQ(camera->m_eulerAngles.x, -60.0f);
+    move(true, true, {0, -150});  // back up, within the bounds
+    EXPECT_FLOAT_EQ(camera->m_eulerAngles.x, -30.0f);
   } else {
     EXPECT_FALSE(controller->enabled());
     EXPECT_EQ(camera->m_eulerAngles, (engine::Vec3{0, 0, 0}));
