@@ -27,18 +27,18 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
   for (size_t y = 0; y < h; ++y) {
     const uint8_t* row = _ids + y * w * 4;
     for (size_t x = 0; x < w; ++x) line[r + x] = row[x * 4 + 3];
-    uint8_t* out = across + y * w;
+    uint8_t* __restrict out = across + y * w;
     for (size_t k = 0; k <= 2 * r; ++k) {
-      const uint8_t* in = line + k;
+      const uint8_t* __restrict in = line + k;
       for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
     }
   }
   for (size_t y = 0; y < h; ++y) {
     const size_t y0 = y > r ? y - r : 0;
     const size_t y1 = std::min(h - 1, y + r);
-    uint8_t* out = grown + y * w;
+    uint8_t* __restrict out = grown + y * w;
     for (size_t k = y0; k <= y1; ++k) {
-      const uint8_t* in = across + k * w;
+      const uint8_t* __restrict in = across + k * w;
       for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
     }
   }
