@@ -23,10 +23,13 @@ build-asan: setup
 test-asan: build-asan
 	@ctest --preset asan
 
+# Release build, then every benchmark repeated and one table of medians and spreads with the
+# budgets beside their figures (bench/run_bench.sh; BENCH_REPS=N, BENCH_ARGS=--benchmark_filter=X).
+BENCH_ARGS ?=
 bench: setup
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release
-	./build/release/bench/nappet_bench
+	@cmake --build --preset release --target nappet_bench nappet_bench_table
+	@bash bench/run_bench.sh build/release $(BENCH_ARGS)
 
 clean:
 	rm -rf build

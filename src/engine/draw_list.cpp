@@ -248,8 +248,8 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
         DrawCommand d;
         d.kind = img->m_sprite.empty() && !img->m_spriteRef ? DrawCommand::Kind::RECT : DrawCommand::Kind::IMAGE;
         d.rect = rect;
-        d.color = Tinted(img->m_color, tint, here.alpha);
-        d.colorBottom = Tinted(img->m_colorBottom, tint, here.alpha);
+        d.color = Tinted(Tinted(img->m_color, img->m_materialColor, 1.0f), tint, here.alpha);
+        d.colorBottom = Tinted(Tinted(img->m_colorBottom, img->m_materialColor, 1.0f), tint, here.alpha);
         d.gradient = img->m_gradient;
         d.rotation = t.rotation;
         d.cornerRadius = img->m_cornerRadius * sizeScale;
@@ -273,8 +273,7 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
         DrawCommand d;
         d.kind = DrawCommand::Kind::TEXT;
         d.rect = rect;
-        d.color = txt->m_color;
-        d.color.a *= here.alpha;
+        d.color = Tinted(txt->m_color, txt->m_materialColor, here.alpha);
         d.rotation = t.rotation;
         d.text = txt->m_text;
         // Text grows and shrinks with its box: every parent's scale and the depth count.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -101,6 +102,23 @@ void GameObject::SetSiblingIndex(size_t _index) {
   siblings.erase(it);
   const size_t index = std::min(_index, siblings.size());
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+}
+
+void GameObject::ReorderChildren(const std::vector<GameObject*>& _order) {
+  std::unordered_map<const GameObject*, size_t> slot;
+  slot.reserve(m_children.size());
+  for (size_t i = 0; i < m_children.size(); ++i) slot.emplace(m_children[i].get(), i);
+  std::vector<std::unique_ptr<GameObject>> reordered;
+  reordered.reserve(m_children.size());
+  for (GameObject* child : _order) {
+    const auto it = slot.find(child);
+    if (it == slot.end() || !m_children[it->second]) continue;  // not a child, or listed twice
+    reordered.push_back(std::move(m_children[it->second]));
+  }
+  for (auto& rest : m_children) {
+    if (rest) reordered.push_back(std::move(rest));
+  }
+  m_children = std::move(reordered);
 }
 
 size_t GameObject::GetSiblingIndex() const noexcept {

@@ -130,6 +130,10 @@ class GameObject : public Tracked {
   // Moves this object to that place among its siblings (0 draws first; past the end: last).
   void SetSiblingIndex(size_t _index);
   [[nodiscard]] size_t GetSiblingIndex() const noexcept;
+  // Puts the listed children first, in the listed order, and the others after them in their
+  // present order; entries that are not children of this object are skipped. One pass, so that
+  // a list of thousands reorders in linear time where a SetSiblingIndex per child would not.
+  void ReorderChildren(const std::vector<GameObject*>& _order);
   // The first direct child of that name, inactive ones included.
   [[nodiscard]] GameObject* FindChild(std::string_view _name) const noexcept;
   // The first object of that name among this object's descendants (depth first, in order);

@@ -62,6 +62,9 @@ class Graphic : public Component {
  public:
   Color m_color{};
   bool m_raycastTarget = true;
+  // A colour forced from outside the element (a material setter over a whole model), multiplied
+  // into m_color when drawn, so that the element's own colour survives and white undoes it.
+  Color m_materialColor{};
 };
 
 class Image : public Graphic {

@@ -13,9 +13,13 @@
 #include "game/anima/anima_lv_ui.h"
 #include "game/anima/base_anima.h"
 #include "game/evolution/evolution.h"
+#include "game/box/box_content.h"
+#include "game/box/box_manager.h"
+#include "game/box/box_menu.h"
 #include "game/foundation/boot_progress_view.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_world.h"
+#include "game/presentation/material_color_setter.h"
 #include "game/save/event_flag.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
@@ -33,6 +37,12 @@
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
+#include "game/shop/egg_shop.h"
+#include "game/shop/egg_shop_state.h"
+#include "game/shop/shop_group_tab.h"
+#include "game/shop/shop_input_controller.h"
+#include "game/shop/shop_item.h"
+#include "game/shop/shop_manager.h"
 #include "game/sleep/button_nuts.h"
 #include "game/sleep/chat_manager.h"
 #include "game/sleep/event_manager.h"
@@ -199,6 +209,33 @@ bool DebugBoxAdd(const std::vector<std::string>& _args, std::string& _what) {
   return true;
 }
 
+// The debug panel's switch of a first-time help flag: FLAG on|off, saved.
+bool DebugFlag(const std::vector<std::string>& _args, std::string& _what) {
+  std::optional<EventFlags> flag;
+  for (const EventFlags f : {EventFlags::FirstTutorial_Box, EventFlags::FirstTutorial_Shop}) {
+    if (_args[0] == EventFlagName(f)) flag = f;
+  }
+  if (!flag) {
+    _what = "no flag '" + _args[0] + "' (FirstTutorial_Box or FirstTutorial_Shop)";
+    return false;
+  }
+  if (_args[1] != "on" && _args[1] != "off") {
+    _what = "debug-flag takes 'on' or 'off', not '" + _args[1] + "'";
+    return false;
+  }
+  UserEventFlagData* flags = GameDataUtility::GetUserEventFlagData();
+  if (!flags) {
+    _what = "no event flag record yet (run the boot first)";
+    return false;
+  }
+  GameDataUtility::SetUserEventFlagEnable(*flag, _args[1] == "on");
+  if (!flags->Save()) {
+    _what = "the event flags could not be saved";
+    return false;
+  }
+  return true;
+}
+
 std::string MotionName(const engine::Animator* _animator) {
   return _animator ? std::string(_animator->GetCurrentStateName(BaseAnima::DEFAULT_LAYER_IDX)) : std::string();
 }
@@ -349,8 +386,64 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("minSize", &PanelResizer::minSize)
       .Field("maxSize", &PanelResizer::maxSize);
 
+  // ---- egg shop
+  _r.Register<MaterialColorSetter>("MaterialColorSetter").Field("color", &MaterialColorSetter::color).Field("glossiness", &MaterialColorSetter::glossiness);
+  _r.Register<ShopItem>("ShopItem");
+  _r.Register<ShopManager>("ShopManager")
+      .Field("CENTER_LENGTH", &ShopManager::CENTER_LENGTH)
+      .Field("TOUCH_MOVE_VEC_MAG", &ShopManager::TOUCH_MOVE_VEC_MAG)
+      .Field("TOUCH_MOVE_VEC_RESET_MAG", &ShopManager::TOUCH_MOVE_VEC_RESET_MAG)
+      .Field("NEXT_ITEM_MOVE_LENGTH", &ShopManager::NEXT_ITEM_MOVE_LENGTH)
+      .Field("NEXT_ITEM_VEC_MOVE_MAG", &ShopManager::NEXT_ITEM_VEC_MOVE_MAG)
+      .Field("BUILD_AFTER_WAIT_TIME", &ShopManager::BUILD_AFTER_WAIT_TIME)
+      .Field("ANIMA_POSE_ROTATE_VEC", &ShopManager::ANIMA_POSE_ROTATE_VEC)
+      .Field("ANIMA_POSE_SCALE_VEC", &ShopManager::ANIMA_POSE_SCALE_VEC)
+      .Field("RING_VIEW_PITCH", &ShopManager::RING_VIEW_PITCH);
+  _r.Register<ShopInputController>("ShopInputController")
+      .Field("m_RootShopItem", &ShopInputController::m_RootShopItem)
+      .Field("NEXT_ITEM_ONE_FRAME_LENGTH", &ShopInputController::NEXT_ITEM_ONE_FRAME_LENGTH)
+      .Method("OnPointerDown", &ShopInputController::OnPointerDown);
+  _r.Register<ShopGroupTab>("ShopGroupTab")
+      .Field("m_AnimaIconImage", &ShopGroupTab::m_AnimaIconImage)
+      .Field("m_AnimaIconSelectImage", &ShopGroupTab::m_AnimaIconSelectImage)
+      .Field("m_StarIconImage", &ShopGroupTab::m_StarIconImage)
+      .Field("m_StarIconSelectImage", &ShopGroupTab::m_StarIconSelectImage);
+  _r.Register<ShopGroupTabButton>("ShopGroupTabButton").Field("m_group", &ShopGroupTabButton::m_group).Method("OnClick", &ShopGroupTabButton::OnClick);
+  _r.Register<EggShop>("EggShop").Method("OnBuyButton", &EggShop::OnBuyButton);
+
   // ---- evolution scene
   _r.Register<Evolution>("Evolution");
+
+  // The box scene: its controller, the list manager, the scrolling grid and the two labels.
+  _r.Register<BoxMenu>("BoxMenu");
+  _r.Register<BoxManager>("BoxManager")
+      .Field("m_modelPosition", &BoxManager::m_modelPosition)
+      .Field("m_modelScale", &BoxManager::m_modelScale)
+      .Method("SetSortTypeUserAnimaId", &BoxManager::SetSortTypeUserAnimaId)
+      .Method("SetSortTypeAnimaId", &BoxManager::SetSortTypeAnimaId)
+      .Method("SetSortTypeName", &BoxManager::SetSortTypeName)
+      .Method("SetSortTypeFavorite", &BoxManager::SetSortTypeFavorite)
+      .Method("SetSortTypeLevel", &BoxManager::SetSortTypeLevel)
+      .Method("SetSortTypeRare", &BoxManager::SetSortTypeRare)
+      .Method("OnSortButtonUserAnimaId", &BoxManager::OnSortButtonUserAnimaId)
+      .Method("OnSortButtonAnimaId", &BoxManager::OnSortButtonAnimaId)
+      .Method("OnSortButtonName", &BoxManager::OnSortButtonName)
+      .Method("OnSortButtonFavorite", &BoxManager::OnSortButtonFavorite)
+      .Method("OnSortButtonLevel", &BoxManager::OnSortButtonLevel)
+      .Method("OnSortButtonRare", &BoxManager::OnSortButtonRare)
+      .Method("OnSortContentsObject", &BoxManager::OnSortContentsObject)
+      .Method("OnFavoriteToggleChanged", &BoxManager::OnFavoriteToggleChanged)
+      .Method("OnSellCurrentContent", &BoxManager::OnSellCurrentContent);
+  _r.Register<BoxScrollView>("BoxScrollView")
+      .Field("m_content", &BoxScrollView::m_content)
+      .Field("m_columns", &BoxScrollView::m_columns)
+      .Field("m_cellSize", &BoxScrollView::m_cellSize)
+      .Field("m_spacing", &BoxScrollView::m_spacing)
+      .Field("m_padding", &BoxScrollView::m_padding)
+      .Field("m_marginRows", &BoxScrollView::m_marginRows)
+      .Field("m_decelerationRate", &BoxScrollView::m_decelerationRate);
+  _r.Register<BoxAnimaName>("BoxAnimaName");
+  _r.Register<BoxAnimaRare>("BoxAnimaRare");
 
   // ---- presentation effects
   _r.Register<PostEffect>("PostEffect")
@@ -527,6 +620,9 @@ void RegisterGame(engine::Engine& _engine) {
             {"scrollY", credit->m_fScrollY},
             {"hold", credit->m_isScreenTouchHold}};
   });
+  // The egg shop while it is loaded (null otherwise): its states, the group shown and the ring,
+  // item by item in ring order, with the texts the player reads.
+  _engine.AddStateProvider("eggShop", [world]() -> nlohmann::json { return EggShopStateJson(*world); });
   // The evolution scene, while it is loaded (null otherwise): its states by name, the species
   // before and after, the player's answer and what the change did.
   _engine.AddStateProvider("evolution", [world]() -> nlohmann::json {
@@ -550,6 +646,42 @@ void RegisterGame(engine::Engine& _engine) {
             {"dstActive", isActive(Evolution::DST_ANIMA_NAME)},
             {"effectActive", isActive(Evolution::EVOLVE_EFFECT_NAME)}};
   });
+  // The box scene, while it is loaded (null otherwise): its state, the order, the cells as user
+  // anima ids in grid order, the cursor, the favourites, the chosen anima and the scroll.
+  _engine.AddStateProvider("boxMenu", [world]() -> nlohmann::json {
+    engine::GameObject* root = world->Find("BoxMenu");
+    const BoxMenu* menu = root ? root->GetComponent<BoxMenu>() : nullptr;
+    if (!menu) return nullptr;
+    engine::GameObject* canvas = world->Find("BoxCanvas");
+    const BoxManager* manager = canvas ? canvas->GetComponent<BoxManager>() : nullptr;
+    nlohmann::json state = {{"sceneState", BoxMenu::SceneStateName(menu->m_sceneState)}};
+    if (!manager) return state;
+    nlohmann::json cells = nlohmann::json::array();
+    nlohmann::json favorites = nlohmann::json::array();
+    for (const BoxContent* c : manager->m_boxContentsList) {
+      cells.push_back(c->userAnimaID());
+      if (c->IsFavorite()) favorites.push_back(c->userAnimaID());
+    }
+    const BoxContent* selected = manager->selectContent();
+    const engine::GameObject* cursor = manager->m_selectCuesorImage.Get();
+    const BoxScrollView* scroll = manager->scrollView();
+    const engine::GameObject* model = manager->m_boxAnimaModel.Get();
+    const BaseAnima* modelAnima = model ? model->GetComponent<BaseAnima>() : nullptr;
+    state["isBuild"] = manager->m_isBuild;
+    state["sortType"] = BoxContentSorter::SortTypeName(manager->m_sortType);
+    state["cells"] = std::move(cells);
+    state["favorites"] = std::move(favorites);
+    state["selected"] = selected ? nlohmann::json(selected->userAnimaID()) : nlohmann::json(nullptr);
+    state["cursor"] = {{"visible", cursor && cursor->activeInHierarchy()},
+                       {"index", selected ? manager->IndexOf(selected) : -1}};
+    state["model"] = modelAnima ? nlohmann::json(modelAnima->userAnimaID) : nlohmann::json(nullptr);
+    state["scroll"] = {{"offset", scroll ? scroll->scroll() : 0.0f},
+                       {"max", scroll ? scroll->maxScroll() : 0.0f},
+                       {"velocity", scroll ? scroll->velocity() : 0.0f},
+                       {"dragging", scroll && scroll->isDragging()}};
+    return state;
+  });
+  _engine.AddScriptCommand("debug-flag", {.minArgs = 2, .maxArgs = 2, .run = DebugFlag});
   _engine.AddScriptCommand("debug-scene", {.minArgs = 1, .maxArgs = 1, .run = DebugScene});
   _engine.AddScriptCommand("debug-user", {.minArgs = 2, .maxArgs = 2, .run = DebugUser});
   _engine.AddScriptCommand("debug-box-add", {.minArgs = 2, .maxArgs = 3, .run = DebugBoxAdd});
@@ -562,6 +694,7 @@ void ResetGameStatics() {
   SoundManager::ResetForNewWorld();
   SaveStore::Reset();
   EventFlag::ResetForNewWorld();
+  BoxMenuResources::Dispose();
 }
 
 }  // namespace game

@@ -108,6 +108,26 @@ TEST_F(WorldTest, FindingByName) {
   EXPECT_FALSE(deep->activeInHierarchy());
 }
 
+// Listed children come first in the listed order; unlisted ones follow in their order; strangers
+// and repeats are skipped.
+TEST_F(WorldTest, ReorderChildrenPutsTheListedOnesFirst) {
+  TestEngine te;
+  engine::GameObject* root = te.world().CreateObject("Root");
+  engine::GameObject* a = root->CreateChild("A");
+  engine::GameObject* b = root->CreateChild("B");
+  engine::GameObject* c = root->CreateChild("C");
+  engine::GameObject* d = root->CreateChild("D");
+  engine::GameObject* stranger = te.world().CreateObject("Stranger");
+  root->ReorderChildren({c, stranger, a, c});
+  std::vector<std::string> names;
+  for (const auto& child : root->children()) names.push_back(child->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B", "D"}));
+  EXPECT_EQ(c->GetSiblingIndex(), 0u);
+  EXPECT_EQ(d->GetSiblingIndex(), 3u);
+  EXPECT_EQ(b->parent(), root);
+  EXPECT_EQ(stranger->parent(), nullptr);
+}
+
 TEST_F(WorldTest, WeakReferencesGoEmptyWhenTheTargetIsDestroyed) {
   TestEngine te;
   engine::GameObject* o = te.world().CreateObject("A");

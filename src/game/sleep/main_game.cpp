@@ -159,6 +159,8 @@ void MainGame::UpdatePreBuild() {
       } else {
         GameUtility::SetInputEnable(true);
         ChangeSceneState(SceneState::FREE);
+        // Benchmarks time the start-up to this line, the first frame a player can act on.
+        engine::Log::Info("MainGame: the home scene takes input");
       }
       break;
     }

@@ -1,6 +1,7 @@
 #include "platform/sdl/frame_pacer.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace platform::sdl {
@@ -10,13 +11,16 @@ double SecondsBetween(FramePacer::Clock::time_point _from, FramePacer::Clock::ti
   return std::chrono::duration<double>(_to - _from).count();
 }
 
-void SleepThenYield(FramePacer::Clock::time_point _deadline) {
-  constexpr double SLEEP_MARGIN = 0.0015;
+void SleepThenYield(SleepMargin& _margin, FramePacer::Clock::time_point _deadline) {
   for (;;) {
-    const double remaining = SecondsBetween(FramePacer::Clock::now(), _deadline);
+    const auto now = FramePacer::Clock::now();
+    const double remaining = SecondsBetween(now, _deadline);
     if (remaining <= 0.0) return;
-    if (remaining > SLEEP_MARGIN) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(remaining - SLEEP_MARGIN));
+    const double margin = _margin.seconds();
+    if (remaining > margin) {
+      const double asked = remaining - margin;
+      std::this_thread::sleep_for(std::chrono::duration<double>(asked));
+      _margin.Observe(SecondsBetween(now, FramePacer::Clock::now()) - asked);
     } else {
       std::this_thread::yield();
     }
@@ -25,7 +29,19 @@ void SleepThenYield(FramePacer::Clock::time_point _deadline) {
 
 }  // namespace
 
-FramePacer::FramePacer() : FramePacer(TimeSource{.now = [] { return Clock::now(); }, .waitUntil = SleepThenYield}) {}
+double SleepMargin::seconds() const noexcept { return std::clamp(HEADROOM * m_overshoot, MIN_SECONDS, MAX_SECONDS); }
+
+void SleepMargin::Observe(double _overshootSeconds) noexcept {
+  const double seen = std::clamp(_overshootSeconds, 0.0, MAX_SECONDS);
+  // A late wake-up is the hitch to avoid, so it counts in full; punctual ones count a little.
+  m_overshoot = seen > m_overshoot ? seen : 0.95 * m_overshoot + 0.05 * seen;
+}
+
+FramePacer::FramePacer()
+    : FramePacer(TimeSource{.now = [] { return Clock::now(); },
+                            .waitUntil = [margin = std::make_shared<SleepMargin>()](Clock::time_point _deadline) {
+                              SleepThenYield(*margin, _deadline);
+                            }}) {}
 
 FramePacer::FramePacer(TimeSource _time) : m_time(std::move(_time)) {}
 

@@ -2,8 +2,10 @@
 //
 // When vsync holds the target rate, presenting the frame already waited for the display and
 // the pacer only measures. Otherwise it waits for the frame to be due: it sleeps through most of
-// the wait and yields for the last moment, because a sleep can oversleep by a millisecond or so,
-// which at 60 frames a second is a visible hitch. A driver that claims vsync but returns from
+// the wait and yields for the last moment, because a sleep can oversleep, which at 60 frames a
+// second is a visible hitch. How long that last moment is comes from how far this machine's
+// sleeps do overshoot (SleepMargin): a fixed, cautious margin kept a core busy yielding for a
+// tenth of every frame. A driver that claims vsync but returns from
 // presenting at once (most of a frame not passed) gets the timed wait too. After a stall (a
 // dragged window, a debugger) the frame time is clamped so the game moves on instead of
 // catching up in one leap.
@@ -16,6 +18,24 @@ namespace platform::sdl {
 
 // The longest frame time reported, in seconds.
 inline constexpr float MAX_FRAME_TIME = 0.1f;
+
+// How early a timed wait stops sleeping and starts yielding. It starts cautious and follows the
+// overshoots seen: up at once when a sleep overshoots more than expected, down slowly when
+// sleeps are punctual, within [MIN_SECONDS, MAX_SECONDS].
+class SleepMargin {
+ public:
+  static constexpr double MIN_SECONDS = 0.0002;
+  static constexpr double MAX_SECONDS = 0.0015;
+  // The margin over the largest recent overshoot.
+  static constexpr double HEADROOM = 1.5;
+
+  [[nodiscard]] double seconds() const noexcept;
+  // A sleep of some length ended `_overshootSeconds` after it was due (negative: early).
+  void Observe(double _overshootSeconds) noexcept;
+
+ private:
+  double m_overshoot = MAX_SECONDS;
+};
 
 class FramePacer {
  public:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -32,7 +33,26 @@ std::string DisplayVideoDrivers() {
   return list;
 }
 
+// The GL driver's name for itself ("llvmpipe (LLVM 15.0.6, 256 bits)"), or "" when the renderer
+// does not draw through GL. SDL's GL renderers leave their context current once created.
+std::string GlRendererName(const SDL_RendererInfo& _info) {
+  const std::string name = _info.name ? _info.name : "";
+  if (name.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int GL_RENDERER_STRING = 0x1F01;
+  const unsigned char* text = getString ? getString(GL_RENDERER_STRING) : nullptr;
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+
 }  // namespace
+
+bool IsCpuGlRenderer(std::string_view _glRenderer) noexcept {
+  for (const std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (_glRenderer.find(cpu) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 struct SdlPlatform::State {
   engine::Engine* engine = nullptr;
@@ -261,6 +281,21 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
   // Only the software path reads this; an environment setting still wins.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   SDL_Renderer* sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // A GL driver that rasterises on the CPU (Mesa's, on a machine or a virtual display without a
+  // GPU) spends a whole core drawing the home screen at 60 frames a second; the software
+  // renderer draws the same frame for about a quarter of that. A renderer named in the environment
+  // (SDL_RENDER_DRIVER) is kept as it is.
+  if (sdlRenderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    SDL_RendererInfo accelerated{};
+    SDL_GetRendererInfo(sdlRenderer, &accelerated);
+    const std::string gl = GlRendererName(accelerated);
+    if (IsCpuGlRenderer(gl)) {
+      SDL_DestroyRenderer(sdlRenderer);
+      sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+      if (sdlRenderer) engine::Log::Info("the GL driver draws on the CPU ({}); drawing in software instead", gl);
+      else sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+  }
   if (!sdlRenderer) {
     engine::Log::Warning("no accelerated renderer ({}); drawing in software", SDL_GetError());
     sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);

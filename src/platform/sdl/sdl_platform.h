@@ -2,7 +2,8 @@
 //
 // - The screen is letterboxed: it keeps its proportions in any window size, with bars around.
 // - Drawing goes through an SdlRenderer on SDL's 2D renderer: accelerated with vsync when the
-//   machine has it, the software renderer otherwise.
+//   machine has it, the software renderer otherwise, and also when the only GL driver draws on
+//   the CPU (IsCpuGlRenderer) unless SDL_RENDER_DRIVER names a renderer.
 // - Input: the left mouse button is finger 0, touch-screen fingers are fingers 1 and up, all in
 //   logical pixels. A press in the bars reaches nothing; a finger that slides into the bars
 //   stays on the screen's edge.
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/platform.h"
 #include "platform/sdl/frame_pacer.h"
@@ -33,6 +35,9 @@ class SdlRenderer;
 inline constexpr int START_WINDOW_WIDTH = 450;
 inline constexpr int START_WINDOW_HEIGHT = 800;
 inline constexpr const char* WINDOW_TITLE = "Nappet";
+
+// Whether a GL driver, by the name it gives itself (GL_RENDERER), rasterises on the CPU.
+[[nodiscard]] bool IsCpuGlRenderer(std::string_view _glRenderer) noexcept;
 
 class SdlPlatform final : public engine::Platform {
  public:

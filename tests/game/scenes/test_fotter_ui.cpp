@@ -6,6 +6,7 @@
 #include "engine/animation.h"
 #include "engine/ui.h"
 #include "game/foundation/game_data_utility.h"
+#include "game/save/event_flag.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/fotter_ui.h"
 #include "game/scenes/game_utility.h"
@@ -120,8 +121,10 @@ class FotterTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(w.ok());
     ASSERT_TRUE(w.Boot());
-    // A player past the home scene's first help, so that no help window covers the footer.
+    // A player past the home scene's and the shop's first help, so that no help window covers
+    // the footer.
     game::GameDataUtility::SetTutorialState(game::TutorialState::MAIN_HELP_WIN_END);
+    game::GameDataUtility::SetUserEventFlagEnable(game::EventFlags::FirstTutorial_Shop, true);
   }
 
   FotterUI* Fotter() {

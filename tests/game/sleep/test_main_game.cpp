@@ -46,6 +46,29 @@ TEST(MainGame, TheOptionButtonWorksOnTheFreeScreenOnly) {
   EXPECT_FALSE(OptionShown(home));
 }
 
+// The start-up benchmark times the boot to the line the home scene logs on the first frame it
+// takes input: written once when the pre-build ends on the free screen, and not while the first
+// help still holds the player.
+TEST(MainGame, LogsOnceWhenTheHomeSceneFirstTakesInput) {
+  const std::string line = "MainGame: the home scene takes input";
+  struct Case {
+    game::TutorialState tutorial;
+    MainGame::SceneState state;
+    size_t lines;
+  };
+  for (const Case& c : {Case{game::TutorialState::MAIN_HELP_WIN_END, MainGame::SceneState::FREE, 1},
+                        Case{game::TutorialState::NONE, MainGame::SceneState::TUTORIAL, 0}}) {
+    engine::ScopedLogCapture log;
+    HomeScene home;
+    ASSERT_TRUE(home.Enter(30, 4, c.tutorial));
+    home.world().Frames(30);
+    EXPECT_EQ(home.mainGame()->m_sceneState, c.state);
+    size_t count = 0;
+    for (size_t at = log.text().find(line); at != std::string::npos; at = log.text().find(line, at + 1)) ++count;
+    EXPECT_EQ(count, c.lines) << static_cast<int>(c.tutorial) << "\n" << log.text();
+  }
+}
+
 // Starting a sleep outside the free screen is a mistake of the caller: reported, and nothing
 // changes.
 TEST(MainGame, BeginSleepOutsideTheFreeStateChangesNothing) {

@@ -86,5 +86,26 @@ TEST_F(FramePacing, FramesAfterAStallAreMeasuredFromItsEnd) {
   ASSERT_EQ(m_waits.size(), 1u);
 }
 
+// The yield at the end of a timed wait lasts about as long as this machine's sleeps overshoot:
+// cautious before anything is known, up at once after a late wake-up, down slowly while sleeps
+// are punctual, and never outside its bounds.
+TEST(SleepMarginTest, FollowsTheOvershootsSeen) {
+  SleepMargin margin;
+  EXPECT_DOUBLE_EQ(margin.seconds(), SleepMargin::MAX_SECONDS);
+  for (int i = 0; i < 200; ++i) margin.Observe(0.00005);
+  EXPECT_NEAR(margin.seconds(), SleepMargin::MIN_SECONDS, 1e-9);  // 1.5 x 50 us is below the floor
+  for (int i = 0; i < 200; ++i) margin.Observe(0.0004);
+  EXPECT_NEAR(margin.seconds(), SleepMargin::HEADROOM * 0.0004, 1e-9);
+  margin.Observe(0.0009);  // one late wake-up is enough
+  EXPECT_NEAR(margin.seconds(), SleepMargin::HEADROOM * 0.0009, 1e-9);
+  margin.Observe(0.0002);  // and one punctual sleep barely lowers it
+  EXPECT_GT(margin.seconds(), 0.0012);
+  margin.Observe(-0.001);  // an early return (a signal) is no overshoot, and no reason for alarm
+  margin.Observe(5.0);     // a stalled machine is clamped, not learnt as the usual case
+  EXPECT_DOUBLE_EQ(margin.seconds(), SleepMargin::MAX_SECONDS);
+  for (int i = 0; i < 400; ++i) margin.Observe(0.0);
+  EXPECT_DOUBLE_EQ(margin.seconds(), SleepMargin::MIN_SECONDS);
+}
+
 }  // namespace
 }  // namespace platform::sdl

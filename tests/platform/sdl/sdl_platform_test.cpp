@@ -161,6 +161,19 @@ TEST_F(SdlPlatformWindow, OpensAResizablePortraitWindowTitledNappet) {
   EXPECT_FLOAT_EQ(map.scale, 0.625f);
 }
 
+// A GL driver that rasterises on the CPU is not kept unless the environment asked for a
+// renderer: under Xvfb, Mesa's llvmpipe gives way to the software renderer.
+TEST_F(SdlPlatformWindow, DoesNotKeepAGlDriverThatDrawsOnTheCpu) {
+  if (std::getenv("SDL_RENDER_DRIVER")) GTEST_SKIP() << "a renderer is named in the environment";
+  if (m_platform.isSoftwareRenderer()) return;
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = SDL_GL_GetCurrentContext() && getString ? getString(0x1F01) : nullptr;
+  if (name) {
+    EXPECT_FALSE(IsCpuGlRenderer(reinterpret_cast<const char*>(name))) << name;
+  }
+}
+
 TEST_F(SdlPlatformWindow, LeftMouseButtonIsFingerZeroInLogicalPixels) {
   PushButton(SDL_MOUSEBUTTONDOWN, 225, 400);
   Frame();
@@ -490,6 +503,20 @@ TEST_F(SdlPlatformWindow, ShutdownTwiceIsHarmless) {
   EXPECT_EQ(m_platform.windowId(), 0u);
   EXPECT_EQ(m_platform.renderer(), nullptr);
   EXPECT_FALSE(m_platform.PumpEvents());
+}
+
+TEST(SdlPlatformRenderer, TellsGlDriversThatDrawOnTheCpu) {
+  struct Case {
+    const char* name;
+    bool cpu;
+  };
+  for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
+                        Case{"Mesa X11 Software Rasterizer", true}, Case{"SWR (LLVM 12.0.0, 256 bits)", true},
+                        Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                        Case{"NVIDIA GeForce RTX 3060/PCIe/SSE2", false}, Case{"AMD Radeon RX 6600 (radeonsi, navi23)", false},
+                        Case{"", false}}) {
+    EXPECT_EQ(IsCpuGlRenderer(c.name), c.cpu) << c.name;
+  }
 }
 
 TEST(SdlPlatformNoDisplay, InitializeExplainsInOneLine) {

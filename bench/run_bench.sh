@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs the release benchmarks with repetitions and prints the table with the budgets.
+#   run_bench.sh BUILD_DIR [extra nappet_bench options]
+# Every benchmark runs BENCH_REPS times (5 unless set) unless it fixes its own count. Without a
+# display the run goes under Xvfb, so the windowed benchmark has a screen; the raw report and
+# the library's console output stay in BUILD_DIR/bench.
+set -euo pipefail
+build=$1
+shift
+out="$build/bench"
+reps=${BENCH_REPS:-5}
+here=$(cd "$(dirname "$0")" && pwd)
+run=("$out/nappet_bench" "--benchmark_repetitions=$reps" "--benchmark_out=$out/results.json"
+     "--benchmark_out_format=json" "$@")
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  run=(xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}")
+fi
+echo "bench: running the benchmarks ($reps repetitions; console output in $out/console.txt)"
+if ! "${run[@]}" >"$out/console.txt" 2>&1; then
+  tail -20 "$out/console.txt"
+  exit 1
+fi
+"$out/nappet_bench_table" "$out/results.json" "$here/budgets.json"

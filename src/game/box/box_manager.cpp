@@ -1,0 +1,600 @@
+#include "game/box/box_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include <fmt/format.h>
+
+#include "engine/log.h"
+#include "engine/world.h"
+#include "game/anima/anima_builder.h"
+#include "game/anima/base_anima.h"
+#include "game/box/box_menu.h"
+#include "game/data/gds_anima_data.h"
+#include "game/foundation/debug_utility.h"
+#include "game/foundation/game_data_utility.h"
+#include "game/save/user_anima_box_data.h"
+#include "game/save/user_data.h"
+#include "game/scenes/game_utility.h"
+#include "game/scenes/msg_win.h"
+#include "game/sound/sound_manager.h"
+
+namespace game {
+namespace {
+
+// The sort buttons by order, for showing which order the grid follows.
+constexpr const char* SORT_BUTTON_NAMES[BoxContentSorter::SORT_TYPE_NUM] = {
+    "SortButton_UserAnimaId", "SortButton_AnimaId", "SortButton_Name", "SortButton_Favorite", "SortButton_Level", "SortButton_Rare"};
+constexpr engine::Color SORT_BUTTON_COLOR{124.0f / 255.0f, 108.0f / 255.0f, 242.0f / 255.0f, 1.0f};
+constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{95.0f / 255.0f, 80.0f / 255.0f, 214.0f / 255.0f, 1.0f};
+
+}  // namespace
+
+// ==== BoxMenuResources
+
+void BoxMenuResources::Initialize() {
+  m_resSpriteAtlasManager = std::make_unique<ResSpriteAtlasManager>();
+  m_iconsAtlasList = std::make_unique<AtlasList>();
+}
+
+void BoxMenuResources::LoadIcons() {
+  if (!m_resSpriteAtlasManager || !m_iconsAtlasList) return;
+  for (const char* name : ATLAS_NAMES) {
+    const auto handle = m_resSpriteAtlasManager->Load(std::string(ATLAS_FOLDER) + name, false);
+    auto* atlas = m_resSpriteAtlasManager->GetAs<ResSpriteAtlas>(handle);
+    engine::SpriteAtlasPtr data = atlas ? atlas->Data() : nullptr;
+    if (!data) {
+      engine::Log::Error("[BoxMenuResources] the atlas '{}{}' did not load; its sprites are missing from the box", ATLAS_FOLDER, name);
+      continue;
+    }
+    m_iconsAtlasList->List.push_back(std::move(data));
+  }
+}
+
+engine::SpritePtr BoxMenuResources::FindIcon(std::string_view _fileName) {
+  if (!m_iconsAtlasList) return nullptr;
+  return m_iconsAtlasList->Find(_fileName);
+}
+
+void BoxMenuResources::Dispose() {
+  if (m_resSpriteAtlasManager) m_resSpriteAtlasManager->UnloadAll();
+  m_resSpriteAtlasManager.reset();
+  if (m_iconsAtlasList) m_iconsAtlasList->List.clear();
+  m_iconsAtlasList.reset();
+}
+
+// ==== BoxScrollView
+
+float BoxScrollView::ViewHeight() const noexcept { return gameObject().transform().size.y; }
+
+float BoxScrollView::maxScroll() const noexcept {
+  const engine::GameObject* content = m_content.Get();
+  const size_t count = content ? content->childCount() : 0;
+  const size_t cols = static_cast<size_t>(Columns());
+  const size_t rows = (count + cols - 1) / cols;
+  if (rows == 0) return 0.0f;
+  const float height = m_padding * 2.0f + static_cast<float>(rows) * m_cellSize.y + static_cast<float>(rows - 1) * m_spacing.y;
+  return std::max(0.0f, height - ViewHeight());
+}
+
+void BoxScrollView::SetScroll(float _scroll) { m_scroll = std::clamp(_scroll, 0.0f, maxScroll()); }
+
+engine::Vec2 BoxScrollView::CellPosition(size_t _index) const noexcept {
+  const size_t cols = static_cast<size_t>(Columns());
+  const size_t row = _index / cols;
+  const size_t col = _index % cols;
+  const float gridWidth = static_cast<float>(cols) * m_cellSize.x + static_cast<float>(cols - 1) * m_spacing.x;
+  const float x = -gridWidth * 0.5f + static_cast<float>(col) * (m_cellSize.x + m_spacing.x) + m_cellSize.x * 0.5f;
+  const float y = -ViewHeight() * 0.5f + m_padding + static_cast<float>(row) * RowPitch() + m_cellSize.y * 0.5f - m_scroll;
+  return {x, y};
+}
+
+BoxScrollView::RowRange BoxScrollView::VisibleRows() const noexcept {
+  const engine::GameObject* content = m_content.Get();
+  const int64_t count = content ? static_cast<int64_t>(content->childCount()) : 0;
+  const int64_t cols = Columns();
+  const int64_t rows = (count + cols - 1) / cols;
+  const float pitch = RowPitch() > 0.0f ? RowPitch() : 1.0f;
+  RowRange r;
+  r.first = static_cast<int64_t>(std::floor((m_scroll - m_padding) / pitch)) - m_marginRows;
+  r.last = static_cast<int64_t>(std::floor((m_scroll + ViewHeight() - m_padding) / pitch)) + m_marginRows;
+  r.first = std::max<int64_t>(r.first, 0);
+  r.last = std::min<int64_t>(r.last, rows - 1);
+  return r;
+}
+
+void BoxScrollView::PlaceRange(engine::GameObject& _content, RowRange _rows, bool _active) {
+  const int64_t cols = Columns();
+  const int64_t count = static_cast<int64_t>(_content.childCount());
+  for (int64_t row = _rows.first; row <= _rows.last; ++row) {
+    for (int64_t col = 0; col < cols; ++col) {
+      const int64_t i = row * cols + col;
+      if (i >= count) return;
+      engine::GameObject* cell = _content.GetChild(static_cast<size_t>(i));
+      if (_active || cell == m_heldCell.Get()) {
+        const engine::Vec2 p = CellPosition(static_cast<size_t>(i));
+        cell->transform().position = {p.x, p.y, 0.0f};
+        cell->transform().size = m_cellSize;
+        if (!cell->activeSelf()) cell->SetActive(true);
+      } else if (cell->activeSelf()) {
+        cell->SetActive(false);
+      }
+    }
+  }
+}
+
+void BoxScrollView::Layout() {
+  engine::GameObject* content = m_content.Get();
+  if (!content) return;
+  const size_t count = content->childCount();
+  const float viewHeight = ViewHeight();
+  const bool everything = m_layoutDirty || count != m_laidChildCount || viewHeight != m_laidViewHeight;
+  m_scroll = std::clamp(m_scroll, 0.0f, maxScroll());
+  if (!everything && m_scroll == m_laidScroll) return;
+  const RowRange rows = VisibleRows();
+  if (everything) {
+    const int64_t cols = Columns();
+    for (size_t i = 0; i < count; ++i) {
+      const int64_t row = static_cast<int64_t>(i) / cols;
+      if (row >= rows.first && row <= rows.last) continue;
+      engine::GameObject* cell = content->GetChild(i);
+      if (cell == m_heldCell.Get()) {
+        PlaceRange(*content, RowRange{row, row}, false);
+        continue;
+      }
+      if (cell->activeSelf()) cell->SetActive(false);
+    }
+  } else {
+    // Only the rows that left the view change, besides the rows in it.
+    for (int64_t row = m_activeRows.first; row <= m_activeRows.last; ++row) {
+      if (row >= rows.first && row <= rows.last) continue;
+      PlaceRange(*content, RowRange{row, row}, false);
+    }
+  }
+  PlaceRange(*content, rows, true);
+  if (engine::GameObject* held = m_heldCell.Get(); held && held->parent() == content) {
+    const size_t index = held->GetSiblingIndex();
+    const int64_t row = static_cast<int64_t>(index) / Columns();
+    if (row < rows.first || row > rows.last) {
+      const engine::Vec2 p = CellPosition(index);
+      held->transform().position = {p.x, p.y, 0.0f};
+    }
+  }
+  m_activeRows = rows;
+  m_layoutDirty = false;
+  m_laidChildCount = count;
+  m_laidScroll = m_scroll;
+  m_laidViewHeight = viewHeight;
+}
+
+void BoxScrollView::ScrollToIndex(size_t _index) {
+  const size_t row = _index / static_cast<size_t>(Columns());
+  const float top = m_padding + static_cast<float>(row) * RowPitch();
+  const float bottom = top + m_cellSize.y;
+  if (top - m_padding < m_scroll) {
+    SetScroll(top - m_padding);
+  } else if (bottom + m_padding > m_scroll + ViewHeight()) {
+    SetScroll(bottom + m_padding - ViewHeight());
+  }
+}
+
+void BoxScrollView::OnBeginDrag(const engine::PointerEventData& /*_e*/) {
+  m_isDragging = true;
+  m_velocity = 0.0f;
+}
+
+void BoxScrollView::OnDrag(const engine::PointerEventData& _e) {
+  if (!m_isDragging) return;
+  SetScroll(m_scroll - _e.delta.y);
+  const float dt = world().deltaTime();
+  // A moving average, so that one uneven frame does not decide the flick.
+  if (dt > 0.0f) m_velocity = 0.6f * (-_e.delta.y / dt) + 0.4f * m_velocity;
+  m_isMovedThisFrame = true;
+}
+
+void BoxScrollView::OnEndDrag(const engine::PointerEventData& /*_e*/) {
+  m_isDragging = false;
+  if (m_heldCell) {
+    m_heldCell.Reset();
+    MarkLayoutDirty();
+  }
+}
+
+void BoxScrollView::Update(float _deltaTime) {
+  if (m_isDragging) {
+    // A finger held still before it lifts does not fling.
+    if (!m_isMovedThisFrame) m_velocity = 0.0f;
+    m_isMovedThisFrame = false;
+  } else if (m_velocity != 0.0f) {
+    const float before = m_scroll;
+    SetScroll(m_scroll + m_velocity * _deltaTime);
+    m_velocity *= std::pow(std::clamp(m_decelerationRate, 0.0f, 1.0f), _deltaTime);
+    if (std::fabs(m_velocity) < 5.0f || m_scroll == before) m_velocity = 0.0f;
+  }
+  Layout();
+}
+
+// ==== BoxManager
+
+std::string BoxManager::ContentNamePart(uint32_t _animaID, uint32_t _userAnimaID) {
+  return fmt::format("an{:05d}_{}", _animaID, _userAnimaID);
+}
+
+void BoxManager::Start() {
+  engine::GameObject* canvas = world().Find("BoxCanvas");
+  if (!DebugUtility::Assert(canvas != nullptr, "BoxManager: the box scene has no active \"BoxCanvas\"")) return;
+  m_boxCanvas = canvas;
+  if (engine::GameObject* fav = canvas->FindDescendant("Toggle_fav", true)) m_selectFavoriteImage = fav->GetComponent<engine::Toggle>();
+  m_sellButton = canvas->FindDescendant("Button_sell", true);
+  m_sellButtonDeactive = canvas->FindDescendant("Button_sell_deactive", true);
+  for (int i = 0; i < BoxContentSorter::SORT_TYPE_NUM; ++i) {
+    engine::GameObject* button = canvas->FindDescendant(SORT_BUTTON_NAMES[i], true);
+    m_sortButtonImages[i] = button ? button->GetComponent<engine::Image>() : nullptr;
+  }
+
+  engine::GameObject* sellWindow = canvas->CreateChild("BoxSellWindow");
+  sellWindow->AddComponent<BoxSellWindow>();
+  m_sellWindowObject = sellWindow;
+
+  engine::GameObject* wnd = canvas->FindDescendant("WndScrollAnimas", true);
+  engine::GameObject* content = wnd ? wnd->FindDescendant("Content", true) : nullptr;
+  engine::GameObject* viewport = canvas->FindDescendant("Viewport", true);
+  DebugUtility::Assert(content && viewport, "BoxManager: the box scene has no \"WndScrollAnimas\"/\"Content\" or \"Viewport\"");
+  m_boxImageContentsRoot = content;
+  if (wnd) m_scrollView = wnd->GetComponent<BoxScrollView>();
+
+  if (viewport) {
+    engine::GameObject* cursor = viewport->CreateChild("Cursor");
+    cursor->transform().size = m_scrollView ? m_scrollView->m_cellSize : engine::Vec2{120.0f, 120.0f};
+    auto* image = cursor->AddComponent<engine::Image>();
+    image->SetSprite(BoxMenuResources::FindIcon("setcursor"));
+    image->m_raycastTarget = false;
+    cursor->SetActive(false);
+    m_selectCuesorImage = cursor;
+  }
+  // The box shows its own model of the chosen anima; one left by the scene before would stand
+  // in its place.
+  while (engine::GameObject* stale = GameUtility::SearchDisplayAnimaObj()) world().Destroy(stale);
+}
+
+void BoxManager::OnDestroy() {
+  UnloadAnimaModel();
+  m_boxContentsList.clear();
+}
+
+void BoxManager::Update(float /*_deltaTime*/) {
+  if (!m_boxImageContentsRoot) return;
+  if (!m_isBuild) Build();
+  if (!m_isBuild) return;
+  Rebind();
+  RefreshContentsList();
+  if (BoxScrollView* scroll = m_scrollView.Get()) scroll->Layout();
+  UpdateCursor();
+}
+
+engine::SpritePtr BoxManager::FindSprite(const std::string& _name) {
+  // Sprite names may be written as paths; the atlases know the last part only.
+  const size_t slash = _name.find_last_of('/');
+  const std::string name = slash == std::string::npos ? _name : _name.substr(slash + 1);
+  auto it = m_spriteCache.find(name);
+  if (it == m_spriteCache.end()) it = m_spriteCache.emplace(name, BoxMenuResources::FindIcon(name)).first;
+  return it->second;
+}
+
+BoxContent* BoxManager::MakeContent(engine::GameObject& _root, UserAnimaBoxDataInfo& _info) {
+  const GDSAnimaData* table = GameDataUtility::GetAnimaData();
+  const std::string part = ContentNamePart(_info.animaID, _info.userAnimaID);
+  engine::GameObject* cell = _root.CreateChild("box_" + part);
+  // The grid shows the cells in view; the others wait inactive.
+  cell->SetActive(false);
+  if (const BoxScrollView* scroll = m_scrollView.Get()) cell->transform().size = scroll->m_cellSize;
+  auto* content = cell->AddComponent<BoxContent>();
+  content->BoxData = &_info;
+  content->m_userAnimaID = _info.userAnimaID;
+  content->AnimaData = table ? table->SearchData(_info.animaID) : nullptr;
+  content->Manager = this;
+
+  const uint32_t rare = content->AnimaData ? content->AnimaData->rare : 0;
+  const std::string sprites[] = {fmt::format("frm{:02d}", CalcFrameGrade(_info.level)), fmt::format("rare{:02d}", rare),
+                                 fmt::format("an{:05d}", _info.animaID), "favorite"};
+  // The frame and the icon fill the cell; the rarity badge and the favourite mark sit small in
+  // two corners, where the round icon leaves them in sight.
+  const engine::Vec2 cellSize = cell->transform().size;
+  const float badge = std::min(cellSize.x, cellSize.y) * 0.3f;
+  const engine::Vec2 rareAt{-cellSize.x * 0.5f + badge * 0.6f, cellSize.y * 0.5f - badge * 0.6f};
+  const engine::Vec2 favoriteAt{cellSize.x * 0.5f - badge * 0.6f, -cellSize.y * 0.5f + badge * 0.6f};
+  for (size_t layer = 0; layer < std::size(sprites); ++layer) {
+    engine::GameObject* obj = cell->CreateChild("img_" + part);
+    if (layer == 1 || layer == 3) {
+      const engine::Vec2 at = layer == 1 ? rareAt : favoriteAt;
+      obj->transform().position = {at.x, at.y, 0.0f};
+      obj->transform().size = {badge, badge};
+    } else {
+      obj->transform().stretch = true;
+    }
+    auto* image = obj->AddComponent<engine::Image>();
+    engine::SpritePtr sprite = FindSprite(sprites[layer]);
+    image->SetSprite(sprite);
+    // Only the frame takes touches: the layers on it would otherwise take them from it.
+    image->m_raycastTarget = layer == 0;
+    if (!sprite) obj->SetActive(false);
+    if (layer == 3) {
+      content->FavoriteIcon = obj;
+      obj->SetActive(sprite && _info.favorite != 0);
+    }
+  }
+  return content;
+}
+
+void BoxManager::Build() {
+  UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
+  if (!box || box->IsEmpty() || !GameDataUtility::GetAnimaData()) return;
+  engine::GameObject* root = m_boxImageContentsRoot.Get();
+  for (UserAnimaBoxDataInfo& info : box->GetUserAnimaBoxDataInfo()) MakeContent(*root, info);
+  m_boundData = box->GetUserAnimaBoxDataInfo().data();
+  m_boundSize = box->GetUserAnimaBoxDataInfo().size();
+  RefreshContentsList();
+  if (BoxScrollView* scroll = m_scrollView.Get()) {
+    scroll->MarkLayoutDirty();
+    scroll->Layout();
+  }
+  m_isBuild = true;
+  const UserData* user = GameDataUtility::GetUserData();
+  const uint32_t selected = user ? user->GetSelectUserAnimaID() : 0;
+  BoxContent* found = nullptr;
+  for (BoxContent* c : m_boxContentsList) {
+    if (c->userAnimaID() == selected) {
+      found = c;
+      break;
+    }
+  }
+  // Entering the box shows the chosen anima's cell, wherever it lies in a long box.
+  if (found && m_scrollView) m_scrollView->ScrollToIndex(static_cast<size_t>(IndexOf(found)));
+  OnUpdateCursorContent(found);
+}
+
+void BoxManager::RefreshContentsList() {
+  m_boxContentsList.clear();
+  const engine::GameObject* root = m_boxImageContentsRoot.Get();
+  if (!root) return;
+  for (const auto& child : root->children()) {
+    if (child->IsDestroyQueued() || child->components().empty()) continue;
+    // Cells carry their BoxContent first: a type check instead of a search per cell and frame.
+    const engine::Component& first = *child->components().front();
+    if (typeid(first) == typeid(BoxContent)) m_boxContentsList.push_back(static_cast<BoxContent*>(child->components().front().get()));
+  }
+}
+
+void BoxManager::Rebind() {
+  UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
+  if (!box || !m_isBuild) return;
+  auto& list = box->GetUserAnimaBoxDataInfo();
+  if (list.data() == m_boundData && list.size() == m_boundSize) return;
+  std::unordered_map<uint32_t, UserAnimaBoxDataInfo*> byID;
+  byID.reserve(list.size());
+  for (UserAnimaBoxDataInfo& info : list) byID.emplace(info.userAnimaID, &info);
+  RefreshContentsList();
+  bool lostSelected = false;
+  for (BoxContent* c : m_boxContentsList) {
+    const auto it = byID.find(c->userAnimaID());
+    if (it == byID.end()) {
+      // Its anima left the box behind the grid's back.
+      c->BoxData = nullptr;
+      if (c == m_selectContent.Get()) lostSelected = true;
+      world().Destroy(&c->gameObject());
+      continue;
+    }
+    c->BoxData = it->second;
+    byID.erase(it);
+  }
+  if (!byID.empty()) {
+    // Anima that joined the box while it is shown get their cells at the end, in list order.
+    for (UserAnimaBoxDataInfo& info : list) {
+      if (byID.count(info.userAnimaID)) MakeContent(*m_boxImageContentsRoot.Get(), info);
+    }
+  }
+  m_boundData = list.data();
+  m_boundSize = list.size();
+  RefreshContentsList();
+  if (BoxScrollView* scroll = m_scrollView.Get()) scroll->MarkLayoutDirty();
+  if (lostSelected) OnUpdateCursorContent(nullptr);
+}
+
+int64_t BoxManager::IndexOf(const BoxContent* _content) const noexcept {
+  if (!_content) return -1;
+  const auto it = std::find(m_boxContentsList.begin(), m_boxContentsList.end(), _content);
+  return it == m_boxContentsList.end() ? -1 : static_cast<int64_t>(it - m_boxContentsList.begin());
+}
+
+void BoxManager::SetSellButtons(bool _isFavorite) {
+  if (engine::GameObject* sell = m_sellButton.Get()) sell->SetActive(!_isFavorite);
+  if (engine::GameObject* deactive = m_sellButtonDeactive.Get()) deactive->SetActive(_isFavorite);
+}
+
+void BoxManager::UpdateCursor() {
+  engine::GameObject* cursor = m_selectCuesorImage.Get();
+  if (!cursor) return;
+  BoxContent* selected = m_selectContent.Get();
+  const bool show = selected && selected->gameObject().activeSelf() && !selected->gameObject().IsDestroyQueued();
+  if (cursor->activeSelf() != show) cursor->SetActive(show);
+  if (!show) return;
+  const engine::GameObject& cell = selected->gameObject();
+  const engine::GameObject* content = cell.parent();
+  const engine::Vec3 offset = content ? content->transform().position : engine::Vec3{};
+  cursor->transform().position = {cell.transform().position.x + offset.x, cell.transform().position.y + offset.y, 0.0f};
+  cursor->transform().size = cell.transform().size;
+}
+
+void BoxManager::PlaceModel() {
+  engine::GameObject* model = m_boxAnimaModel.Get();
+  if (!model) return;
+  model->transform().position = m_modelPosition;
+  model->transform().scale = {m_modelScale, m_modelScale};
+}
+
+void BoxManager::UnloadAnimaModel() {
+  if (engine::GameObject* model = m_boxAnimaModel.Get(); model && !model->IsDestroyQueued()) world().Destroy(model);
+  m_boxAnimaModel.Reset();
+}
+
+void BoxManager::LoadSelectAnimaModel() {
+  // One model at a time: the one shown before goes first.
+  UnloadAnimaModel();
+  if (AnimaBuilder* builder = GameUtility::GetAnimaBuilder()) builder->AnimaCacheClear();
+  const UserData* user = GameDataUtility::GetUserData();
+  BaseAnima* anima = user ? GameUtility::CreateAnimaByUserAnimaID(user->GetSelectUserAnimaID()) : nullptr;
+  m_boxAnimaModel = anima ? anima->GetAnimaRootObj() : nullptr;
+  PlaceModel();
+}
+
+void BoxManager::OnUpdateCursorContent(BoxContent* _selectContent) {
+  Rebind();
+  BoxContent* current = m_selectContent.Get();
+  if (current && _selectContent && current->userAnimaID() == _selectContent->userAnimaID()) return;
+  m_selectContent = _selectContent;
+  const bool fav = _selectContent && _selectContent->IsFavorite();
+  if (engine::Toggle* toggle = m_selectFavoriteImage.Get()) toggle->SetIsOnWithoutNotify(fav);
+  SetSellButtons(fav);
+  UpdateCursor();
+  if (!_selectContent) {
+    UnloadAnimaModel();
+    return;
+  }
+  if (UserData* user = GameDataUtility::GetUserData()) {
+    user->SetSelectUserAnimaID(_selectContent->userAnimaID());
+    user->Save();
+  }
+  LoadSelectAnimaModel();
+}
+
+void BoxManager::OnSortContentsObject() {
+  for (int i = 0; i < BoxContentSorter::SORT_TYPE_NUM; ++i) {
+    if (engine::Image* image = m_sortButtonImages[i].Get()) {
+      image->m_color = i == static_cast<int>(m_sortType) ? SORT_BUTTON_CHOSEN_COLOR : SORT_BUTTON_COLOR;
+    }
+  }
+  Rebind();
+  RefreshContentsList();
+  BoxContentSorter::SortByType(m_boxContentsList, m_sortType);
+  std::vector<engine::GameObject*> order;
+  order.reserve(m_boxContentsList.size());
+  for (BoxContent* c : m_boxContentsList) order.push_back(&c->gameObject());
+  if (engine::GameObject* root = m_boxImageContentsRoot.Get()) root->ReorderChildren(order);
+  if (BoxScrollView* scroll = m_scrollView.Get()) {
+    // A new order is read from its beginning.
+    scroll->SetScroll(0.0f);
+    scroll->MarkLayoutDirty();
+    scroll->Layout();
+  }
+  UpdateCursor();
+}
+
+void BoxManager::OnSortButtonUserAnimaId() {
+  SetSortTypeUserAnimaId();
+  OnSortContentsObject();
+}
+void BoxManager::OnSortButtonAnimaId() {
+  SetSortTypeAnimaId();
+  OnSortContentsObject();
+}
+void BoxManager::OnSortButtonName() {
+  SetSortTypeName();
+  OnSortContentsObject();
+}
+void BoxManager::OnSortButtonFavorite() {
+  SetSortTypeFavorite();
+  OnSortContentsObject();
+}
+void BoxManager::OnSortButtonLevel() {
+  SetSortTypeLevel();
+  OnSortContentsObject();
+}
+void BoxManager::OnSortButtonRare() {
+  SetSortTypeRare();
+  OnSortContentsObject();
+}
+
+void BoxManager::OnSwitchFavorite() {
+  Rebind();
+  BoxContent* selected = m_selectContent.Get();
+  engine::Toggle* toggle = m_selectFavoriteImage.Get();
+  if (!selected || !selected->BoxData) {
+    // The toggle flipped itself under the finger; with nothing chosen it has nothing to show.
+    if (toggle) toggle->SetIsOnWithoutNotify(false);
+    return;
+  }
+  const uint32_t favorite = selected->BoxData->favorite != 0 ? 0 : 1;
+  selected->BoxData->favorite = favorite;
+  if (toggle) toggle->SetIsOnWithoutNotify(favorite != 0);
+  SetSellButtons(favorite != 0);
+  if (engine::GameObject* mark = selected->FavoriteIcon.Get()) {
+    const engine::Image* image = mark->GetComponent<engine::Image>();
+    mark->SetActive(favorite != 0 && image && image->m_spriteRef);
+  }
+  if (favorite != 0) SoundManager::PlaySE("anima_lock");
+  // Saved at once: a mark kept only in memory would be lost when the app is closed before the
+  // next save of the box.
+  if (UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData()) box->Save();
+}
+
+void BoxManager::OnSellCurrentContent() {
+  Rebind();
+  RefreshContentsList();
+  const BoxSellWindow* window = m_sellWindowObject ? m_sellWindowObject->GetComponent<BoxSellWindow>() : nullptr;
+  if (m_isWarningShown || (window && window->IsAsking())) return;
+  if (m_boxContentsList.size() < 2) {
+    StartCoroutine(ShowWarningLastSendMsgWinOK());
+    return;
+  }
+  BoxContent* selected = m_selectContent.Get();
+  if (!selected || IndexOf(selected) < 0) return;
+  // The button is hidden for a favourite; a call from elsewhere is refused the same way.
+  if (selected->IsFavorite()) return;
+  auto* sellWindow = m_sellWindowObject ? m_sellWindowObject->GetComponent<BoxSellWindow>() : nullptr;
+  if (!sellWindow) return;
+  engine::Weak<BoxManager> self = this;
+  engine::Weak<BoxContent> target = selected;
+  sellWindow->OpenSellWindow([self, target] {
+    if (BoxManager* manager = self.Get()) manager->DeleteContent(target.Get());
+  });
+}
+
+engine::Task BoxManager::ShowWarningLastSendMsgWinOK() {
+  m_isWarningShown = true;
+  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText("box_warning_last_send"), false));
+  GameUtility::CloseMsgWinOK();
+  m_isWarningShown = false;
+}
+
+void BoxManager::DeleteContent(BoxContent* _content) {
+  Rebind();
+  RefreshContentsList();
+  if (!_content || m_boxContentsList.size() <= 1) return;
+  const int64_t i = IndexOf(_content);
+  if (i < 0 || !_content->BoxData) return;
+  if (_content == m_selectContent.Get()) {
+    const size_t index = static_cast<size_t>(i);
+    BoxContent* next = index + 1 < m_boxContentsList.size() ? m_boxContentsList[index + 1] : index > 0 ? m_boxContentsList[index - 1] : nullptr;
+    OnUpdateCursorContent(next);
+  }
+  if (UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData()) {
+    box->DeleteUserAnimaBoxData(*_content->BoxData);
+    _content->BoxData = nullptr;
+    m_boxContentsList.erase(m_boxContentsList.begin() + i);
+    // Out of the grid at once, so that the cells after it close the gap in this frame.
+    engine::GameObject& cell = _content->gameObject();
+    cell.SetParent(nullptr);
+    world().Destroy(&cell);
+    // The records after the removed one moved; the cells follow them before anything reads them.
+    Rebind();
+    box->Save();
+  }
+  if (BoxScrollView* scroll = m_scrollView.Get()) {
+    scroll->MarkLayoutDirty();
+    scroll->Layout();
+  }
+  UpdateCursor();
+}
+
+}  // namespace game
