@@ -36,7 +36,16 @@ std::string ShowMainGame(bench_support::BootedWorld& _world) {
   return {};
 }
 
-void BM_DrawHomeScreenSoftware(benchmark::State& _state) {
+// The list as it was before the home camera: its commands drawn straight, without targets or
+// an outline (for the outline's cost beside the same screen in the same run).
+void WithoutCameras(engine::DrawList& _list) {
+  std::erase_if(_list.commands, [](const engine::DrawCommand& _c) {
+    return _c.kind == engine::DrawCommand::Kind::CAMERA_BEGIN || _c.kind == engine::DrawCommand::Kind::CAMERA_END;
+  });
+  _list.cameras.clear();
+}
+
+void DrawHomeScreen(benchmark::State& _state, bool _cameras) {
   bench_support::BootedWorld world("nappet-bench-draw");
   if (const std::string error = ShowMainGame(world); !error.empty()) {
     _state.SkipWithError(error.c_str());
@@ -51,15 +60,21 @@ void BM_DrawHomeScreenSoftware(benchmark::State& _state) {
   engine::DrawList list;
   // The first frame decodes the textures and lays out the text, once per run of the game.
   engine::BuildDrawList(world.engine().world(), list);
+  if (!_cameras) WithoutCameras(list);
   renderer->Draw(list);
   for (auto _ : _state) {
     engine::BuildDrawList(world.engine().world(), list);
+    if (!_cameras) WithoutCameras(list);
     renderer->Draw(list);
   }
   _state.counters["commands"] = static_cast<double>(list.commands.size());
   _state.counters["textRendered"] = static_cast<double>(renderer->stats().textRendered);
 }
+
+void BM_DrawHomeScreenSoftware(benchmark::State& _state) { DrawHomeScreen(_state, true); }
+void BM_DrawHomeScreenSoftwareWithoutCameras(benchmark::State& _state) { DrawHomeScreen(_state, false); }
 BENCHMARK(BM_DrawHomeScreenSoftware)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawHomeScreenSoftwareWithoutCameras)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The engine's part of it: the draw list of the same screen, without pixels.
 void BM_BuildHomeScreenDrawList(benchmark::State& _state) {

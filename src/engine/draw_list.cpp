@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "engine/camera.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 
@@ -52,6 +54,70 @@ void ChildrenInDrawOrder(const GameObject& _object, std::vector<GameObject*>& _o
 
 namespace {
 
+// The cameras of the frame and the passes made for them so far.
+struct Cameras {
+  std::vector<Camera*> found;
+  std::vector<int> passOf;  // per found camera: its index in DrawList::cameras, or -1
+  bool inside = false;      // a camera's subtree is being visited (cameras do not nest)
+};
+
+// The camera that draws this layer, or -1.
+int CameraFor(const Cameras& _cameras, const RenderLayer& _layer) noexcept {
+  if (_cameras.inside || _layer.m_layer < 0 || _layer.m_layer > 31) return -1;
+  for (size_t i = 0; i < _cameras.found.size(); ++i) {
+    if (_cameras.found[i]->m_cullingMask & (1u << _layer.m_layer)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int PassFor(Cameras& _cameras, int _found, DrawList& _out) {
+  int& pass = _cameras.passOf[static_cast<size_t>(_found)];
+  if (pass >= 0) return pass;
+  const Camera& camera = *_cameras.found[static_cast<size_t>(_found)];
+  CameraPass p;
+  p.colorBuffers = camera.colorBuffers();
+  for (int e = 0; e < CAMERA_EVENT_COUNT; ++e) {
+    for (const auto& buffer : camera.GetCommandBuffers(static_cast<CameraEvent>(e))) {
+      p.steps[e].insert(p.steps[e].end(), buffer->commands().begin(), buffer->commands().end());
+    }
+  }
+  pass = static_cast<int>(_out.cameras.size());
+  _out.cameras.push_back(std::move(p));
+  return pass;
+}
+
+// A rect scaled about the screen's centre by (_sx, _sy), then moved by (_dx, _dy).
+Rect ScaleAboutScreen(const Rect& _r, float _sx, float _sy, float _dx, float _dy) noexcept {
+  const Vec2 screen{LOGICAL_SCREEN_WIDTH * 0.5f, LOGICAL_SCREEN_HEIGHT * 0.5f};
+  const Vec2 c = _r.Center();
+  const float w = _r.w * std::abs(_sx);
+  const float h = _r.h * std::abs(_sy);
+  const float cx = screen.x + (c.x - screen.x) * _sx + _dx;
+  const float cy = screen.y + (c.y - screen.y) * _sy + _dy;
+  return Rect{cx - w * 0.5f, cy - h * 0.5f, w, h};
+}
+
+// The camera's projection and turn applied to the commands it drew.
+void PlaceByCamera(const Camera& _camera, std::vector<DrawCommand>& _commands, size_t _first) {
+  const Matrix4x4& p = _camera.projectionMatrix();
+  const float sx = p.m[0][0];
+  const float sy = p.m[1][1];
+  // Past a right angle the picture is behind the camera; the turn stops short of it.
+  const auto pan = [](float _degrees) {
+    const float d = std::clamp(_degrees, -89.0f, 89.0f) * 3.14159265358979f / 180.0f;
+    return CAMERA_DISTANCE * std::tan(d);
+  };
+  const float dx = -pan(_camera.m_eulerAngles.y);
+  const float dy = -pan(_camera.m_eulerAngles.x);
+  if (sx == 1.0f && sy == 1.0f && dx == 0.0f && dy == 0.0f) return;
+  for (size_t i = _first; i < _commands.size(); ++i) {
+    DrawCommand& c = _commands[i];
+    c.rect = ScaleAboutScreen(c.rect, sx, sy, dx, dy);
+    c.cornerRadius *= std::min(std::abs(sx), std::abs(sy));
+    if (c.kind == DrawCommand::Kind::TEXT) c.fontSize *= std::abs(sy);
+  }
+}
+
 // What an object hands down to its children while the list is built.
 struct Frame {
   Rect rect{0.0f, 0.0f, LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT};  // before depth
@@ -91,7 +157,7 @@ bool Bounds(const std::vector<DrawCommand>& _commands, size_t _first, Rect& _out
   float y1 = 0.0f;
   bool any = false;
   for (size_t i = _first; i < _commands.size(); ++i) {
-    if (_commands[i].kind == DrawCommand::Kind::LAYER_END) continue;
+    if (_commands[i].kind == DrawCommand::Kind::LAYER_END || _commands[i].kind == DrawCommand::Kind::CAMERA_END) continue;
     const Rect r = CoveredBox(_commands[i]);
     if (!(r.w > 0.0f) || !(r.h > 0.0f)) continue;
     if (!any) {
@@ -126,7 +192,7 @@ void PressState(const GameObject& _o, const Color*& _ownTint, const GameObject*&
   }
 }
 
-void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isSortingRoot) {
+void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isSortingRoot, Cameras& _cameras) {
   if (!_o.activeSelf() || _o.IsDestroyQueued()) return;
   if (_o.overrideSorting() && !_isSortingRoot) return;  // drawn at its own place in the order
   const Transform& t = _o.transform();
@@ -146,12 +212,30 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
   const auto* layer = _o.GetComponent<RenderLayer>();
   if (layer && !layer->enabled()) layer = nullptr;
   const float compositeAlpha = here.alpha;
+  const int cameraFound = layer ? CameraFor(_cameras, *layer) : -1;
+  if (layer && cameraFound < 0 && layer->m_layer != LAYER_DEFAULT && compositeAlpha >= 1.0f && layer->m_tint == Color{}) {
+    layer = nullptr;  // a picture of its own would look the same
+  }
+  // The camera's picture is put on the screen by its own steps; a fade or tint on top of that
+  // still needs the layer around it.
+  const bool pictureLayer = layer && (cameraFound < 0 || compositeAlpha < 1.0f || !(layer->m_tint == Color{}));
   const size_t layerBegin = _out.commands.size();
-  if (layer) {
+  if (pictureLayer) {
     DrawCommand begin;
     begin.kind = DrawCommand::Kind::LAYER_BEGIN;
     _out.commands.push_back(std::move(begin));
     here.alpha = 1.0f;
+  }
+  const size_t cameraBegin = _out.commands.size();
+  int pass = -1;
+  if (cameraFound >= 0) {
+    pass = PassFor(_cameras, cameraFound, _out);
+    DrawCommand begin;
+    begin.kind = DrawCommand::Kind::CAMERA_BEGIN;
+    begin.camera = pass;
+    _out.commands.push_back(std::move(begin));
+    here.alpha = 1.0f;
+    _cameras.inside = true;
   }
 
   const float depthScale = DepthScale(here.depth);
@@ -174,6 +258,15 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
         d.fillAmount = img->m_fillAmount;
         d.fillMethod = static_cast<int>(img->m_fillMethod);
         d.filled = img->m_filled;
+        if (const Material* m = img->sharedMaterial()) {
+          // A camera's projection already adapts what it draws.
+          const auto scale = _cameras.inside ? std::nullopt : m->GetVector("_AdaptiveScale");
+          if (scale) d.rect = ScaleAboutScreen(d.rect, scale->x, scale->y, 0.0f, 0.0f);
+          if (const auto color = m->GetColor("_Color")) {
+            d.color = Tinted(d.color, *color, 1.0f);
+            d.colorBottom = Tinted(d.colorBottom, *color, 1.0f);
+          }
+        }
         _out.commands.push_back(std::move(d));
       } else if (const auto* txt = dynamic_cast<const Text*>(c.get())) {
         if (txt->m_text.empty()) continue;
@@ -198,12 +291,27 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
   if (anyDeep) {
     std::vector<GameObject*> ordered;
     ChildrenInDrawOrder(_o, ordered);
-    for (const GameObject* child : ordered) Visit(*child, here, _out, false);
+    for (const GameObject* child : ordered) Visit(*child, here, _out, false, _cameras);
   } else {
-    for (const auto& child : children) Visit(*child, here, _out, false);
+    for (const auto& child : children) Visit(*child, here, _out, false, _cameras);
   }
 
-  if (layer) {
+  if (cameraFound >= 0) {
+    _cameras.inside = false;
+    PlaceByCamera(*_cameras.found[static_cast<size_t>(cameraFound)], _out.commands, cameraBegin + 1);
+    Rect bounds;
+    if (!Bounds(_out.commands, cameraBegin + 1, bounds)) {
+      _out.commands.resize(layerBegin);  // the camera saw nothing here
+      return;
+    }
+    _out.commands[cameraBegin].rect = bounds;
+    DrawCommand end;
+    end.kind = DrawCommand::Kind::CAMERA_END;
+    end.camera = pass;
+    _out.commands.push_back(std::move(end));
+  }
+
+  if (pictureLayer) {
     Rect bounds;
     if (!Bounds(_out.commands, layerBegin + 1, bounds)) {
       _out.commands.resize(layerBegin);  // an empty picture is no layer
@@ -237,7 +345,11 @@ Frame FrameBelow(const GameObject* _o) {
 
 void BuildDrawList(const World& _world, DrawList& _out) {
   _out.commands.clear();
-  for (const GameObject* root : _world.RootsInDrawOrder()) Visit(*root, FrameBelow(root->parent()), _out, true);
+  _out.cameras.clear();
+  Cameras cameras;
+  FindCameras(_world, cameras.found);
+  cameras.passOf.assign(cameras.found.size(), -1);
+  for (const GameObject* root : _world.RootsInDrawOrder()) Visit(*root, FrameBelow(root->parent()), _out, true, cameras);
 }
 
 }  // namespace engine

@@ -11,7 +11,16 @@
 // - press states: while a Button, Toggle or Slider is held down, its own images (a slider's
 //   handle, when it has one) are drawn with their colour multiplied by its `m_pressedTint`;
 // - layers: the subtree of an object with a RenderLayer is wrapped in LAYER_BEGIN / LAYER_END,
-//   drawn into a picture of its own and composited as one.
+//   drawn into a picture of its own and composited as one;
+// - cameras (camera.h): a RenderLayer subtree whose layer an active Camera draws is wrapped in
+//   CAMERA_BEGIN / CAMERA_END (inside the layer's own LAYER_BEGIN / LAYER_END when it fades or is
+//   tinted), and the list carries that camera's targets and command lists as a CameraPass. Its
+//   commands are placed by the camera's projection and turn. A RenderLayer of a named layer
+//   (not Default) that no camera draws, at full opacity and untinted, needs no picture of its
+//   own and is drawn straight;
+// - materials: an Image's material property "_AdaptiveScale" (x, y) scales its rect about the
+//   screen's centre (not inside a camera, whose projection does that), and "_Color" multiplies
+//   its colour.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +28,7 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/camera.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -27,10 +37,10 @@ class GameObject;
 class World;
 
 struct DrawCommand {
-  enum class Kind { RECT, IMAGE, TEXT, LAYER_BEGIN, LAYER_END };
+  enum class Kind { RECT, IMAGE, TEXT, LAYER_BEGIN, LAYER_END, CAMERA_BEGIN, CAMERA_END };
   Kind kind = Kind::RECT;
   // RECT, IMAGE, TEXT: where it goes. LAYER_BEGIN: what the layer's commands cover (nothing of
-  // them shows outside it).
+  // them shows outside it). CAMERA_BEGIN: what the camera's commands cover.
   Rect rect{};
   // RECT, IMAGE, TEXT: the colour (tint for sprites). LAYER_END: the tint and opacity the layer's
   // picture is composited with.
@@ -50,11 +60,24 @@ struct DrawCommand {
   float fontSize = 26.0f;
   bool bold = false;
   int align = 1;            // Text::Align
+  // CAMERA_BEGIN, CAMERA_END: index in DrawList::cameras
+  int camera = -1;
+};
+
+// What one camera does around the commands it draws (camera.h): its colour targets and the
+// steps of its command lists by event, in the order the lists were added.
+struct CameraPass {
+  std::vector<RenderTexturePtr> colorBuffers;  // empty: draws onto the active target
+  std::vector<RenderCommand> steps[CAMERA_EVENT_COUNT];
+  [[nodiscard]] const std::vector<RenderCommand>& StepsAt(CameraEvent _event) const noexcept {
+    return steps[static_cast<int>(_event)];
+  }
 };
 
 struct DrawList {
   Color clearColor{0.0f, 0.0f, 0.0f, 1.0f};
   std::vector<DrawCommand> commands;
+  std::vector<CameraPass> cameras;
 };
 
 // Fills `_out` with what the active objects of every scene show, in drawing order.

@@ -17,6 +17,7 @@ Engine::Engine(EngineOptions _options) : m_options(std::move(_options)), m_audio
   else if (m_options.clockStart) m_clock.Move(static_cast<double>(*m_options.clockStart - WallClock::RealLocalNowTicks()) / TICKS_PER_SECOND);
   m_random.Seed(m_options.hasSeed ? m_options.seed : std::random_device{}());
   RegisterUiComponents(m_registry);
+  RegisterCameraComponents(m_registry);
   RegisterAnimationComponents(m_registry);
   RegisterAnimatorComponents(m_registry);
 }
@@ -52,6 +53,7 @@ void Engine::RunFrame(float _deltaTime) {
   m_input.BeginFrame();
   m_eventSystem.Process(*m_world, m_input);
   m_world->Frame(_deltaTime);
+  PrepareCameras(*m_world);
   m_prefs.Tick(_deltaTime);
 }
 

@@ -3,7 +3,8 @@
 //
 // One frame (`RunFrame`): the virtual clock moves, sound loads finish and sound time moves,
 // asynchronous asset requests finish, touches are taken, the first finger is
-// routed to the interface, the world runs its frame, the preferences flush when due.
+// routed to the interface, the world runs its frame, the cameras hear that they are about to
+// draw, the preferences flush when due.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 
 #include "engine/assets.h"
 #include "engine/audio.h"
+#include "engine/camera.h"
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/input.h"
@@ -77,6 +79,9 @@ class Engine {
   [[nodiscard]] WallClock& clock() noexcept { return m_clock; }
   [[nodiscard]] Preferences& prefs() noexcept { return m_prefs; }
   [[nodiscard]] Random& random() noexcept { return m_random; }
+  // The picture cameras draw; the platform sets it (headless: the logical screen).
+  [[nodiscard]] const Screen& screen() const noexcept { return m_screen; }
+  void SetScreen(Screen _screen) noexcept { m_screen = _screen; }
   // Sound: the backend comes from the platform, before the world makes its first output.
   [[nodiscard]] Audio& audio() noexcept { return m_audio; }
   // Built-in resources and asset bundles; asynchronous requests finish at a frame's start.
@@ -112,6 +117,7 @@ class Engine {
   WallClock m_clock;
   Preferences m_prefs;
   Random m_random;
+  Screen m_screen;
   std::vector<std::pair<std::string, StateProvider>> m_stateProviders;
   std::vector<std::pair<std::string, ScriptCommandDef>> m_scriptCommands;
   bool m_userLeave = false;

@@ -11,6 +11,9 @@ void Input::CancelAll() {
   // What was still queued never reaches the game: a press not yet seen would otherwise stay
   // down for ever.
   m_events.clear();
+  m_mouseRight = false;
+  m_alt = false;
+  m_pendingMotion = {};
   for (const Touch& t : m_touches) m_events.push_back({RawEvent::Kind::CANCEL, t.fingerId, {}});
 }
 
@@ -27,6 +30,8 @@ bool Input::IsFingerDown(int _fingerId) const noexcept {
 }
 
 void Input::BeginFrame() {
+  m_mouseDelta = m_pendingMotion;
+  m_pendingMotion = {};
   // Fingers that ended last frame are gone; the others are still unless an event moves them.
   std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::ENDED || t.phase == TouchPhase::CANCELED; });
   for (Touch& t : m_touches) {

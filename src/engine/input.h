@@ -39,6 +39,19 @@ class Input {
   [[nodiscard]] const Touch* FindFinger(int _fingerId) const noexcept;
   [[nodiscard]] bool IsFingerDown(int _fingerId) const noexcept;
 
+  // The desktop mouse beside the fingers (its left button is finger 0): the right button, the
+  // Alt keys, and how far it moved, in window pixels (right and down positive). Movement adds
+  // up between frames and shows in the next frame's `mouseDelta`.
+  void SetMouseRightButton(bool _held) noexcept { m_mouseRight = _held; }
+  void SetAltHeld(bool _held) noexcept { m_alt = _held; }
+  void AddMouseMotion(Vec2 _delta) noexcept {
+    m_pendingMotion.x += _delta.x;
+    m_pendingMotion.y += _delta.y;
+  }
+  [[nodiscard]] bool isMouseRightHeld() const noexcept { return m_mouseRight; }
+  [[nodiscard]] bool isAltHeld() const noexcept { return m_alt; }
+  [[nodiscard]] Vec2 mouseDelta() const noexcept { return m_mouseDelta; }
+
  private:
   struct RawEvent {
     enum class Kind { DOWN, MOVE, UP, CANCEL } kind;
@@ -47,6 +60,10 @@ class Input {
   };
   std::deque<RawEvent> m_events;
   std::vector<Touch> m_touches;
+  bool m_mouseRight = false;
+  bool m_alt = false;
+  Vec2 m_pendingMotion{};
+  Vec2 m_mouseDelta{};
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera.h"
 #include "engine/draw_list.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -54,6 +55,14 @@ void Image::SetFillAmount(float _amount) noexcept { m_fillAmount = std::clamp(_a
 void Image::SetSprite(SpritePtr _sprite) {
   m_sprite = _sprite ? _sprite->name() : std::string();
   m_spriteRef = std::move(_sprite);
+}
+
+Material& Image::material() {
+  if (!m_ownsMaterial) {
+    m_material = m_material ? std::make_shared<Material>(*m_material) : std::make_shared<Material>("Default");
+    m_ownsMaterial = true;
+  }
+  return *m_material;
 }
 
 namespace {
@@ -295,6 +304,9 @@ void RegisterUiComponents(ComponentRegistry& _r) {
       .Field("color", &Image::m_color)
       .Field("raycastTarget", &Image::m_raycastTarget)
       .FieldReader("sprite", SetSpriteFromLayout)
+      .FieldReader("material", [](Image& _i, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+        _i.SetSharedMaterial(ReadMaterial(_v, _ctx, _where));
+      })
       .Field("fillAmount", &Image::m_fillAmount)
       .Field("fillMethod", &Image::m_fillMethod)
       .Field("filled", &Image::m_filled)
@@ -312,7 +324,19 @@ void RegisterUiComponents(ComponentRegistry& _r) {
       .Field("alpha", &CanvasGroup::m_alpha)
       .Field("interactable", &CanvasGroup::m_interactable)
       .Field("blocksRaycasts", &CanvasGroup::m_blocksRaycasts);
-  _r.Register<RenderLayer>("RenderLayer").Field("tint", &RenderLayer::m_tint);
+  _r.Register<RenderLayer>("RenderLayer")
+      .Field("tint", &RenderLayer::m_tint)
+      .FieldReader("layer", [](RenderLayer& _l, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
+        std::string name;
+        std::string error;
+        if (!field::Parse(_v, name, error)) {
+          _ctx.AddError(_where + ": " + error);
+          return;
+        }
+        const int layer = NameToLayer(name);
+        if (layer < 0) _ctx.AddError(_where + ": unknown layer '" + name + "' (Default, UI or Anima)");
+        else _l.m_layer = layer;
+      });
   _r.Register<Button>("Button")
       .Field("interactable", &Button::m_interactable)
       .Field("pressedTint", &Button::m_pressedTint)

@@ -15,6 +15,7 @@
 #include "engine/assets.h"
 #include "engine/event.h"
 #include "engine/input.h"
+#include "engine/material.h"
 #include "engine/object.h"
 #include "engine/transform.h"
 
@@ -81,6 +82,20 @@ class Image : public Graphic {
   void SetFillAmount(float _amount) noexcept;
   // Shows a sprite (its name becomes m_sprite); null shows none.
   void SetSprite(SpritePtr _sprite);
+
+  // The element's own material, made on first use: a copy of the one it shares, so that a
+  // property set on it changes this element only.
+  Material& material();
+  // The material drawn with, or null for none.
+  [[nodiscard]] const Material* sharedMaterial() const noexcept { return m_material.get(); }
+  void SetSharedMaterial(MaterialPtr _material) noexcept {
+    m_material = std::move(_material);
+    m_ownsMaterial = false;
+  }
+
+ private:
+  MaterialPtr m_material;
+  bool m_ownsMaterial = false;
 };
 
 class Text : public Graphic {
@@ -108,9 +123,11 @@ class CanvasGroup : public Component {
 // whole picture, so overlapping parts of a fading model do not show through each other; an
 // effect around the picture (an outline) needs the picture first. The picture covers the boxes
 // of what it draws, so text running out of its element's box is cut at the picture's edge.
+// A layer of a name other than "Default" (camera.h) can be drawn by a camera instead.
 class RenderLayer : public Component {
  public:
   Color m_tint{};  // multiplies the picture's colours and opacity
+  int m_layer = 0;  // LAYER_DEFAULT
 };
 
 // The pressed look of the primary button (#7C6CF2 to #5F50D6) as a multiplier, so that every

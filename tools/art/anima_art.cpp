@@ -307,11 +307,13 @@ Json ModelObject(const std::string& _name, const Drawn& _d, const std::string& _
   Json children = Json::array({
       Object("Shadow", Rel({MODEL_SIZE * 0.5f, FEET_Y + (r.floating ? 4.0f : 0.0f)}, centre), {r.shadowWidth, r.shadowWidth * 0.2}, picture("shadow")),
       Object("Glow", Rel(bodyMid, centre), {glowSize, glowSize}, with(picture("glow", ToHex(_d.glow)), Json::array({FadeGroup(), AnimationComponent({PulseClip()})})), Json::array(), false),
-      Object("Body", Rel(feet, centre), {MODEL_SIZE, MODEL_SIZE}, Json::array({AnimationComponent(BodyClips())}), std::move(bodyChildren)),
+      // The body is what the home camera outlines: a layer of its own in the "Anima" layer.
+      Object("Body", Rel(feet, centre), {MODEL_SIZE, MODEL_SIZE}, Json::array({AnimationComponent(BodyClips()), Json{{"type", "RenderLayer"}, {"layer", "Anima"}}}),
+             std::move(bodyChildren)),
       Object("Zzz", Rel(zAt, centre), {60, 60}, Json::array(), std::move(zs), false),
       Object("Sparkle", {0, 0}, {MODEL_SIZE, MODEL_SIZE}, Json::array(), std::move(sparkles), false),
   });
-  return Object(_name, {0, 0}, {MODEL_SIZE, MODEL_SIZE}, Json::array({AnimatorComponent()}), std::move(children));
+  return Object(_name, {0, 0}, {MODEL_SIZE, MODEL_SIZE}, Json::array({AnimatorComponent(), Json{{"type", "MaterialAdaptiveScaler"}}}), std::move(children));
 }
 
 // ============================================================ [icon]

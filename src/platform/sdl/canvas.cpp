@@ -113,6 +113,10 @@ void Canvas::DropTextures() noexcept {
     if (t.copy) SDL_DestroyTexture(t.copy);
   }
   m_layerTextures.clear();
+  if (m_upload) SDL_DestroyTexture(m_upload);
+  m_upload = nullptr;
+  m_uploadWidth = 0;
+  m_uploadHeight = 0;
 }
 
 void Canvas::Render(const engine::DrawList& _list) {
@@ -147,6 +151,8 @@ void Canvas::Render(const engine::DrawList& _list) {
   SweepSpriteTextures();
   m_mesh.Clear();
   m_openLayers.clear();
+  m_cameraOpen = false;
+  m_list = &_list;
   m_occluders.clear();
   if (m_software) FindOccluders(_list);
 
@@ -163,8 +169,22 @@ void Canvas::Render(const engine::DrawList& _list) {
   m_screenClip = screen;
 
   size_t skipped = 0;  // depth inside a layer that shows nothing
+  bool cameraSkipped = false;  // inside a camera that shows nothing
   for (m_command = 0; m_command < _list.commands.size(); ++m_command) {
     const DrawCommand& c = _list.commands[m_command];
+    if (cameraSkipped) {
+      if (c.kind == DrawCommand::Kind::CAMERA_END) cameraSkipped = false;
+      continue;
+    }
+    if (c.kind == DrawCommand::Kind::CAMERA_BEGIN) {
+      if (skipped == 0) cameraSkipped = !BeginCamera(c);
+      else cameraSkipped = true;
+      continue;
+    }
+    if (c.kind == DrawCommand::Kind::CAMERA_END) {
+      if (skipped == 0) EndCamera();
+      continue;
+    }
     if (skipped > 0) {
       if (c.kind == DrawCommand::Kind::LAYER_BEGIN) ++skipped;
       if (c.kind == DrawCommand::Kind::LAYER_END) --skipped;
@@ -191,8 +211,10 @@ void Canvas::Render(const engine::DrawList& _list) {
   // A list that left layers open still shows them.
   DrawCommand close;
   close.kind = DrawCommand::Kind::LAYER_END;
+  if (m_cameraOpen) EndCamera();
   while (!m_openLayers.empty()) EndLayer(close);
   SDL_RenderSetClipRect(m_renderer, nullptr);
+  m_list = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -542,11 +564,11 @@ bool Canvas::DrawFlatShape(const DrawCommand& _c, float _radius) {
 }
 
 void Canvas::FindOccluders(const engine::DrawList& _list) {
-  size_t depth = 0;  // inside layers, commands draw into pictures of their own
+  size_t depth = 0;  // inside layers and cameras, commands draw into pictures of their own
   for (size_t i = 0; i < _list.commands.size(); ++i) {
     const DrawCommand& c = _list.commands[i];
-    if (c.kind == DrawCommand::Kind::LAYER_BEGIN) ++depth;
-    if (c.kind == DrawCommand::Kind::LAYER_END && depth > 0) --depth;
+    if (c.kind == DrawCommand::Kind::LAYER_BEGIN || c.kind == DrawCommand::Kind::CAMERA_BEGIN) ++depth;
+    if ((c.kind == DrawCommand::Kind::LAYER_END || c.kind == DrawCommand::Kind::CAMERA_END) && depth > 0) --depth;
     if (depth > 0 || (c.kind != DrawCommand::Kind::RECT && c.kind != DrawCommand::Kind::IMAGE)) continue;
     const engine::Rect& r = c.rect;
     if (!(r.w > 0.0f) || !(r.h > 0.0f)) continue;

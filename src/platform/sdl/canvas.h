@@ -23,6 +23,14 @@
 // - what a later opaque fill or copy will cover (outside layers) is left out of the fills and
 //   copies before it, so the background under a panel is not blended only to be hidden.
 // Turned shapes, pie fills and scaled or tinted sprites stay triangles.
+//
+// Cameras (CAMERA_BEGIN .. CAMERA_END, camera_pass.cpp) keep the pixels of their render
+// textures in memory, premultiplied, over the camera's area (what it draws, with room for an
+// outline) rather than the whole screen. A camera with targets draws its commands into a layer
+// texture that is read back into its first target; its further targets get the material-id
+// picture (the coverage of what it drew, in white). Its command lists then run on those pixels:
+// clears, copies, the "Outline" shader (outline.h), and copies onto the target that was active
+// before the camera, which go through one streaming texture.
 #pragma once
 
 #include <SDL.h>
@@ -110,6 +118,7 @@ class Canvas {
   [[nodiscard]] uint64_t shapesBaked() const noexcept { return m_shapes.baked(); }
   [[nodiscard]] size_t shapesCached() const noexcept { return m_shapes.cached(); }
   [[nodiscard]] uint64_t textTinted() const noexcept { return m_textTinted; }
+  [[nodiscard]] uint64_t outlinesDrawn() const noexcept { return m_outlinesDrawn; }
 
  private:
   struct TextKey {
@@ -177,6 +186,35 @@ class Canvas {
   // clip and the mapping into it.
   void UseInnermostTarget();
   void DrawShape(const engine::DrawCommand& _c);
+
+  // ---- cameras (camera_pass.cpp)
+  // A render texture's pixels over the open camera's area: premultiplied RGBA rows.
+  struct TargetPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    bool blank = true;  // every pixel transparent black (set by clears, so nothing is uploaded)
+    uint64_t lastDrawn = 0;  // frame number
+  };
+  struct OpenCamera {
+    int pass = -1;
+    SDL_Rect area{};            // output pixels, inside what the target below shows
+    bool intoTargets = false;   // drawing into a layer texture read back into the targets
+    engine::RenderTargetIdentifier current{engine::RenderTargetIdentifier::CURRENT_ACTIVE};
+  };
+  // False when the camera shows nothing here (its commands are skipped).
+  bool BeginCamera(const engine::DrawCommand& _c);
+  void EndCamera();
+  void RunCameraSteps(engine::CameraEvent _event);
+  void RunCameraStep(const engine::RenderCommand& _step);
+  // The texture's pixels, sized to the open camera's area (cleared when they were not yet).
+  TargetPixels& PixelsOf(const engine::RenderTexture& _texture);
+  // Copies premultiplied pixels onto the target active below the camera, at its area.
+  void CompositeOntoActive(const TargetPixels& _pixels);
+  // Uploads pixels into the streaming texture; null (logged once) on failure.
+  SDL_Texture* Upload(const TargetPixels& _pixels, bool _straight);
+  void WarnCamera(const char* _what);
+
   // The corner radius a shape is drawn with, in logical pixels.
   [[nodiscard]] static float ShapeRadius(const engine::DrawCommand& _c) noexcept;
 
@@ -254,6 +292,20 @@ class Canvas {
   bool m_premultipliedKnown = false;
   uint64_t m_layersDrawn = 0;
   std::vector<uint8_t> m_readBack;
+  // Cameras: the list being drawn (for its passes), the camera open now, its targets' pixels by
+  // texture id, the streaming texture for uploads and scratch for the outline.
+  const engine::DrawList* m_list = nullptr;
+  OpenCamera m_camera;
+  bool m_cameraOpen = false;
+  std::unordered_map<uint64_t, TargetPixels> m_targets;
+  SDL_Texture* m_upload = nullptr;
+  int m_uploadWidth = 0;
+  int m_uploadHeight = 0;
+  std::vector<uint8_t> m_outlineScratch;
+  TargetPixels m_outlinePixels;
+  std::vector<uint8_t> m_straight;
+  bool m_warnedCameras = false;
+  uint64_t m_outlinesDrawn = 0;
   std::unordered_map<uint64_t, SpriteTexture> m_spriteTextures;
   uint64_t m_frame = 0;
   uint64_t m_spritesDecoded = 0;

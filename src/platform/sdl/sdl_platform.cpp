@@ -156,6 +156,10 @@ struct SdlPlatform::State {
   }
 
   void OnMouseButton(const SDL_MouseButtonEvent& _e) {
+    if (_e.button == SDL_BUTTON_RIGHT) {
+      engine->input().SetMouseRightButton(_e.type == SDL_MOUSEBUTTONDOWN);
+      return;
+    }
     if (_e.button != SDL_BUTTON_LEFT) return;
     const LetterboxMapping map = Mapping();
     const float x = static_cast<float>(_e.x);
@@ -182,6 +186,7 @@ struct SdlPlatform::State {
   }
 
   void OnMouseMotion(const SDL_MouseMotionEvent& _e) {
+    engine->input().AddMouseMotion({static_cast<float>(_e.xrel), static_cast<float>(_e.yrel)});
     if (!mouseDown) return;
     MoveMouse(Mapping().ToLogicalClamped(static_cast<float>(_e.x), static_cast<float>(_e.y)));
     if ((_e.state & SDL_BUTTON_LMASK) == 0) {
@@ -352,6 +357,9 @@ bool SdlPlatform::PumpEvents() {
         break;
     }
   }
+  // Held keys are read as they stand, not from their events: a press while another window had
+  // the focus is still a held key here.
+  s.engine->input().SetAltHeld((SDL_GetModState() & KMOD_ALT) != 0);
   s.FinishPendingHide();
   return running;
 }

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "pixels.h"
@@ -420,6 +422,79 @@ TEST_F(SdlPlatformWindow, LayersCompositeOnTheWindowsOwnRenderer) {
   }
   EXPECT_TRUE(test::ColorNear(at(200, 200), {153, 153, 255, 255}, 3));
   for (const float x : {150.0f, 280.0f, 420.0f}) EXPECT_TRUE(test::ColorNear(at(x, 760), {255, 128, 128, 255}, 3)) << x;
+}
+
+TEST_F(SdlPlatformWindow, CameraOutlinesShowOnTheWindowsOwnRenderer) {
+  // The same outline pass as offscreen, drawn by the window's renderer: its targets are read
+  // back from its own textures and the result composited with its blend.
+  SDL_Renderer* renderer = SDL_GetRenderer(m_window);
+  ASSERT_NE(renderer, nullptr);
+  FontFiles files;
+  std::string error;
+  ASSERT_TRUE(LocateFontFiles(files, &error)) << error;
+  TtfSession ttf;
+  ASSERT_TRUE(ttf.ok()) << ttf.error();
+  FontLibrary fonts(files);
+  ASSERT_TRUE(fonts.Check(&error)) << error;
+
+  auto t0 = std::make_shared<engine::RenderTexture>("Target0", 720, 1280);
+  auto t1 = std::make_shared<engine::RenderTexture>("Target1", 720, 1280);
+  auto result = std::make_shared<engine::RenderTexture>("result", 720, 1280);
+  auto material = std::make_shared<engine::Material>("Outline");
+  material->SetTexture("_MainTex", t0);
+  material->SetTexture("_MaterialIdTex", t1);
+  material->SetColor("_OutlineColor", test::Rgb(46, 53, 102));
+  material->SetFloat("_OutlineWidth", 12.0f);
+  engine::CommandBuffer clear;
+  clear.SetRenderTarget(t0);
+  clear.ClearRenderTarget(false, true, {0, 0, 0, 0});
+  clear.SetRenderTarget(t1);
+  clear.ClearRenderTarget(false, true, {0, 0, 0, 0});
+  engine::CommandBuffer outline;
+  outline.Blit(engine::RenderTargetIdentifier{}, result, material);
+  engine::CommandBuffer composite;
+  composite.Blit(result, engine::RenderTargetIdentifier(engine::RenderTargetIdentifier::CURRENT_ACTIVE));
+  engine::CameraPass pass;
+  pass.colorBuffers = {t0, t1};
+  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_FORWARD_OPAQUE)] = clear.commands();
+  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE)] = outline.commands();
+  pass.steps[static_cast<int>(engine::CameraEvent::AFTER_EVERYTHING)] = composite.commands();
+
+  engine::DrawList list;
+  list.clearColor = test::Rgb(255, 255, 255);
+  engine::DrawCommand body;
+  body.rect = {260, 540, 200, 200};
+  body.color = test::Rgb(0, 200, 0);
+  engine::DrawCommand begin;
+  begin.kind = engine::DrawCommand::Kind::CAMERA_BEGIN;
+  begin.rect = body.rect;
+  begin.camera = 0;
+  engine::DrawCommand end = begin;
+  end.kind = engine::DrawCommand::Kind::CAMERA_END;
+  list.commands = {begin, body, end};
+  list.cameras.push_back(pass);
+
+  Canvas canvas(renderer, fonts);
+  canvas.Render(list);
+  int w = 0;
+  int h = 0;
+  ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &w, &h), 0) << SDL_GetError();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr);
+  const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch);
+  const test::Pixels p = test::Pixels::FromSurface(surface);
+  SDL_FreeSurface(surface);
+  ASSERT_EQ(read, 0) << SDL_GetError();
+  EXPECT_EQ(canvas.outlinesDrawn(), 1u);
+  const LetterboxMapping map = LetterboxMapping::ForWindow(w, h);
+  const auto at = [&](float _x, float _y) {
+    const engine::Vec2 q = map.ToWindow({_x, _y});
+    return p.At(static_cast<int>(q.x), static_cast<int>(q.y));
+  };
+  EXPECT_TRUE(test::ColorNear(at(360, 640), {0, 200, 0, 255}, 3));
+  EXPECT_TRUE(test::ColorNear(at(254, 640), {46, 53, 102, 255}, 3));
+  EXPECT_TRUE(test::ColorNear(at(360, 746), {46, 53, 102, 255}, 3));
+  EXPECT_TRUE(test::ColorNear(at(240, 640), {255, 255, 255, 255}, 3));
 }
 
 TEST_F(SdlPlatformWindow, ShutdownTwiceIsHarmless) {

@@ -1,0 +1,290 @@
+// Canvas: cameras and their command lists (see canvas.h).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/log.h"
+#include "platform/sdl/canvas.h"
+#include "platform/sdl/outline.h"
+
+namespace platform::sdl {
+namespace {
+
+using engine::CameraEvent;
+using engine::DrawCommand;
+using engine::RenderCommand;
+using engine::Vec2;
+
+// What the "Outline" shader draws when its material leaves a property out: the text colour of
+// the palette, three logical pixels wide.
+constexpr engine::Color DEFAULT_OUTLINE_COLOR{0x3A / 255.0f, 0x2E / 255.0f, 0x4F / 255.0f, 1.0f};
+constexpr float DEFAULT_OUTLINE_WIDTH = 3.0f;
+// Targets of cameras not drawn for this many frames are let go.
+constexpr uint64_t TARGET_KEEP_FRAMES = 120;
+
+uint8_t ToByte(float _v) noexcept { return static_cast<uint8_t>(std::lround(std::clamp(_v, 0.0f, 1.0f) * 255.0f)); }
+
+bool IsOutline(const RenderCommand& _step) noexcept {
+  return _step.kind == RenderCommand::Kind::BLIT && _step.material && _step.material->shader() == "Outline";
+}
+
+}  // namespace
+
+void Canvas::WarnCamera(const char* _what) {
+  if (m_warnedCameras) return;
+  m_warnedCameras = true;
+  engine::Log::Error("a camera's picture is not drawn as asked: {} ({})", _what, SDL_GetError());
+}
+
+Canvas::TargetPixels& Canvas::PixelsOf(const engine::RenderTexture& _texture) {
+  TargetPixels& p = m_targets[_texture.id()];
+  const int w = m_camera.area.w;
+  const int h = m_camera.area.h;
+  if (p.width != w || p.height != h) {
+    p.width = w;
+    p.height = h;
+    p.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    p.blank = true;
+  }
+  p.lastDrawn = m_frame;
+  return p;
+}
+
+bool Canvas::BeginCamera(const DrawCommand& _c) {
+  if (m_cameraOpen || !m_list || _c.camera < 0 || static_cast<size_t>(_c.camera) >= m_list->cameras.size()) return false;
+  SubmitMesh();
+  // Targets of cameras gone for a while are let go.
+  std::erase_if(m_targets, [this](const auto& _e) { return _e.second.lastDrawn + TARGET_KEEP_FRAMES < m_frame; });
+
+  const engine::CameraPass& pass = m_list->cameras[static_cast<size_t>(_c.camera)];
+  // Room around what the camera draws for the widest outline it asks for.
+  float widest = 0.0f;
+  for (const auto& steps : pass.steps) {
+    for (const RenderCommand& s : steps) {
+      if (IsOutline(s)) widest = std::max(widest, s.material->GetFloat("_OutlineWidth").value_or(DEFAULT_OUTLINE_WIDTH));
+    }
+  }
+  const int margin = 2 + static_cast<int>(std::ceil(std::max(0.0f, widest) * m_outputMap.scale));
+  const engine::Rect& r = _c.rect;
+  const Vec2 tl = m_outputMap.ToWindow({r.x, r.y});
+  const Vec2 br = m_outputMap.ToWindow({r.x + r.w, r.y + r.h});
+  SDL_Rect area{static_cast<int>(std::floor(tl.x)) - margin, static_cast<int>(std::floor(tl.y)) - margin, 0, 0};
+  area.w = static_cast<int>(std::ceil(br.x)) + margin - area.x;
+  area.h = static_cast<int>(std::ceil(br.y)) + margin - area.y;
+  const OpenLayer* outer = InnermostTextureLayer();
+  const SDL_Rect visible = outer ? outer->area : m_screenClip;
+  SDL_Rect inside{};
+  if (!(r.w > 0.0f) || !(r.h > 0.0f) || !SDL_IntersectRect(&area, &visible, &inside)) return false;
+
+  m_camera = OpenCamera{};
+  m_camera.pass = _c.camera;
+  m_camera.area = inside;
+  m_camera.intoTargets = !pass.colorBuffers.empty();
+  m_cameraOpen = true;
+  RunCameraSteps(CameraEvent::BEFORE_FORWARD_OPAQUE);
+  if (!m_camera.intoTargets) return true;
+
+  const size_t depth = outer ? outer->texture + 1 : 0;
+  LayerTexture* texture = LayerTextureFor(depth, inside.w, inside.h);
+  if (!texture || SDL_SetRenderTarget(m_renderer, texture->target) != 0) {
+    WarnCamera("its targets cannot be drawn into; it draws straight onto the screen");
+    m_camera.intoTargets = false;
+    UseInnermostTarget();
+    return true;
+  }
+  OpenLayer layer;
+  layer.area = inside;
+  layer.texture = depth;
+  m_openLayers.push_back(layer);
+  UseInnermostTarget();
+  // The camera draws over what its first target holds (cleared by its command lists, or not).
+  const SDL_Rect used{0, 0, inside.w, inside.h};
+  SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+  SDL_RenderFillRect(m_renderer, &used);
+  const TargetPixels& first = PixelsOf(*pass.colorBuffers[0]);
+  if (!first.blank) {
+    if (SDL_Texture* up = Upload(first, false)) {
+      SDL_SetTextureBlendMode(up, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(m_renderer, up, &used, &used);
+    }
+  }
+  SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+  return true;
+}
+
+void Canvas::EndCamera() {
+  if (!m_cameraOpen) return;
+  SubmitMesh();
+  const engine::CameraPass& pass = m_list->cameras[static_cast<size_t>(m_camera.pass)];
+  if (m_camera.intoTargets) {
+    TargetPixels& first = PixelsOf(*pass.colorBuffers[0]);
+    const SDL_Rect used{0, 0, first.width, first.height};
+    if (SDL_RenderReadPixels(m_renderer, &used, SDL_PIXELFORMAT_ABGR8888, first.rgba.data(), first.width * 4) == 0) {
+      first.blank = false;
+    } else {
+      WarnCamera("its picture cannot be read back");
+    }
+    // Every further target is a material-id picture: all the camera drew is one material,
+    // drawn in white over what the target held.
+    for (size_t k = 1; k < pass.colorBuffers.size(); ++k) {
+      if (pass.colorBuffers[k] == pass.colorBuffers[0]) continue;
+      TargetPixels& ids = PixelsOf(*pass.colorBuffers[k]);
+      for (size_t i = 0; i < ids.rgba.size(); i += 4) {
+        const unsigned a = first.rgba[i + 3];
+        if (a == 0) continue;
+        for (size_t c = 0; c < 4; ++c) ids.rgba[i + c] = static_cast<uint8_t>(a + (ids.rgba[i + c] * (255u - a) + 127) / 255);
+      }
+      ids.blank = false;
+    }
+    m_openLayers.pop_back();
+    UseInnermostTarget();
+  }
+  RunCameraSteps(CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE);
+  RunCameraSteps(CameraEvent::AFTER_EVERYTHING);
+  m_cameraOpen = false;
+  UseInnermostTarget();
+}
+
+void Canvas::RunCameraSteps(CameraEvent _event) {
+  const engine::CameraPass& pass = m_list->cameras[static_cast<size_t>(m_camera.pass)];
+  for (const RenderCommand& step : pass.StepsAt(_event)) RunCameraStep(step);
+}
+
+void Canvas::RunCameraStep(const RenderCommand& _step) {
+  switch (_step.kind) {
+    case RenderCommand::Kind::SET_RENDER_TARGET:
+      m_camera.current = _step.target;
+      return;
+    case RenderCommand::Kind::CLEAR_RENDER_TARGET: {
+      if (!_step.clearColor) return;  // there is no depth to clear
+      const engine::Color& c = _step.color;
+      const float a = std::clamp(c.a, 0.0f, 1.0f);
+      if (m_camera.current.texture) {
+        TargetPixels& p = PixelsOf(*m_camera.current.texture);
+        const uint8_t px[4] = {ToByte(c.r * a), ToByte(c.g * a), ToByte(c.b * a), ToByte(a)};
+        p.blank = px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0;
+        if (p.blank) std::fill(p.rgba.begin(), p.rgba.end(), uint8_t{0});
+        else for (size_t i = 0; i < p.rgba.size(); i += 4) std::memcpy(&p.rgba[i], px, 4);
+        return;
+      }
+      if (!m_camera.current.IsCurrentActive()) return;
+      // Layer textures hold premultiplied colours; the screen straight ones.
+      const OpenLayer* outer = InnermostTextureLayer();
+      const float k = outer ? a : 1.0f;
+      SDL_Rect dst = m_camera.area;
+      if (outer) {
+        dst.x -= outer->area.x;
+        dst.y -= outer->area.y;
+      }
+      SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(m_renderer, ToByte(c.r * k), ToByte(c.g * k), ToByte(c.b * k), ToByte(a));
+      SDL_RenderFillRect(m_renderer, &dst);
+      SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+      return;
+    }
+    case RenderCommand::Kind::BLIT:
+      break;
+  }
+  const TargetPixels* result = nullptr;
+  if (IsOutline(_step)) {
+    const engine::Material& m = *_step.material;
+    const auto main = m.GetTexture("_MainTex");
+    if (!main) {
+      WarnCamera("the outline material has no _MainTex");
+      return;
+    }
+    const auto ids = m.GetTexture("_MaterialIdTex");
+    const TargetPixels& mainPixels = PixelsOf(*main);
+    const TargetPixels* idPixels = ids ? &PixelsOf(*ids) : nullptr;
+    const engine::Color color = m.GetColor("_OutlineColor").value_or(DEFAULT_OUTLINE_COLOR);
+    const float width = std::max(0.0f, m.GetFloat("_OutlineWidth").value_or(DEFAULT_OUTLINE_WIDTH));
+    const int radius = static_cast<int>(std::lround(width * m_outputMap.scale));
+    m_outlinePixels.width = mainPixels.width;
+    m_outlinePixels.height = mainPixels.height;
+    ComposeOutline(mainPixels.rgba.data(), idPixels && !idPixels->blank ? idPixels->rgba.data() : nullptr, mainPixels.width,
+                   mainPixels.height, radius, OutlineColor{ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)},
+                   m_outlineScratch, m_outlinePixels.rgba);
+    m_outlinePixels.blank = mainPixels.blank && (!idPixels || idPixels->blank);
+    ++m_outlinesDrawn;
+    result = &m_outlinePixels;
+  } else {
+    if (_step.material) WarnCamera("a blit names a shader this renderer does not have; its source is copied");
+    if (!_step.source.texture) {
+      if (_step.source.IsCurrentActive()) WarnCamera("a blit cannot read the active target back");
+      return;
+    }
+    result = &PixelsOf(*_step.source.texture);
+  }
+  if (_step.target.texture) {
+    TargetPixels& dst = PixelsOf(*_step.target.texture);
+    if (&dst == result) return;
+    dst.rgba = result->rgba;
+    dst.blank = result->blank;
+    return;
+  }
+  if (_step.target.IsCurrentActive()) CompositeOntoActive(*result);
+}
+
+SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
+  if (!m_upload || m_uploadWidth < _pixels.width || m_uploadHeight < _pixels.height) {
+    const int w = std::max(m_uploadWidth, _pixels.width);
+    const int h = std::max(m_uploadHeight, _pixels.height);
+    if (m_upload) SDL_DestroyTexture(m_upload);
+    m_upload = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    m_uploadWidth = m_upload ? w : 0;
+    m_uploadHeight = m_upload ? h : 0;
+    if (!m_upload) {
+      WarnCamera("its picture cannot be uploaded");
+      return nullptr;
+    }
+    SDL_SetTextureScaleMode(m_upload, SDL_ScaleModeNearest);
+  }
+  const SDL_Rect used{0, 0, _pixels.width, _pixels.height};
+  const uint8_t* data = _pixels.rgba.data();
+  if (_straight) {
+    // Straight colours again: divided by their opacity.
+    m_straight = _pixels.rgba;
+    for (size_t i = 0; i < m_straight.size(); i += 4) {
+      const unsigned alpha = m_straight[i + 3];
+      if (alpha == 0 || alpha == 255) continue;
+      for (size_t k = 0; k < 3; ++k) m_straight[i + k] = static_cast<uint8_t>(std::min(255u, (m_straight[i + k] * 255u + alpha / 2) / alpha));
+    }
+    data = m_straight.data();
+  }
+  if (SDL_UpdateTexture(m_upload, &used, data, _pixels.width * 4) != 0) {
+    WarnCamera("its picture cannot be uploaded");
+    return nullptr;
+  }
+  SDL_SetTextureColorMod(m_upload, 255, 255, 255);
+  SDL_SetTextureAlphaMod(m_upload, 255);
+  return m_upload;
+}
+
+void Canvas::CompositeOntoActive(const TargetPixels& _pixels) {
+  if (_pixels.blank || _pixels.width <= 0 || _pixels.height <= 0) return;
+  // A premultiplied blend where the renderer has one; straight colours with the usual blend
+  // otherwise (the software renderer).
+  static const SDL_BlendMode PREMULTIPLIED =
+      SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                 SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+  bool premultiplied = !m_software;
+  SDL_Texture* up = Upload(_pixels, !premultiplied);
+  if (!up) return;
+  if (premultiplied && SDL_SetTextureBlendMode(up, PREMULTIPLIED) != 0) {
+    up = Upload(_pixels, true);
+    if (!up) return;
+    premultiplied = false;
+  }
+  if (!premultiplied) SDL_SetTextureBlendMode(up, SDL_BLENDMODE_BLEND);
+  const OpenLayer* outer = InnermostTextureLayer();
+  SDL_Rect dst = m_camera.area;
+  if (outer) {
+    dst.x -= outer->area.x;
+    dst.y -= outer->area.y;
+  }
+  const SDL_Rect src{0, 0, _pixels.width, _pixels.height};
+  SDL_RenderCopy(m_renderer, up, &src, &dst);
+}
+
+}  // namespace platform::sdl

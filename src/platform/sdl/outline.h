@@ -1,0 +1,26 @@
+// Inside the SDL layer only: the "Outline" shader of camera passes, on pixels in memory.
+//
+// Pictures are rows of premultiplied RGBA bytes. The outline is the material-id picture's
+// coverage grown by a radius (a square neighbourhood: the greatest coverage within `_radius`
+// pixels across and down), in the outline colour, under the colour picture: what the model
+// covers shows as drawn, and a band of the outline colour runs around it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::sdl {
+
+struct OutlineColor {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+  uint8_t a = 255;
+};
+
+// Writes `_width` x `_height` pixels to `_out` (resized): `_main` over the outline of `_ids`.
+// `_scratch` is reused between calls. A radius of 0 gives `_main` unchanged.
+void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _height, int _radius, OutlineColor _color,
+                    std::vector<uint8_t>& _scratch, std::vector<uint8_t>& _out);
+
+}  // namespace platform::sdl
