@@ -47,7 +47,7 @@ void BoxMenu::Update(float /*_deltaTime*/) {
     case SceneState::TUTORIAL:
       if (m_sceneSubState == SceneSubState::BUILD) {
         // Entered only while the flag is not set; checked again in case it was set meanwhile.
-        if (!GameDataUtility::IsUserEventFlagEnable(EventFlags::FirstTutorial_Box)) {
+        if (!GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Box)) {
           StartCoroutine(WaitTutorialMsgWin());
           m_sceneSubState = SceneSubState::EXEC;
         } else {
@@ -81,7 +81,7 @@ void BoxMenu::UpdatePreBuild() {
       if (FadeCtrl* fade = GameUtility::GetFadeCtrl()) fade->BeginFadeIn(GameDef::FADE_CHANGE_SCENE_SPD, 1.0f, 0.0f);
       GameUtility::SetInputEnable(true);
       // The help shows on the first visit only; every later visit goes straight to free play.
-      ChangeSceneState(GameDataUtility::IsUserEventFlagEnable(EventFlags::FirstTutorial_Box) ? SceneState::FREE : SceneState::TUTORIAL);
+      ChangeSceneState(GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Box) ? SceneState::FREE : SceneState::TUTORIAL);
       break;
     }
     case SceneSubState::NONE: break;

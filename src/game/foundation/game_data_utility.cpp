@@ -10,6 +10,8 @@
 #include "game/data/gds_anima_data.h"
 #include "game/data/gds_validation.h"
 #include "game/data/gds_text_data.h"
+#include "game/data/hash32.h"
+#include "game/save/event_flag.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
@@ -168,6 +170,12 @@ bool GameDataUtility::IsExistsUserAnimaRecord(uint32_t _animaID) {
 bool GameDataUtility::IsUserEventFlagEnable(EventFlags _flag) {
   const UserEventFlagData* d = F().eventFlagData.get();
   return d && d->IsFlagEnable(_flag);
+}
+
+bool GameDataUtility::IsUserEventFlagSet(EventFlags _flag) {
+  const auto& table = EventFlag::Instance().globalBitFlags;
+  const Hash32 key = Hash32::ComputeCrc32(EventFlagName(_flag), kStringEncode::UTF8);
+  return table.IsExist(key) && table.Get(key);
 }
 
 void GameDataUtility::SetUserEventFlagEnable(EventFlags _flag, bool _isEnable) {

@@ -59,6 +59,9 @@ class GameDataUtility {
 
   [[nodiscard]] static bool IsExistsUserAnimaRecord(uint32_t _animaID);
   [[nodiscard]] static bool IsUserEventFlagEnable(EventFlags _flag);
+  // Like IsUserEventFlagEnable, but a flag never set reads as not set without the flag table's
+  // unknown-flag error: for first-visit flags, which are unknown until the first visit ends.
+  [[nodiscard]] static bool IsUserEventFlagSet(EventFlags _flag);
   static void SetUserEventFlagEnable(EventFlags _flag, bool _isEnable);
 
   // A new owned anima of the species at the level: added to the box (which gives its user anima

@@ -5,7 +5,6 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/data/gds_anima_data.h"
-#include "game/data/hash32.h"
 #include "game/data/text_format.h"
 #include "game/foundation/debug_utility.h"
 #include "game/foundation/game_data_utility.h"
@@ -36,14 +35,6 @@ engine::Text* FindChildText(const char* _parent) {
   engine::GameObject* obj = engine::World::Current()->Find(_parent);
   engine::GameObject* child = obj ? obj->FindChild("Text") : nullptr;
   return child ? child->GetComponent<engine::Text>() : nullptr;
-}
-
-// A flag never set reads as not set; asking the flag table directly would report it as an
-// unknown flag on every first visit.
-bool IsShopHelpSeen() {
-  const auto& table = EventFlag::Instance().globalBitFlags;
-  const Hash32 key = Hash32::ComputeCrc32(EventFlagName(EventFlags::FirstTutorial_Shop), kStringEncode::UTF8);
-  return table.IsExist(key) && table.Get(key);
 }
 
 void SetText(const engine::Weak<engine::Text>& _text, std::string _value) {
@@ -104,7 +95,7 @@ void EggShop::Update(float /*_deltaTime*/) {
     case SceneState::PRE_BUILD: UpdatePreBuild(); break;
     case SceneState::TUTORIAL:
       if (m_sceneSubState == SceneSubState::BUILD) {
-        if (!IsShopHelpSeen()) {
+        if (!GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Shop)) {
           StartCoroutine(WaitTutorialMsgWin());
           m_sceneSubState = SceneSubState::EXEC;
         } else {
@@ -169,7 +160,7 @@ void EggShop::UpdatePreBuild() {
       if (SceneSetup* setup = gameObject().GetComponent<SceneSetup>()) setup->SetupEnd();
       if (FadeCtrl* fade = GameUtility::GetFadeCtrl()) fade->BeginFadeIn(GameDef::FADE_CHANGE_SCENE_SPD, 1.0f, 0.0f);
       // The first visit's help switches input on itself, once its window is about to open.
-      if (IsShopHelpSeen()) {
+      if (GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Shop)) {
         GameUtility::SetInputEnable(true);
         ChangeSceneState(SceneState::FREE);
       } else {

@@ -205,6 +205,17 @@ TEST_F(FacadeTest, TextsAndFlagsGoThroughTheFacade) {
   EXPECT_TRUE(game::GameDataUtility::IsUserEventFlagEnable(EventFlags::FirstTutorial_Shop));
 }
 
+// First-visit flags are unknown until the first visit ends: asking for one then is no error.
+TEST_F(FacadeTest, AFlagNeverSetReadsAsNotSetWithoutAnError) {
+  engine::ScopedLogCapture log;
+  EXPECT_FALSE(game::GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Box));
+  EXPECT_FALSE(log.Contains("FirstTutorial_Box"));
+  game::GameDataUtility::SetUserEventFlagEnable(EventFlags::FirstTutorial_Box, false);
+  EXPECT_FALSE(game::GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Box));
+  game::GameDataUtility::SetUserEventFlagEnable(EventFlags::FirstTutorial_Box, true);
+  EXPECT_TRUE(game::GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Box));
+}
+
 TEST_F(FacadeTest, ABrokenTableFailsTheBuildNamingTheFile) {
   data.Write("game_data/anima/anima_exp_table.xml", "<table><info type=\"x\"/></table>");
   engine::ScopedLogCapture log;
