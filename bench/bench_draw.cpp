@@ -73,8 +73,8 @@ void DrawHomeScreen(benchmark::State& _state, bool _cameras) {
 
 void BM_DrawHomeScreenSoftware(benchmark::State& _state) { DrawHomeScreen(_state, true); }
 void BM_DrawHomeScreenSoftwareWithoutCameras(benchmark::State& _state) { DrawHomeScreen(_state, false); }
-BENCHMARK(BM_DrawHomeScreenSoftware)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DrawHomeScreenSoftwareWithoutCameras)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DrawHomeScreenSoftware)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawHomeScreenSoftwareWithoutCameras)->Unit(benchmark::kMillisecond);
 
 // The engine's part of it: the draw list of the same screen, without pixels.
 void BM_BuildHomeScreenDrawList(benchmark::State& _state) {
@@ -90,6 +90,6 @@ void BM_BuildHomeScreenDrawList(benchmark::State& _state) {
   }
   _state.counters["commands"] = static_cast<double>(list.commands.size());
 }
-BENCHMARK(BM_BuildHomeScreenDrawList)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildHomeScreenDrawList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
