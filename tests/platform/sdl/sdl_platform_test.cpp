@@ -26,6 +26,17 @@ namespace {
 
 using engine::TouchPhase;
 
+// The renderer's whole output as it stands, with its size.
+void ReadRenderer(SDL_Renderer* _renderer, int& _w, int& _h, test::Pixels& _out) {
+  ASSERT_EQ(SDL_GetRendererOutputSize(_renderer, &_w, &_h), 0) << SDL_GetError();
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, _w, _h, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(surface, nullptr);
+  const int read = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch);
+  _out = test::Pixels::FromSurface(surface);
+  SDL_FreeSurface(surface);
+  ASSERT_EQ(read, 0) << SDL_GetError();
+}
+
 // Sets or clears an environment variable for the scope, then puts it back.
 class ScopedEnv {
  public:
@@ -403,13 +414,8 @@ TEST_F(SdlPlatformWindow, LayersCompositeOnTheWindowsOwnRenderer) {
   canvas.Render(list);
   int w = 0;
   int h = 0;
-  ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &w, &h), 0) << SDL_GetError();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  ASSERT_NE(surface, nullptr);
-  const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch);
-  const test::Pixels p = test::Pixels::FromSurface(surface);
-  SDL_FreeSurface(surface);
-  ASSERT_EQ(read, 0) << SDL_GetError();
+  test::Pixels p;
+  ASSERT_NO_FATAL_FAILURE(ReadRenderer(renderer, w, h, p));
   EXPECT_EQ(canvas.layersDrawn(), 2u);
 
   const LetterboxMapping map = LetterboxMapping::ForWindow(w, h);
@@ -478,13 +484,8 @@ TEST_F(SdlPlatformWindow, CameraOutlinesShowOnTheWindowsOwnRenderer) {
   canvas.Render(list);
   int w = 0;
   int h = 0;
-  ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &w, &h), 0) << SDL_GetError();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  ASSERT_NE(surface, nullptr);
-  const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch);
-  const test::Pixels p = test::Pixels::FromSurface(surface);
-  SDL_FreeSurface(surface);
-  ASSERT_EQ(read, 0) << SDL_GetError();
+  test::Pixels p;
+  ASSERT_NO_FATAL_FAILURE(ReadRenderer(renderer, w, h, p));
   EXPECT_EQ(canvas.outlinesDrawn(), 1u);
   const LetterboxMapping map = LetterboxMapping::ForWindow(w, h);
   const auto at = [&](float _x, float _y) {
