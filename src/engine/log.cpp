@@ -1,13 +1,22 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/clock.h"
 
 namespace engine {
 namespace {
 
 std::FILE* s_file = nullptr;
+std::string s_path;
+uint64_t s_maxBytes = Log::DEFAULT_MAX_FILE_BYTES;
+uint64_t s_fileBytes = 0;
 Log::Sink s_sink;
 bool s_quiet = false;
+Log::TimeSource s_timeSource;
 
 const char* LevelName(LogLevel _level) {
   switch (_level) {
@@ -19,27 +28,65 @@ const char* LevelName(LogLevel _level) {
   return "?";
 }
 
+// "2026-01-05 10:00:00.250", local time.
+std::string LineTime() {
+  const LocalDateTime t = WallClock::ToLocal(s_timeSource ? s_timeSource() : WallClock::RealLocalNowTicks());
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute, t.second,
+                t.millisecond);
+  return buf;
+}
+
+// The current file becomes "<file>.1" and a new one starts. When the rename fails the file is
+// emptied instead, so the limit holds either way.
+void SetFileAside() {
+  if (s_file) std::fclose(s_file);
+  s_file = nullptr;
+  std::error_code ec;
+  std::filesystem::rename(s_path, s_path + ".1", ec);
+  s_file = std::fopen(s_path.c_str(), ec ? "w" : "a");
+  s_fileBytes = 0;
+}
+
 }  // namespace
 
 void Log::Write(LogLevel _level, std::string_view _line) {
   if (s_sink) s_sink(_level, _line);
   if (!s_quiet) std::fprintf(stderr, "nappet: %s: %.*s\n", LevelName(_level), static_cast<int>(_line.size()), _line.data());
   if (s_file) {
-    std::fprintf(s_file, "%s: %.*s\n", LevelName(_level), static_cast<int>(_line.size()), _line.data());
+    std::string text = LineTime();
+    text += ' ';
+    text += LevelName(_level);
+    text += ": ";
+    text += _line;
+    text += '\n';
+    if (s_fileBytes > 0 && s_fileBytes + text.size() > s_maxBytes) SetFileAside();
+    if (!s_file) return;
+    std::fwrite(text.data(), 1, text.size(), s_file);
     std::fflush(s_file);
+    s_fileBytes += text.size();
   }
 }
 
-bool Log::OpenFile(const std::string& _path) {
+bool Log::OpenFile(const std::string& _path, uint64_t _maxBytes) {
   CloseFile();
+  s_path = _path;
+  s_maxBytes = _maxBytes;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(_path, ec);
+  s_fileBytes = ec ? 0 : static_cast<uint64_t>(size);
   s_file = std::fopen(_path.c_str(), "a");
+  if (s_file && s_fileBytes >= s_maxBytes) SetFileAside();
   return s_file != nullptr;
 }
 
 void Log::CloseFile() {
   if (s_file) std::fclose(s_file);
   s_file = nullptr;
+  s_fileBytes = 0;
 }
+
+void Log::SetTimeSource(TimeSource _source) { s_timeSource = std::move(_source); }
 
 void Log::SetSink(Sink _sink, bool _quiet) {
   s_sink = std::move(_sink);

@@ -23,3 +23,57 @@ TEST(Log, LinesGoToTheLogFileInTheSaveFolder) {
   EXPECT_NE(text.find("warning: the tea is cold"), std::string::npos) << text;
   EXPECT_NE(text.find("error: a plain error"), std::string::npos) << text;
 }
+
+TEST(Log, EachFileLineBeginsWithTheEngineClocksLocalTime) {
+  testing_support::TempDir data;
+  testing_support::TempDir save;
+  data.Write("scenes/World.json", R"({"objects": []})");
+  {
+    engine::EngineOptions o;
+    o.folders = {data.path(), save.path()};
+    o.virtualClock = true;
+    o.clockStart = engine::WallClock::ParseLocal("2026-01-05T10:00:00");
+    engine::Engine e(o);
+    std::string error;
+    ASSERT_TRUE(e.Initialize(&error)) << error;
+    engine::ScopedLogCapture quiet;
+    engine::Log::Info("first");
+    e.clock().Move(90.25);
+    engine::Log::Warning("second");
+  }
+  const std::string text = save.Read("nappet.log");
+  EXPECT_NE(text.find("2026-01-05 10:00:00.000 info: first\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("2026-01-05 10:01:30.250 warning: second\n"), std::string::npos) << text;
+}
+
+// The file keeps to its limit with one previous file beside it, also across runs that append.
+TEST(Log, TheFileIsSetAsideAtItsLimitWithOnePreviousFile) {
+  testing_support::TempDir save;
+  const std::string path = save.path() + "/nappet.log";
+  constexpr uint64_t LIMIT = 4096;
+  engine::ScopedLogCapture quiet;
+  const auto lineOf = [](int _i) { return fmt::format("line {:05d} {}", _i, std::string(60, 'x')); };
+  ASSERT_TRUE(engine::Log::OpenFile(path, LIMIT));
+  for (int i = 0; i < 1000; ++i) engine::Log::Info("{}", lineOf(i));
+  engine::Log::CloseFile();
+  const std::string current = save.Read("nappet.log");
+  const std::string previous = save.Read("nappet.log.1");
+  EXPECT_LE(current.size(), LIMIT);
+  EXPECT_LE(previous.size(), LIMIT);
+  EXPECT_GT(previous.size(), LIMIT / 2) << "the previous file is the full one set aside";
+  EXPECT_NE(current.find(lineOf(999)), std::string::npos) << "the newest line is in the current file";
+  EXPECT_EQ(current.find(lineOf(0)), std::string::npos) << "the oldest lines are gone";
+  EXPECT_FALSE(save.Exists("nappet.log.2"));
+  // A line never splits across the two files.
+  EXPECT_EQ(current.back(), '\n');
+  EXPECT_EQ(previous.back(), '\n');
+
+  // A later run opening a file already at its limit starts a new one at once.
+  ASSERT_TRUE(engine::Log::OpenFile(path, current.size()));
+  engine::Log::Info("next run");
+  engine::Log::CloseFile();
+  EXPECT_EQ(save.Read("nappet.log.1"), current);
+  const std::string fresh = save.Read("nappet.log");
+  EXPECT_NE(fresh.find("info: next run\n"), std::string::npos) << fresh;
+  EXPECT_LT(fresh.size(), 100u);
+}
