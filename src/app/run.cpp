@@ -5,7 +5,15 @@
 namespace app {
 
 bool FrameRunner::Step() {
+  m_ranFrame = false;
   if (m_engine.isQuitRequested() || (m_quitSignal && *m_quitSignal) || !m_platform.PumpEvents()) return false;
+  if (m_engine.isPaused()) {
+    // A paused game runs no frames, as an app in the background gets none: its clocks, sounds
+    // and count-downs stand still until the return, which the game then judges once.
+    m_platform.WaitEvents(PAUSED_WAIT_MS);
+    return true;
+  }
+  m_ranFrame = true;
   m_frameTime = m_platform.WaitNextFrame(m_engine.world().targetFrameRate());
   m_engine.RunFrame(m_frameTime);
   if (m_draw) {
@@ -43,7 +51,8 @@ int Run(engine::Engine& _engine, engine::Platform& _platform, const RunSettings&
     engine::ScriptRunner scripts(_engine, runner, _out, _err);
     status = scripts.RunFile(_settings.script);
   } else if (_settings.frames) {
-    for (long long i = 0; i < *_settings.frames && runner.Step(); ++i) {
+    for (long long i = 0; i < *_settings.frames && runner.Step();) {
+      if (runner.ranFrame()) ++i;
     }
   } else {
     while (runner.Step()) {

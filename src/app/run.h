@@ -24,10 +24,21 @@ class FrameRunner final : public engine::ScriptHost {
               const volatile std::sig_atomic_t* _quitSignal = nullptr)
       : m_engine(_engine), m_platform(_platform), m_draw(_draw), m_quitSignal(_quitSignal) {}
 
-  // One frame: events, pacing, the game, drawing. False, with nothing run, once the run is over.
+  // One step of the loop: the system's events, then one whole frame (pacing, the game, drawing),
+  // or, while the app is paused, a wait for the system's next event with no frame run. False,
+  // with nothing run, once the run is over. A browser build calls it once per frame callback.
   bool Step();
+  // Whether the last Step ran a frame (false while paused).
+  [[nodiscard]] bool ranFrame() const noexcept { return m_ranFrame; }
 
-  void RunOneFrame() override { (void)Step(); }
+  // How long one wait for events lasts while paused: the quit signal is looked at between waits.
+  static constexpr int PAUSED_WAIT_MS = 250;
+
+  // One frame that ran: a script's frame waits out a pause instead of counting it.
+  void RunOneFrame() override {
+    while (Step() && !m_ranFrame) {
+    }
+  }
   [[nodiscard]] float FrameTime() const override { return m_frameTime; }
   bool Screenshot(const std::string& _path, std::string* _error) override;
   bool ReadScreen(engine::Pixels& _out, std::string* _error) override;
@@ -38,6 +49,7 @@ class FrameRunner final : public engine::ScriptHost {
   bool m_draw;
   const volatile std::sig_atomic_t* m_quitSignal;
   float m_frameTime = 1.0f / 60.0f;
+  bool m_ranFrame = false;
   engine::DrawList m_drawList;
 };
 

@@ -21,6 +21,10 @@ class Platform {
   virtual float WaitNextFrame(int _targetFrameRate) = 0;
   // Shows the frame just run.
   virtual void Present(const DrawList& _list) = 0;
+  // While the app is paused no frames run: waits, without spending CPU, until the system has an
+  // event for the next PumpEvents or `_timeoutMs` have passed. A platform whose events arrive
+  // without asking (headless, a browser's frame callback) returns at once.
+  virtual void WaitEvents(int /*_timeoutMs*/) {}
   virtual void Shutdown() = 0;
   // The renderer used for screenshots, or null when the platform cannot draw.
   [[nodiscard]] virtual RenderBackend* renderer() noexcept = 0;
