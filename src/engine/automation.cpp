@@ -15,6 +15,7 @@
 #include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/input.h"
 #include "engine/ui.h"
 
 namespace engine {
@@ -32,8 +33,19 @@ const std::map<std::string, CommandShape>& Shapes() {
       {"slider", {2, 2}},        {"toggle", {2, 2}},          {"leave", {1, 1}},          {"interrupt", {1, 1}},
       {"clock", {1, 1}},         {"expect-active", {1, 1}},   {"expect-inactive", {1, 1}}, {"expect-text", {1, 2}},
       {"expect-state", {2, 2}},  {"expect-color", {2, 3}},    {"expect-color-in", {2, 3}},  {"state", {0, 0}},           {"screenshot", {1, 1}},     {"quit", {0, 0}},
+      {"close-window", {0, 0}},  {"key", {1, 1}},            {"wheel", {1, 1}},
   };
   return s;
+}
+
+// The keys a script can press, by the names it writes.
+std::optional<Key> KeyByName(const std::string& _name) {
+  static const std::map<std::string, Key> keys = {{"ESCAPE", Key::ESCAPE}, {"ENTER", Key::ENTER}, {"SPACE", Key::SPACE},
+                                                  {"LEFT", Key::LEFT},     {"RIGHT", Key::RIGHT}, {"UP", Key::UP},
+                                                  {"DOWN", Key::DOWN}};
+  const auto it = keys.find(_name);
+  if (it == keys.end()) return std::nullopt;
+  return it->second;
 }
 
 bool ParseInt(const std::string& _s, long long& _out) {
@@ -117,6 +129,17 @@ bool CheckArgs(const ScriptCommand& _c, std::string& _what) {
     return true;
   }
   if (n == "clock") return number(0);
+  if (n == "key") {
+    if (KeyByName(_c.args[0])) return true;
+    _what = "unknown key '" + _c.args[0] + "' (ESCAPE, ENTER, SPACE, LEFT, RIGHT, UP, DOWN)";
+    return false;
+  }
+  if (n == "wheel") {
+    long long steps = 0;
+    if (ParseInt(_c.args[0], steps) && steps >= -100 && steps <= 100) return true;
+    _what = "bad wheel steps '" + _c.args[0] + "' (a whole number from -100 to 100)";
+    return false;
+  }
   if (n == "touch-down" || n == "touch-move") return number(0) && number(1);
   if (n == "slider") return number(1);
   if (n == "toggle") {
@@ -374,6 +397,12 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
     if (n == "touch-down") m_engine.input().FingerDown(0, p);
     else m_engine.input().FingerMove(0, p);
     m_host.RunOneFrame();
+  } else if (n == "key") {
+    m_engine.input().PressKey(*KeyByName(_c.args[0]));
+    m_host.RunOneFrame();
+  } else if (n == "wheel") {
+    m_engine.input().AddWheelSteps(static_cast<int>(std::stoll(_c.args[0])));
+    m_host.RunOneFrame();
   } else if (n == "touch-up") {
     m_engine.input().FingerUp(0);
     m_host.RunOneFrame();
@@ -519,6 +548,10 @@ bool ScriptRunner::Execute(const ScriptCommand& _c, std::string& _what, bool& _q
     }
   } else if (n == "quit") {
     _quit = true;
+  } else if (n == "close-window") {
+    // As the window's close button: the game may ask first; otherwise the run ends here.
+    (void)m_engine.RequestClose();
+    m_host.RunOneFrame();
   } else if (const Engine::ScriptCommandDef* added = m_engine.FindScriptCommand(n)) {
     return added->run(_c.args, _what);
   }

@@ -9,6 +9,9 @@
 //   expect-color NAME RRGGBB [TOLERANCE]     the drawn frame's pixel at the centre of NAME
 //   expect-color-in NAME RRGGBB [TOLERANCE]  some pixel inside NAME's rectangle
 //   state | screenshot FILE | quit
+//   close-window                             the player closes the window (the game may ask first)
+//   key ESCAPE|ENTER|SPACE|LEFT|RIGHT|UP|DOWN  a key pressed on the keyboard (one frame runs)
+//   wheel N                                  the mouse wheel turned N steps, up positive (one frame)
 // and the commands the game adds (Engine::AddScriptCommand).
 //
 // The whole script is checked before anything runs; a bad line or an expectation that does not

@@ -25,6 +25,7 @@ Engine::Engine(EngineOptions _options) : m_options(std::move(_options)), m_audio
 Engine::~Engine() {
   m_world.reset();
   Log::CloseFile();
+  Log::SetTimeSource(nullptr);
 }
 
 bool Engine::Initialize(std::string* _error) {
@@ -34,6 +35,7 @@ bool Engine::Initialize(std::string* _error) {
       if (_error) *_error = "the save folder cannot be used: " + error;
       return false;
     }
+    Log::SetTimeSource([this] { return m_clock.NowTicks(); });
     if (!m_options.logFile.empty() && !Log::OpenFile(JoinPath(m_options.folders.writable, m_options.logFile))) {
       Log::Warning("the log file cannot be opened in '{}'; logging to standard error only", m_options.folders.writable);
     }
@@ -80,6 +82,12 @@ void Engine::RequestQuit(int _status, std::string _reason) {
   m_quitRequested = true;
   m_quitStatus = _status;
   m_quitReason = std::move(_reason);
+}
+
+bool Engine::RequestClose() {
+  if (m_closeHandler && m_closeHandler()) return true;
+  RequestQuit(0);
+  return false;
 }
 
 void Engine::AddStateProvider(std::string _key, StateProvider _provider) {

@@ -67,6 +67,18 @@ class Engine {
   [[nodiscard]] int quitStatus() const noexcept { return m_quitStatus; }
   [[nodiscard]] const std::string& quitReason() const noexcept { return m_quitReason; }
 
+  // The player asks to close the game (the window's close button, Alt+F4). The game may take the
+  // request over, for example to ask first: its handler returns true then. Without a handler,
+  // or when it declines, the request is a quit and this returns false.
+  using CloseHandler = std::function<bool()>;
+  void SetCloseHandler(CloseHandler _handler) { m_closeHandler = std::move(_handler); }
+  bool RequestClose();
+
+  // The window's title as the game wants it; the platform shows it ("" until the game sets one:
+  // the platform's own title stays).
+  void SetWindowTitle(std::string _title) { m_windowTitle = std::move(_title); }
+  [[nodiscard]] const std::string& windowTitle() const noexcept { return m_windowTitle; }
+
   // The platform's user-leave hint: set when the player chose to leave the app.
   [[nodiscard]] bool isUserLeave() const noexcept { return m_userLeave; }
   void clearUserLeave() noexcept { m_userLeave = false; }
@@ -120,6 +132,8 @@ class Engine {
   Screen m_screen;
   std::vector<std::pair<std::string, StateProvider>> m_stateProviders;
   std::vector<std::pair<std::string, ScriptCommandDef>> m_scriptCommands;
+  CloseHandler m_closeHandler;
+  std::string m_windowTitle;
   bool m_userLeave = false;
   bool m_paused = false;
   bool m_quitRequested = false;

@@ -61,6 +61,7 @@
 #include "game/sound/sound_manager.h"
 #include "game/story/credit.h"
 #include "game/story/hide_menu.h"
+#include "game/story/keyboard_controls.h"
 #include "game/story/option_menu.h"
 #include "game/story/panel_resizer.h"
 #include "game/story/prologue.h"
@@ -380,6 +381,7 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("animeDuration", &HideMenu::animeDuration)
       .Field("showDuration", &HideMenu::showDuration)
       .Method("PlayAnimation", &HideMenu::PlayAnimation);
+  _r.Register<KeyboardControls>("KeyboardControls");
   _r.Register<HideMenuArea>("HideMenuArea").Field("hideMenuObject", &HideMenuArea::hideMenuObject);
   _r.Register<PanelResizer>("PanelResizer")
       .Field("target", &PanelResizer::target)
@@ -544,6 +546,8 @@ void RegisterGame(engine::Engine& _engine) {
     return {{"userAnimaID", anima->userAnimaID}, {"animaID", anima->GetAnimaID()}, {"level", anima->m_level},
             {"exp", anima->m_exp},          {"built", anima->IsBuild()},   {"motion", MotionName(animator)}};
   });
+  // The title the game gives the desktop window ("" before it gave one).
+  _engine.AddStateProvider("windowTitle", [&_engine]() -> nlohmann::json { return _engine.windowTitle(); });
   // The home scene's sleep, while the home scene is loaded (null otherwise). Times in whole
   // seconds, as the player sees them.
   _engine.AddStateProvider("sleep", [world]() -> nlohmann::json {
@@ -557,6 +561,7 @@ void RegisterGame(engine::Engine& _engine) {
             {"sleepState", MainGame::SleepStateName(mainGame->m_sleepState)},
             {"isSleep", sleep && sleep->IsSleeping()},
             {"isSuccess", sleep && sleep->IsSleepSuccess()},
+            {"sleepEnd", SleepManager::SleepEndName(sleep ? sleep->GetSleepEnd() : SleepManager::SleepEnd::NONE)},
             {"timeLimit", counter ? counter->GetUnixTimeLimit() : 0},
             {"settingTime", counter ? counter->GetUnixSettingTime() : 0}};
   });

@@ -59,6 +59,21 @@ void MainGame::Awake() {
   m_sceneState = SceneState::PRE_BUILD;
   m_sceneSubState = SceneSubState::BUILD;
   m_sleepState = SleepState::INITIALIZE;
+  world().engine().SetCloseHandler([this] { return OnCloseRequest(); });
+}
+
+void MainGame::OnDestroy() { world().engine().SetCloseHandler(nullptr); }
+
+bool MainGame::OnCloseRequest() {
+  const SleepManager* sleep = m_SleepManager.Get();
+  if (m_isWaitQuitWin || !sleep || !sleep->IsSleeping()) return false;
+  // One question at a time: an open wake question is answered "No" (the sleep goes on) and
+  // closes as its asker closes it; the quit question follows.
+  MsgWin* open = GameUtility::GetMsgWinYesNo();
+  if (open && open->IsOpen() && open->IsResultNone()) open->SetResultID(MsgWinResultID::NO);
+  m_isWaitQuitWin = true;
+  StartCoroutine(WaitQuitMsgWin());
+  return true;
 }
 
 void MainGame::ChangeSceneState(SceneState _state) noexcept {
@@ -217,10 +232,15 @@ void MainGame::UpdateSleep() {
     case SleepState::MAIN: {
       SleepManager* sleep = m_SleepManager.Get();
       const bool isSleeping = sleep && sleep->IsSleeping();
+      if (m_isWaitQuitWin && !isSleeping) {
+        // The sleep ended while the player was asked whether to quit it: nothing to ask now.
+        GameUtility::CloseMsgWinYesNo();
+        m_isWaitQuitWin = false;
+      }
       if (m_isWaitWakeWin && !isSleeping) {
         GameUtility::CloseMsgWinYesNo();
         m_isWaitWakeWin = false;
-      } else if (!m_isWaitWakeWin && isSleeping && IsAnyTouchOn()) {
+      } else if (!m_isWaitWakeWin && !m_isWaitQuitWin && isSleeping && IsAnyTouchOn()) {
         m_isWaitWakeWin = true;
         StartCoroutine(WaitWakeMsgWin());
       }
@@ -304,6 +324,26 @@ engine::Task MainGame::WaitWakeMsgWin() {
   m_isWaitWakeWin = false;
 }
 
+engine::Task MainGame::WaitQuitMsgWin() {
+  const engine::Weak<MsgWin> previous = GameUtility::GetMsgWinYesNo();
+  // A named awaiter: a lambda temporary with captures inside the co_await expression is
+  // destroyed twice by GCC 12.
+  engine::WaitUntil previousClosed([previous] { return !previous || !previous->IsOpen(); });
+  co_await previousClosed;
+  if (!m_isWaitQuitWin) co_return;
+  const engine::Weak<MsgWin> win = GameUtility::ShowMsgWinYesNo(GameDataUtility::SearchText("main_quit_confirm_msg"), false);
+  co_await WaitMsgWinResult(win);
+  // Closed without an answer: the sleep ended meanwhile.
+  if (!m_isWaitQuitWin) co_return;
+  const MsgWinResultID result = win.Get() ? win.Get()->GetResultID() : MsgWinResultID::NONE;
+  GameUtility::CloseMsgWinYesNo();
+  m_isWaitQuitWin = false;
+  if (result == MsgWinResultID::YES) {
+    engine::Log::Info("[MainGame] the player quits during the rest; the nap ends without a reward");
+    world().engine().RequestQuit(0);
+  }
+}
+
 engine::Task MainGame::WaitResultMsgWin(bool _isSuccess) {
   engine::GameObject* winObj = FindCanvasChild(_isSuccess ? "MsgWinSuccess" : "MsgWinFailure");
   engine::Weak<MsgWin> win = winObj ? winObj->GetComponent<MsgWin>() : nullptr;
@@ -315,7 +355,10 @@ engine::Task MainGame::WaitResultMsgWin(bool _isSuccess) {
   win.Get()->Clear();
   if (engine::GameObject* textObj = winObj->FindDescendant("Text", true)) {
     if (engine::Text* text = textObj->GetComponent<engine::Text>()) {
-      text->SetText(GameDataUtility::SearchText(_isSuccess ? "main_success_msg" : "main_failure_msg"));
+      // A failure says why: the anima woken, or the game left for too long.
+      const SleepManager* sleep = m_SleepManager.Get();
+      const bool isLeft = sleep && sleep->GetSleepEnd() == SleepManager::SleepEnd::LEFT;
+      text->SetText(GameDataUtility::SearchText(_isSuccess ? "main_success_msg" : isLeft ? "main_failure_leave_msg" : "main_failure_msg"));
     }
   }
   SetCanvasChildActive("MsgWinBlackBoard", true);

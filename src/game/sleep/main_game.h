@@ -51,11 +51,19 @@ class MainGame : public engine::Component {
   engine::Weak<SleepManager> m_SleepManager;
   engine::Weak<EventManager> m_EventManager;
   bool m_isWaitWakeWin = false;
+  // The question that the window's close puts during a sleep is open.
+  bool m_isWaitQuitWin = false;
   engine::Weak<BaseAnima> RefAnimaInfo;
   engine::Weak<ExpSlider> m_RefExpSliderComp;
 
   void Awake() override;
   void Update(float _deltaTime) override;
+  void OnDestroy() override;
+
+  // The window's close: during a sleep the player is asked first ("main_quit_confirm_msg"); a
+  // second close while the question is open, or a close at any other time, quits. True when
+  // the close was taken over by the question.
+  bool OnCloseRequest();
 
   // Starts a sleep; the start button checks CanSleep() first.
   void BeginSleep();
@@ -81,6 +89,7 @@ class MainGame : public engine::Component {
 
   engine::Task WaitHelpMsgWin(bool _isNutsHelp);
   engine::Task WaitWakeMsgWin();
+  engine::Task WaitQuitMsgWin();
   engine::Task WaitResultMsgWin(bool _isSuccess);
   engine::Task Col_ChangeEvolutionScene();
 };

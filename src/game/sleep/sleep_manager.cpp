@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/foundation/debug_utility.h"
+#include "game/sleep/timer_text.h"
 
 namespace game {
 
@@ -33,7 +35,17 @@ void SleepManager::Update(float /*_deltaTime*/) {
     engine::GameObject* timer = world().Find(TIMER_OBJECT_NAME);
     if (timer) m_TimeCounterComp = timer->GetComponent<TimeCounter>();
   }
+  UpdateWindowTitle();
 }
+
+void SleepManager::UpdateWindowTitle() {
+  const uint32_t seconds = m_isSleep ? GetUnixTimeLimit() : NO_TITLE_SECONDS;
+  if (seconds == m_titleSeconds) return;
+  m_titleSeconds = seconds;
+  world().engine().SetWindowTitle(m_isSleep ? std::string(WINDOW_TITLE) + " - " + TimerText::FormatTime(seconds) : WINDOW_TITLE);
+}
+
+void SleepManager::OnDestroy() { world().engine().SetWindowTitle(WINDOW_TITLE); }
 
 engine::Task SleepManager::WatchCountEnd() {
   for (;;) {
@@ -41,7 +53,7 @@ engine::Task SleepManager::WatchCountEnd() {
     TimeCounter* counter = m_TimeCounterComp.Get();
     if (counter && m_isSleep && !counter->IsEnableTimeCount()) {
       m_isResultSuccess = true;
-      EndSleep();
+      FinishSleep(SleepEnd::SUCCESS);
     }
   }
 }
@@ -53,18 +65,57 @@ bool SleepManager::CheckCounter(const char* _caller) const {
   return false;
 }
 
+const char* SleepManager::SleepEndName(SleepEnd _end) noexcept {
+  switch (_end) {
+    case SleepEnd::NONE: return "NONE";
+    case SleepEnd::SUCCESS: return "SUCCESS";
+    case SleepEnd::WOKEN: return "WOKEN";
+    case SleepEnd::LEFT: return "LEFT";
+  }
+  return "";
+}
+
 void SleepManager::BeginSleep() {
   if (!CheckCounter("BeginSleep")) return;
   m_TimeCounterComp->BeginCount();
   m_isSleep = true;
   m_isResultSuccess = false;
+  m_sleepEnd = SleepEnd::NONE;
   world().engine().clearUserLeave();
+  m_beginSleepTime = world().engine().clock().NowTicks();
+  const uint32_t chosen = GetUnixSettingTime();
+  engine::Log::Info("[SleepManager] rest begins: {} min {:02} s chosen", chosen / 60, chosen % 60);
 }
 
 void SleepManager::EndSleep() {
   if (!CheckCounter("EndSleep")) return;
+  // Called from outside while the sleep runs, this is the player waking the anima.
+  if (m_isSleep) FinishSleep(SleepEnd::WOKEN);
   m_TimeCounterComp->EndCount();
   m_isSleep = false;
+}
+
+void SleepManager::FinishSleep(SleepEnd _end, double _awaySeconds) {
+  if (!CheckCounter("EndSleep")) return;
+  m_TimeCounterComp->EndCount();
+  m_isSleep = false;
+  m_sleepEnd = _end;
+  const double ran = static_cast<double>(world().engine().clock().NowTicks() - m_beginSleepTime) /
+                     static_cast<double>(engine::TICKS_PER_SECOND);
+  const uint32_t left = GetUnixTimeLimit();
+  switch (_end) {
+    case SleepEnd::SUCCESS:
+      engine::Log::Info("[SleepManager] rest ends: success, {} s chosen, {:.0f} s after it began", GetUnixSettingTime(), ran);
+      break;
+    case SleepEnd::WOKEN:
+      engine::Log::Info("[SleepManager] rest ends: woken with {} s left, no reward", left);
+      break;
+    case SleepEnd::LEFT:
+      engine::Log::Info("[SleepManager] rest ends: left the game by choice for {:.1f} s (10 s or more) with {} s left, no reward",
+                        _awaySeconds, left);
+      break;
+    case SleepEnd::NONE: break;
+  }
 }
 
 uint32_t SleepManager::GetUnixTimeLimit() const noexcept {
@@ -82,6 +133,8 @@ void SleepManager::OnApplicationPause(bool _isPause) {
   engine::Engine& eng = world().engine();
   if (_isPause) {
     m_beginPauseTime = eng.clock().NowTicks();
+    engine::Log::Info("[SleepManager] the game is away during the rest ({}), {} s left",
+                      eng.isUserLeave() ? "by choice" : "not by choice", GetUnixTimeLimit());
     return;
   }
 
@@ -96,14 +149,19 @@ void SleepManager::OnApplicationPause(bool _isPause) {
     engine::Log::Warning("[SleepManager] the clock went back {:.0f} s while the app was away; the absence counts as no time", -span);
     span = 0.0;
   }
+  const char* how = isExecSuspend ? "not by choice" : "by choice";
   if (!isExecSuspend && span >= LEAVE_FAIL_SECONDS) {
-    EndSleep();
+    engine::Log::Info("[SleepManager] back after {:.1f} s away {}", span, how);
+    FinishSleep(SleepEnd::LEFT, span);
     return;
   }
   if (!CheckCounter("OnApplicationPause")) return;
   // Counting stays on: when this leaves nothing, the counter stops itself in its next frame and
   // the sleep ends in success.
-  m_TimeCounterComp->CalcTimeLimitByDeltaTime(static_cast<float>(WholeSeconds(span)));
+  const uint32_t counted = WholeSeconds(span);
+  m_TimeCounterComp->CalcTimeLimitByDeltaTime(static_cast<float>(counted));
+  engine::Log::Info("[SleepManager] back after {:.1f} s away {}; {} s counted as slept, {} s left", span, how, counted,
+                    GetUnixTimeLimit());
 }
 
 }  // namespace game

@@ -16,6 +16,9 @@ namespace game {
 
 class SleepManager : public engine::Component {
  public:
+  // How the last sleep ended: the failure window tells a woken anima from a left app.
+  enum class SleepEnd : uint32_t { NONE, SUCCESS, WOKEN, LEFT };
+
   static constexpr double LEAVE_FAIL_SECONDS = 10.0;
   static constexpr const char* TIMER_OBJECT_NAME = "Timer";
 
@@ -27,8 +30,13 @@ class SleepManager : public engine::Component {
   // The outcome of the last sleep; cleared only by the next BeginSleep.
   bool m_isResultSuccess = false;
 
+  // The window's title while the home scene runs: "Nappet - MM:SS" with the remaining time
+  // during a sleep, else "Nappet".
+  static constexpr const char* WINDOW_TITLE = "Nappet";
+
   void Start() override;
   void Update(float _deltaTime) override;
+  void OnDestroy() override;
   void OnApplicationPause(bool _isPause) override;
 
   // Starts the count-down. A chosen leave from before the sleep is forgotten, so it cannot count
@@ -39,6 +47,9 @@ class SleepManager : public engine::Component {
 
   [[nodiscard]] bool IsSleeping() const noexcept { return m_isSleep; }
   [[nodiscard]] bool IsSleepSuccess() const noexcept { return m_isResultSuccess; }
+  // NONE while a sleep runs and before the first one.
+  [[nodiscard]] SleepEnd GetSleepEnd() const noexcept { return m_sleepEnd; }
+  [[nodiscard]] static const char* SleepEndName(SleepEnd _end) noexcept;
   // The counter's whole seconds (0 while it is not known yet).
   [[nodiscard]] uint32_t GetUnixTimeLimit() const noexcept;
   [[nodiscard]] uint32_t GetUnixSettingTime() const noexcept;
@@ -47,6 +58,16 @@ class SleepManager : public engine::Component {
   // False, with the failed condition logged, while the counter is not known.
   bool CheckCounter(const char* _caller) const;
   engine::Task WatchCountEnd();
+  // Stops the count-down and records how and when the sleep ended, in the log too.
+  void FinishSleep(SleepEnd _end, double _awaySeconds = 0.0);
+
+  void UpdateWindowTitle();
+
+  SleepEnd m_sleepEnd = SleepEnd::NONE;
+  // The whole seconds the title shows; NO_TITLE_SECONDS while it shows no time.
+  static constexpr uint32_t NO_TITLE_SECONDS = 0xFFFFFFFFu;
+  uint32_t m_titleSeconds = NO_TITLE_SECONDS - 1;
+  int64_t m_beginSleepTime = 0;  // local ticks of BeginSleep, for the log
 };
 
 }  // namespace game

@@ -45,6 +45,8 @@ void ApplySleepReward() {
     set(ResultWinTextKind::TOTAL_SCORE, score.total);
   }
   GameDataUtility::AddUserCoinNum(score.total);
+  engine::Log::Info("[SleepReward] stars paid: {} ({} for {} s chosen, {} rarity bonus, {} frame bonus)", score.total, score.base,
+                    settingTime, score.rare, score.panel);
 
   if (BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo()) {
     const auto [level, exp] = anima->SimulateAddPreExp(true, false, 0);

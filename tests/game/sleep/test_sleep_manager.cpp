@@ -259,3 +259,61 @@ TEST(SleepManager, TheScriptCommandsLeaveAndInterruptReachTheSleep) {
   EXPECT_FALSE(h.sleep->IsSleeping());
   EXPECT_FALSE(h.sleep->IsSleepSuccess());
 }
+
+// A sleep of N minutes ends in the first frame whose counted frame times reach N minutes, at any
+// length and frame rate: the count-down keeps no error that grows with the number of frames.
+TEST(TimeCounter, ACountDownEndsWithinOneFrameOfItsChosenTime) {
+  struct Case {
+    float minutes;
+    double framesPerSecond;
+    bool jitter;  // frame times alternate around the rate, as a real display's do
+  };
+  const Case cases[] = {
+      {1.0f, 60.0, false},   {5.0f, 60.0, false},   {30.0f, 60.0, false}, {60.0f, 60.0, false},
+      {120.0f, 60.0, false}, {120.0f, 144.0, false}, {120.0f, 30.0, false}, {120.0f, 60.0, true},
+      {45.0f, 59.94, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.minutes << " min at " << c.framesPerSecond << " fps" << (c.jitter ? ", jitter" : ""));
+    TimeCounter counter;
+    counter.SetTimeLimit(c.minutes * 60.0f);
+    counter.BeginCount();
+    const double chosen = c.minutes * 60.0;
+    double counted = 0.0;
+    float lastFrame = 0.0f;
+    long long frames = 0;
+    while (counter.IsEnableTimeCount() && frames < 100'000'000) {
+      const double wobble = c.jitter ? ((frames % 3 == 0) ? 0.9 : 1.05) : 1.0;
+      lastFrame = static_cast<float>(wobble / c.framesPerSecond);
+      counter.Update(lastFrame);
+      counted += lastFrame;
+      ++frames;
+    }
+    EXPECT_FALSE(counter.IsEnableTimeCount());
+    EXPECT_EQ(counter.GetTimeLimit(), 0.0f);
+    EXPECT_GE(counted, chosen) << "ended before the chosen time";
+    EXPECT_LT(counted - lastFrame, chosen) << "ran past the frame that reached the chosen time";
+    EXPECT_EQ(counter.GetUnixSettingTime(), static_cast<uint32_t>(chosen)) << "the chosen time stays";
+  }
+}
+
+// The remaining time shown mid-sleep is the counted one, also after an absence and after the
+// 32-bit field was written from outside.
+TEST(TimeCounter, TheFloatFieldFollowsTheCountedTime) {
+  TimeCounter counter;
+  counter.SetTimeLimit(7200.0f);
+  counter.BeginCount();
+  for (int i = 0; i < 216'000; ++i) counter.Update(1.0f / 60.0f);  // one hour at 60 fps
+  EXPECT_NEAR(counter.GetTimeLimit(), 7200.0 - 216'000.0 * static_cast<double>(1.0f / 60.0f), 1e-3);
+  EXPECT_EQ(counter.GetUnixTimeLimit(), 3599u);
+  counter.CalcTimeLimitByDeltaTime(599.0f);
+  EXPECT_EQ(counter.GetUnixTimeLimit(), 3000u);
+  counter.m_fTimeLimit = 10.0f;  // as the slider or a debug tool writes it
+  counter.Update(0.5f);
+  EXPECT_FLOAT_EQ(counter.GetTimeLimit(), 9.5f);
+  counter.CalcTimeLimitByDeltaTime(-0.5f);
+  EXPECT_FLOAT_EQ(counter.GetTimeLimit(), 10.0f) << "a negative amount lengthens the rest";
+  counter.ResetCount();
+  EXPECT_EQ(counter.GetTimeLimit(), 0.0f);
+  EXPECT_FALSE(counter.IsEnableTimeCount());
+}
