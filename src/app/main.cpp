@@ -15,6 +15,7 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/window_placement.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     if (!renderer) engine::Log::Warning("screenshots are not available: {}", rendererError);
     platform = std::make_unique<platform::headless::HeadlessPlatform>(std::move(renderer));
   } else {
-    platform = std::make_unique<platform::sdl::SdlPlatform>();
+    platform = std::make_unique<platform::sdl::SdlPlatform>(
+        platform::sdl::SdlPlatformSettings{.placementFile = platform::sdl::WindowPlacementPath()});
   }
 
   engine::Engine engine(std::move(eo));

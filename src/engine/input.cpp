@@ -29,9 +29,20 @@ bool Input::IsFingerDown(int _fingerId) const noexcept {
   return t && t->phase != TouchPhase::ENDED && t->phase != TouchPhase::CANCELED;
 }
 
+bool Input::WasKeyPressed(Key _key) const noexcept {
+  for (const Key k : m_keys) {
+    if (k == _key) return true;
+  }
+  return false;
+}
+
 void Input::BeginFrame() {
   m_mouseDelta = m_pendingMotion;
   m_pendingMotion = {};
+  m_keys.swap(m_pendingKeys);
+  m_pendingKeys.clear();
+  m_wheel = m_pendingWheel;
+  m_pendingWheel = 0;
   // Fingers that ended last frame are gone; the others are still unless an event moves them.
   std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::ENDED || t.phase == TouchPhase::CANCELED; });
   for (Touch& t : m_touches) {

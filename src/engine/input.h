@@ -14,6 +14,9 @@ namespace engine {
 
 enum class TouchPhase { BEGAN, MOVED, STATIONARY, ENDED, CANCELED };
 
+// The keys the game answers to on a desktop keyboard.
+enum class Key { ESCAPE, ENTER, SPACE, LEFT, RIGHT, UP, DOWN };
+
 struct Touch {
   int fingerId = 0;
   Vec2 position{};
@@ -52,6 +55,14 @@ class Input {
   [[nodiscard]] bool isAltHeld() const noexcept { return m_alt; }
   [[nodiscard]] Vec2 mouseDelta() const noexcept { return m_mouseDelta; }
 
+  // Key presses (auto-repeat included) and mouse wheel steps (up positive), each seen in the
+  // next frame only.
+  void PressKey(Key _key) { m_pendingKeys.push_back(_key); }
+  void AddWheelSteps(int _steps) noexcept { m_pendingWheel += _steps; }
+  [[nodiscard]] bool WasKeyPressed(Key _key) const noexcept;
+  [[nodiscard]] const std::vector<Key>& keysPressed() const noexcept { return m_keys; }
+  [[nodiscard]] int wheelSteps() const noexcept { return m_wheel; }
+
  private:
   struct RawEvent {
     enum class Kind { DOWN, MOVE, UP, CANCEL } kind;
@@ -64,6 +75,10 @@ class Input {
   bool m_alt = false;
   Vec2 m_pendingMotion{};
   Vec2 m_mouseDelta{};
+  std::vector<Key> m_pendingKeys;
+  std::vector<Key> m_keys;
+  int m_pendingWheel = 0;
+  int m_wheel = 0;
 };
 
 }  // namespace engine

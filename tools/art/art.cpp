@@ -241,6 +241,9 @@ bool GenerateArt(const std::string& _dataDir, const std::vector<Species>& _speci
   for (const ResourceTemplate& t : templates) {
     if (!WriteFileAtomically(root + "/Resources/" + t.path + ".json", Dump(t.json), _error)) return false;
   }
+  // The desktop window's icon, a plain picture the platform reads.
+  const std::string icon = EncodePng(MakeAppIcon(APP_ICON_SIZE), _error);
+  if (icon.empty() || !WriteFileAtomically(root + "/Resources/icon/nappet_icon.png", icon, _error)) return false;
   return true;
 }
 

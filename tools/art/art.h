@@ -13,6 +13,7 @@
 //   Resources/prefab/effect/FX_*              effect templates over prefab/effect/fx_sprites
 //   Resources/prefab/ui/shop/shop_star_egg_a|b|c   egg templates over prefab/ui/shop/shop_eggs
 //   Resources/UI/90_story/story               dovrin (the prologue's guide)
+//   Resources/icon/nappet_icon.png            the desktop window's icon, APP_ICON_SIZE square
 //
 // The output depends only on the species table: the work is spread over threads but every file
 // is put together in a fixed order.
@@ -24,6 +25,8 @@
 #include "art/species.h"
 
 namespace artgen {
+
+inline constexpr int APP_ICON_SIZE = 128;
 
 // `_threads` 0 uses every hardware thread. False with the reason when something cannot be
 // encoded or written; files already written are whole (each is replaced atomically).

@@ -47,6 +47,28 @@ Canvas MakeStarRow(int _stars) {
   return canvas;
 }
 
+Canvas MakeAppIcon(int _size) {
+  // Drawn on a 256-unit grid and scaled, so every size is the same picture.
+  Canvas canvas(_size, _size);
+  const float scale = static_cast<float>(_size) / 256.0f;
+  Painter p(canvas, scale, {}, scale);
+  const Shape tile = RoundRect({128, 128}, 120, 120, 48);
+  p.Fill(tile, Brush::Linear({128, 8}, Hex("#2E3566"), {128, 248}, Hex("#1B1F3B")));
+  DrawGlow(p, Circle({128, 150}, 78), Hex("#FFE8F0"), 30, 0.35f);
+  const Rgba body = Hex("#FFB3D1");
+  const Shape ears = Symmetric(Tapered({92, 96}, {76, 52}, 20, 7), 128);
+  const Shape shape = SmoothUnion({Ellipse({128, 156}, 78, 66), ears}, 14);
+  DrawPart(p, shape, body, {.outline = 5.0f});
+  DrawEyeClosed(p, {100, 156}, 13);
+  DrawEyeClosed(p, {156, 156}, 13);
+  DrawBlush(p, {84, 176}, 10);
+  DrawBlush(p, {172, 176}, 10);
+  DrawMouthSmile(p, {128, 182}, 9);
+  DrawZ(p, {196, 64}, 34);
+  p.Fill(Star({58, 60}, 12, 5, 4), palette::STAR);
+  return canvas;
+}
+
 Canvas MakeDovrin() {
   Canvas canvas(320, 360);
   Painter p(canvas);

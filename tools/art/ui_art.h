@@ -15,5 +15,8 @@ namespace artgen {
 // Dovrin, the guide of the prologue: a night-blue owl-like keeper with a crescent on its brow,
 // 320 x 360, floating on a soft glow.
 [[nodiscard]] Canvas MakeDovrin();
+// The game's own icon for the desktop window, `_size` pixels square: a round pastel anima asleep
+// on a night-blue rounded square, with a Z and a star.
+[[nodiscard]] Canvas MakeAppIcon(int _size);
 
 }  // namespace artgen

@@ -3,15 +3,45 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/log.h"
 
 namespace platform::sdl {
 namespace {
+
+// While alive, the process's standard error goes nowhere. The sound libraries below SDL (ALSA,
+// a sound server's client) write their own complaints there when no device answers; the game
+// says it once, in its own words, from SDL's error text.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    m_saved = dup(STDERR_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (m_saved >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+    if (devNull >= 0) close(devNull);
+  }
+  ~QuietStandardError() {
+    if (m_saved < 0) return;
+    std::fflush(stderr);
+    dup2(m_saved, STDERR_FILENO);
+    close(m_saved);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int m_saved = -1;
+};
 
 // Enough for two pieces of music and a burst of effects; more are made when all are busy.
 constexpr int START_CHANNELS = 32;
@@ -105,15 +135,20 @@ struct SdlAudio::State {
 
 SdlAudio::SdlAudio() : m_state(std::make_unique<State>()) {
   State& s = *m_state;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    engine::Log::Warning("no sound device ({}); the game runs without sound", SDL_GetError());
-    return;
+  std::string failure;
+  {
+    const QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      failure = SDL_GetError();
+    } else if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, CHUNK_SAMPLES) != 0) {
+      failure = Mix_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+      s.audioStarted = true;
+    }
   }
-  s.audioStarted = true;
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, CHUNK_SAMPLES) != 0) {
-    engine::Log::Warning("no sound device ({}); the game runs without sound", Mix_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    s.audioStarted = false;
+  if (!s.audioStarted) {
+    engine::Log::Warning("no sound device ({}); the game runs without sound", failure.empty() ? "no reason given" : failure);
     return;
   }
   Mix_QuerySpec(&s.frequency, &s.format, &s.channelsPerFrame);

@@ -1,18 +1,22 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_renderer_impl.h"
+#include "platform/sdl/window_placement.h"
 
 namespace platform::sdl {
 namespace {
@@ -55,7 +59,17 @@ bool IsCpuGlRenderer(std::string_view _glRenderer) noexcept {
 }
 
 struct SdlPlatform::State {
+  SdlPlatformSettings settings;
   engine::Engine* engine = nullptr;
+  std::string shownTitle = WINDOW_TITLE;
+  // The window's place and size while neither full screen, maximised nor minimised: what the
+  // next run opens at.
+  std::optional<WindowPlacement> normalPlacement;
+  // A remembered position being set again once the window manager has framed the window: a
+  // position given before the frame exists puts the frame, not the window, there.
+  std::optional<SDL_Point> settlePosition;
+  int settlePumps = 0;
+  int settleMoves = 0;
   bool videoStarted = false;
   SDL_Window* window = nullptr;
   Uint32 windowId = 0;
@@ -112,6 +126,7 @@ struct SdlPlatform::State {
 
   void Resume() {
     if (pendingHidden) Pause(false);  // hidden and shown again between two frames
+    if (engine->isPaused()) pacer.Reset();
     engine->Resume();
   }
 
@@ -120,10 +135,19 @@ struct SdlPlatform::State {
     Pause(IsMinimised());
   }
 
+  // The window's close button, Alt+F4 or the system's quit: the game may ask first. One request
+  // per read of the events, however many of them the system sent for one press.
+  bool closeSeen = false;
+  void Close(bool& _running) {
+    if (closeSeen) return;
+    closeSeen = true;
+    if (!engine->RequestClose()) _running = false;
+  }
+
   void OnWindowEvent(const SDL_WindowEvent& _e, bool& _running) {
     switch (_e.event) {
       case SDL_WINDOWEVENT_CLOSE:
-        _running = false;
+        Close(_running);
         break;
       case SDL_WINDOWEVENT_MINIMIZED:
         Pause(true);
@@ -150,9 +174,96 @@ struct SdlPlatform::State {
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         ReadRefreshRate();
         break;
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        NotePlacement();
+        break;
       default:
         break;
     }
+  }
+
+  void SettlePosition() {
+    if (!settlePosition) return;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    int top = 0;
+    const bool framed = SDL_GetWindowBordersSize(window, &top, nullptr, nullptr, nullptr) == 0;
+    if ((x == settlePosition->x && y == settlePosition->y) || ++settlePumps > 120 || settleMoves >= 3) {
+      settlePosition.reset();
+      return;
+    }
+    if (framed) {
+      SDL_SetWindowPosition(window, settlePosition->x, settlePosition->y);
+      ++settleMoves;
+    }
+  }
+
+  void NotePlacement() {
+    if (!window || settlePosition) return;
+    if ((SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                                       SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+      return;
+    }
+    WindowPlacement p;
+    SDL_GetWindowPosition(window, &p.x, &p.y);
+    SDL_GetWindowSize(window, &p.width, &p.height);
+    normalPlacement = p;
+  }
+
+  void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    if (!full) NotePlacement();
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      engine::Log::Warning("the window cannot switch {} full screen: {}", full ? "from" : "to", SDL_GetError());
+    }
+  }
+
+  void OnKey(const SDL_KeyboardEvent& _e) {
+    const SDL_Keycode key = _e.keysym.sym;
+    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_RETURN2;
+    if (key == SDLK_F11 || (enter && (_e.keysym.mod & KMOD_ALT) != 0)) {
+      if (_e.repeat == 0) ToggleFullscreen();
+      return;
+    }
+    engine::Input& input = engine->input();
+    if (key == SDLK_ESCAPE) input.PressKey(engine::Key::ESCAPE);
+    else if (enter) input.PressKey(engine::Key::ENTER);
+    else if (key == SDLK_SPACE) input.PressKey(engine::Key::SPACE);
+    else if (key == SDLK_LEFT) input.PressKey(engine::Key::LEFT);
+    else if (key == SDLK_RIGHT) input.PressKey(engine::Key::RIGHT);
+    else if (key == SDLK_UP) input.PressKey(engine::Key::UP);
+    else if (key == SDLK_DOWN) input.PressKey(engine::Key::DOWN);
+  }
+
+  // Opens at the last run's placement when a display still shows most of its top edge.
+  void ApplyPlacement(const WindowPlacement& _p) {
+    SDL_Rect title{_p.x, _p.y, _p.width, 32};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect bounds{};
+      SDL_Rect seen{};
+      if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&title, &bounds, &seen) && seen.w * 2 >= title.w) {
+        SDL_SetWindowSize(window, _p.width, _p.height);
+        SDL_SetWindowPosition(window, _p.x, _p.y);
+        normalPlacement = _p;
+        settlePosition = SDL_Point{_p.x, _p.y};
+        return;
+      }
+    }
+    engine::Log::Info("the window's last place is on no display now; it opens in the middle");
+  }
+
+  void SetIcon() {
+    const std::string path = engine::JoinPath(engine->folders().readOnly, "Resources/icon/nappet_icon.png");
+    if (!engine::FileExists(path)) return;
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) {
+      engine::Log::Warning("the window's icon '{}' cannot be read: {}", path, IMG_GetError());
+      return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
   }
 
   void OnMouseButton(const SDL_MouseButtonEvent& _e) {
@@ -226,7 +337,9 @@ struct SdlPlatform::State {
   }
 };
 
-SdlPlatform::SdlPlatform() : m_state(std::make_unique<State>()) {}
+SdlPlatform::SdlPlatform(SdlPlatformSettings _settings) : m_state(std::make_unique<State>()) {
+  m_state->settings = std::move(_settings);
+}
 
 SdlPlatform::~SdlPlatform() { Shutdown(); }
 
@@ -239,6 +352,8 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
   // The mouse is finger 0 only; letting SDL also turn it into a touch would press twice.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The window's close is a request the game may answer with a question, not a quit by itself.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A windowed game should not switch the desktop's compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Rotated text is resampled; smooth beats blocky.
@@ -274,7 +389,10 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
   }
   s.windowId = SDL_GetWindowID(s.window);
   // Small enough for any desktop, large enough that the buttons stay pressable.
-  SDL_SetWindowMinimumSize(s.window, 180, 320);
+  SDL_SetWindowMinimumSize(s.window, MIN_PLACEMENT_WIDTH, MIN_PLACEMENT_HEIGHT);
+  s.engine = &_engine;
+  s.SetIcon();
+  if (const auto placement = LoadWindowPlacement(s.settings.placementFile)) s.ApplyPlacement(*placement);
 
   // Drawing in software, the window's own surface is shown as it is: SDL's default would copy
   // each frame through a GL texture, which without a GPU costs as much as the drawing itself.
@@ -326,11 +444,12 @@ bool SdlPlatform::PumpEvents() {
   State& s = *m_state;
   if (!s.window || !s.engine) return false;
   bool running = true;
+  s.closeSeen = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
-        running = false;
+        s.Close(running);
         break;
       case SDL_WINDOWEVENT:
         if (e.window.windowID == s.windowId) s.OnWindowEvent(e.window, running);
@@ -348,6 +467,14 @@ bool SdlPlatform::PumpEvents() {
       case SDL_FINGERUP:
         s.OnFinger(e.tfinger);
         break;
+      case SDL_KEYDOWN:
+        if (e.key.windowID == s.windowId) s.OnKey(e.key);
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.windowID == s.windowId && e.wheel.which != SDL_TOUCH_MOUSEID) {
+          s.engine->input().AddWheelSteps(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+        }
+        break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         // The device dropped its textures; the text images are made again on next use.
@@ -361,6 +488,11 @@ bool SdlPlatform::PumpEvents() {
   // the focus is still a held key here.
   s.engine->input().SetAltHeld((SDL_GetModState() & KMOD_ALT) != 0);
   s.FinishPendingHide();
+  s.SettlePosition();
+  if (const std::string& title = s.engine->windowTitle(); !title.empty() && title != s.shownTitle) {
+    SDL_SetWindowTitle(s.window, title.c_str());
+    s.shownTitle = title;
+  }
   return running;
 }
 
@@ -370,6 +502,12 @@ float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
   // A hidden window is not presented, so nothing waits for the display then.
   const bool vsyncPaces = s.vsync && !hidden && s.refreshRate > 0 && std::abs(s.refreshRate - _targetFrameRate) <= 1;
   return s.pacer.NextFrame(_targetFrameRate, vsyncPaces);
+}
+
+void SdlPlatform::WaitEvents(int _timeoutMs) {
+  if (!m_state->window) return;
+  // A null event leaves what arrived in the queue for PumpEvents.
+  (void)SDL_WaitEventTimeout(nullptr, _timeoutMs);
 }
 
 void SdlPlatform::Present(const engine::DrawList& _list) {
@@ -383,6 +521,14 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
 void SdlPlatform::Shutdown() {
   State& s = *m_state;
   s.renderer.reset();
+  if (s.window && !s.settings.placementFile.empty()) {
+    s.settlePosition.reset();
+    s.NotePlacement();
+    std::string error;
+    if (s.normalPlacement && !SaveWindowPlacement(s.settings.placementFile, *s.normalPlacement, &error)) {
+      engine::Log::Warning("the window's placement cannot be kept in '{}': {}", s.settings.placementFile, error);
+    }
+  }
   if (s.window) SDL_DestroyWindow(s.window);
   s.window = nullptr;
   s.windowId = 0;
@@ -405,5 +551,8 @@ uint32_t SdlPlatform::windowId() const noexcept { return m_state->windowId; }
 LetterboxMapping SdlPlatform::mapping() const noexcept { return m_state->Mapping(); }
 bool SdlPlatform::isVsync() const noexcept { return m_state->vsync; }
 bool SdlPlatform::isSoftwareRenderer() const noexcept { return m_state->software; }
+bool SdlPlatform::isFullscreen() const noexcept {
+  return m_state->window && (SDL_GetWindowFlags(m_state->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
 
 }  // namespace platform::sdl
