@@ -10,6 +10,8 @@ shift
 out="$build/bench"
 reps=${BENCH_REPS:-5}
 here=$(cd "$(dirname "$0")" && pwd)
+# The windowed runs remember their window's place here, not in the player's config folder.
+export XDG_CONFIG_HOME="$out/config"
 run=("$out/nappet_bench" "--benchmark_repetitions=$reps" "--benchmark_out=$out/results.json"
      "--benchmark_out_format=json" "$@")
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
