@@ -11,9 +11,9 @@
 //   hiding it is a pause without that choice (Pause(false)); showing or restoring it resumes;
 //   losing focus while visible does not pause (it only lets go of held fingers, whose release
 //   would otherwise never arrive). Closing the window asks the engine first
-//   (Engine::RequestClose): the game may put a question, else the run ends. While paused the run loop runs no
-//   frames and waits in WaitEvents; the first frame after the return starts the frame pacing
-//   afresh, so the absence is not counted again as one long frame.
+//   (Engine::RequestClose): the game may put a question, else the run ends. While paused the
+//   run loop runs no frames and waits in WaitEvents; the first frame after the return starts
+//   the frame pacing afresh, so the absence is not counted again as one long frame.
 // - Frame pacing (FramePacer): vsync when it matches the target rate, otherwise a timed wait
 //   that sleeps for most of the frame and yields for the last moment; the frame time is clamped
 //   to MAX_FRAME_TIME after a stall.
