@@ -1,5 +1,7 @@
 #include "game/story/keyboard_controls.h"
 
+#include <cmath>
+
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/ui.h"
@@ -18,13 +20,31 @@ void FindShownWindow(engine::GameObject& _object, engine::GameObject*& _found) {
   for (const auto& child : _object.children()) FindShownWindow(*child, _found);
 }
 
-// Presses the active button named `_name` below `_root`; false when there is none.
-bool PressButton(engine::GameObject& _root, const char* _name) {
+// The active, enabled button named `_name` below `_root`, or null.
+engine::Button* FindButton(engine::GameObject& _root, const char* _name) {
   engine::GameObject* obj = _root.FindDescendant(_name, false);
   engine::Button* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
-  if (!button || !button->IsActiveAndEnabled()) return false;
+  return button && button->IsActiveAndEnabled() ? button : nullptr;
+}
+
+// Presses the button named `_name` below `_root`; false when there is none.
+bool PressButton(engine::GameObject& _root, const char* _name) {
+  engine::Button* button = FindButton(_root, _name);
+  if (!button) return false;
   button->Press();
   return true;
+}
+
+// Drawn in the look's primary colour (#7C6CF2): the answer a window offers first.
+bool IsPrimary(const engine::Button& _button) {
+  const engine::Image* image = _button.gameObject().GetComponent<engine::Image>();
+  if (!image) return false;
+  const engine::Color c = image->m_color;
+  constexpr float R = 0x7C / 255.0f;
+  constexpr float G = 0x6C / 255.0f;
+  constexpr float B = 0xF2 / 255.0f;
+  constexpr float TOLERANCE = 2.0f / 255.0f;
+  return std::fabs(c.r - R) <= TOLERANCE && std::fabs(c.g - G) <= TOLERANCE && std::fabs(c.b - B) <= TOLERANCE;
 }
 
 }  // namespace
@@ -76,6 +96,14 @@ void KeyboardControls::OnEscape() {
 void KeyboardControls::OnConfirm() {
   engine::GameObject* win = FindOpenWindow();
   if (!win) return;
+  // The button drawn as the primary one, whichever answer that is; else "Yes", else "OK".
+  for (const char* name : {"ButtonYes", "ButtonNo", "ButtonOK"}) {
+    engine::Button* button = FindButton(*win, name);
+    if (button && IsPrimary(*button)) {
+      button->Press();
+      return;
+    }
+  }
   if (!PressButton(*win, "ButtonYes")) (void)PressButton(*win, "ButtonOK");
 }
 
