@@ -11,7 +11,8 @@ export XDG_CONFIG_HOME="$work/config"
 SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/dev/null "$exe" --data-dir "$data" --save-dir "$work/save" --frames 30 2>"$work/err.txt"
 status=$?
 if [ "$status" -ne 0 ]; then echo "the game exited with $status"; cat "$work/err.txt"; exit 1; fi
-sound_lines=$(grep -ci "sound" "$work/err.txt")
+# Debug builds add their own trace lines ("nappet: debug: ..."), which may name the sound system.
+sound_lines=$(grep -v "^nappet: debug: " "$work/err.txt" | grep -ci "sound")
 if [ "$sound_lines" -ne 1 ] || ! grep -q "^nappet: warning: no sound device (.*); the game runs without sound$" "$work/err.txt"; then
   echo "expected exactly one warning about the sound device:"; cat "$work/err.txt"; exit 1
 fi
