@@ -39,6 +39,7 @@ struct EngineOptions {
   uint64_t seed = 0;
   bool hasSeed = false;
   std::string preferencesFile = "prefs.json";
+  // Relative to the writable folder, or an absolute path whose folder is made on demand.
   std::string logFile = "nappet.log";
 };
 
