@@ -3,7 +3,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nappet)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The Nappet developers <nappet@localhost>")
+set(CPACK_PACKAGE_CONTACT "${NAPPET_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rest-and-raise game with sleeping creatures")
 set(CPACK_PACKAGE_DESCRIPTION "Nappet is a small rest-and-raise game. Pick how long your anima\nshould sleep, let it doze through the count-down, and a sleep that runs to\nits end pays stars and experience. Anima level up and evolve; stars buy\neggs of new species, and the box holds the collection.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
