@@ -15,6 +15,7 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/offscreen.h"
+#include "platform/sdl/portal_file_dialog.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
   // Headless runs never open a sound device; they keep sound time and record what played.
   if (opts.headless) engine.SetAudioBackend(std::make_unique<platform::headless::HeadlessAudio>());
   else engine.SetAudioBackend(std::make_unique<platform::sdl::SdlAudio>());
+  // The desktop's own file dialog, through its portal; headless runs answer from the script.
+  if (!opts.headless) engine.SetFileDialogs(platform::sdl::MakePortalFileDialogs());
   if (!engine.Initialize(&error)) {
     std::cerr << "nappet: " << error << "\n";
     platform->Shutdown();

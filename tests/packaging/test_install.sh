@@ -56,6 +56,5 @@ for shot in home_free home_asleep box shop; do
   file "$root/share/nappet/screenshots/$shot.png" | grep -q "PNG image data, 720 x 1280" || fail "screenshot $shot"
 done
 man="$root/share/man/man6/nappet.6.gz"
-zcat "$man" | grep -q -- '--export' || fail "the man page lacks --export"
-MANWIDTH=80 man -l "$man" >/dev/null 2>&1 || fail "man cannot show the page"
+MANWIDTH=80 man -l "$man" 2>/dev/null | grep -q -- '--export FILE' || fail "the man page lacks --export"
 echo "install: ok"
