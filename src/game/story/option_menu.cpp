@@ -157,11 +157,14 @@ engine::Task OptionMenu::Col_Transfer(bool _isExport) {
                  .title = GameDataUtility::SearchText(_isExport ? "option_export_title" : "option_import_title"),
                  .suggestedName = "nappet-progress.zip",
                  .acceptLabel = GameDataUtility::SearchText(_isExport ? "option_export_accept" : "option_import_accept")});
+  // The panel takes no touch while the desktop's dialog is open.
+  if (engine::GameObject* mask = m_InputMaskObj.Get()) mask->SetActive(true);
   engine::FileDialogAnswer answer = dialogs.Poll();
   while (answer.state == engine::FileDialogState::PENDING) {
     co_await engine::NextFrame();
     answer = dialogs.Poll();
   }
+  if (engine::GameObject* mask = m_InputMaskObj.Get()) mask->SetActive(false);
   std::string text;
   bool quitAfter = false;
   switch (answer.state) {
