@@ -1,5 +1,5 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: run test setup build build-asan test-asan bench fuzz clean
+.PHONY: run test setup configure build build-asan test-asan bench fuzz clean install package
 
 ARGS ?=
 
@@ -10,8 +10,26 @@ build: setup
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default
 
-run: build
+configure: setup
+	@cmake --preset default >/dev/null
+
+# Only the game and its data: tests and benchmarks are built by `make test` and `make bench`.
+run: configure
+	@cmake --build --preset default --target nappet
 	./build/default/src/app/nappet $(ARGS)
+
+# The game, its data, the menu entry, metainfo, icons and man page into PREFIX (DESTDIR is
+# honoured as usual: `make install PREFIX=/usr DESTDIR=/tmp/stage`).
+PREFIX ?= /usr/local
+install: configure
+	@cmake --build --preset default --target nappet nappet_desktop_files
+	@cmake --install build/default --prefix "$(PREFIX)"
+
+# The Debian package build/default/nappet_<version>_<arch>.deb, then lintian's verdict on it.
+package: configure
+	@cmake --build --preset default --target nappet nappet_desktop_files
+	@cd build/default && cpack -G DEB
+	@if command -v lintian >/dev/null; then lintian --tag-display-limit 0 build/default/nappet_*.deb || true; fi
 
 test: build
 	@ctest --preset default

@@ -7,12 +7,15 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "app/version.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/game_module.h"
+#include "game/save/save_transfer.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/sdl/offscreen.h"
+#include "platform/sdl/portal_file_dialog.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/window_placement.h"
@@ -36,15 +39,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opts.version) {
-    std::cout << "nappet " << NAPPET_VERSION_TEXT << "\n";
+    std::cout << app::VersionText(NAPPET_VERSION_TEXT);
     return 0;
+  }
+  const std::string dataDir = opts.dataDir.empty() ? app::DefaultDataDir() : opts.dataDir;
+  const std::string saveDir = opts.saveDir.empty() ? app::DefaultSaveDir() : opts.saveDir;
+  // Moving progress between machines runs without a window or the game: one line says what
+  // was done or why nothing was.
+  if (!opts.exportFile.empty() || !opts.importFile.empty()) {
+    const game::SaveTransfer transfer(dataDir, saveDir, NAPPET_VERSION_TEXT);
+    const game::SaveTransferResult r = opts.exportFile.empty() ? transfer.Import(opts.importFile) : transfer.Export(opts.exportFile);
+    (r.ok ? std::cout : std::cerr) << "nappet: " << r.message << "\n";
+    return r.ok ? 0 : 1;
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
   engine::EngineOptions eo;
-  eo.folders.readOnly = opts.dataDir.empty() ? app::DefaultDataDir() : opts.dataDir;
-  eo.folders.writable = opts.saveDir.empty() ? app::DefaultSaveDir() : opts.saveDir;
+  eo.folders.readOnly = dataDir;
+  eo.folders.writable = saveDir;
+  // The desktop keeps logs apart from saves; a run given its own save folder keeps its log there.
+  if (opts.saveDir.empty()) eo.logFile = app::DefaultLogFile();
   eo.virtualClock = opts.headless;
   eo.clockStart = opts.clockTicks;
   eo.hasSeed = opts.seed.has_value();
@@ -70,6 +85,8 @@ int main(int argc, char** argv) {
   // Headless runs never open a sound device; they keep sound time and record what played.
   if (opts.headless) engine.SetAudioBackend(std::make_unique<platform::headless::HeadlessAudio>());
   else engine.SetAudioBackend(std::make_unique<platform::sdl::SdlAudio>());
+  // The desktop's own file dialog, through its portal; headless runs answer from the script.
+  if (!opts.headless) engine.SetFileDialogs(platform::sdl::MakePortalFileDialogs());
   if (!engine.Initialize(&error)) {
     std::cerr << "nappet: " << error << "\n";
     platform->Shutdown();

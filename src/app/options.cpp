@@ -46,6 +46,10 @@ bool ParseOptions(const std::vector<std::string>& _args, Options& _out, std::str
       if (!value(_out.saveDir)) return fail("--save-dir needs a folder");
     } else if (a == "--script") {
       if (!value(_out.script)) return fail("--script needs a file");
+    } else if (a == "--export") {
+      if (!value(_out.exportFile)) return fail("--export needs a file");
+    } else if (a == "--import") {
+      if (!value(_out.importFile)) return fail("--import needs a file");
     } else if (a == "--frames") {
       long long n = 0;
       if (!value(v) || !ParseWhole(v, n) || n < 0) return fail("--frames needs a whole number of 0 or more");
@@ -63,6 +67,7 @@ bool ParseOptions(const std::vector<std::string>& _args, Options& _out, std::str
       return fail("unknown option '" + a + "' (see --help)");
     }
   }
+  if (!_out.exportFile.empty() && !_out.importFile.empty()) return fail("--export and --import cannot be used together");
   return true;
 }
 
@@ -76,7 +81,14 @@ std::string HelpText() {
          "  --clock TIME          start the wall clock at local time YYYY-MM-DDTHH:MM:SS\n"
          "  --seed N              seed the random source\n"
          "  --state               print the state dump as one JSON line when the run ends\n"
-         "  --help, --version\n";
+         "  --export FILE         write every save record into FILE (a zip archive), then exit\n"
+         "  --import FILE         check FILE whole, keep the current saves in a backup folder,\n"
+         "                        put the saves of FILE in place, then exit\n"
+         "  --help                print this help\n"
+         "  --version             print the version and the versions of the libraries\n"
+         "\n"
+         "Saves are kept in $XDG_DATA_HOME/nappet (~/.local/share/nappet) and the log in\n"
+         "$XDG_STATE_HOME/nappet (~/.local/state/nappet); with --save-dir both go to DIR.\n";
 }
 
 std::string DefaultDataDir() {
@@ -86,14 +98,31 @@ std::string DefaultDataDir() {
   if (!ec) {
     const auto rel = exe.lexically_relative(build);
     if (!rel.empty() && *rel.begin() != "..") return NAPPET_BUILD_DATA_DIR;
+    // An installed program finds its data beside it (PREFIX/bin and PREFIX/share/nappet), so
+    // a tree installed or unpacked under another prefix works as well as the configured one.
+    const auto beside = exe.parent_path().parent_path() / NAPPET_INSTALL_DATA_SUBDIR;
+    if (std::filesystem::is_directory(beside, ec)) return beside.string();
   }
   return NAPPET_INSTALL_DATA_DIR;
 }
 
-std::string DefaultSaveDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/nappet";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/nappet";
+namespace {
+
+// $VAR/nappet, or ~/FALLBACK/nappet when VAR is unset or empty.
+std::string XdgFolder(const char* _var, const char* _fallback) {
+  if (const char* xdg = std::getenv(_var); xdg && *xdg) return std::string(xdg) + "/nappet";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/" + _fallback + "/nappet";
   return ".nappet";
+}
+
+}  // namespace
+
+std::string DefaultSaveDir() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string DefaultLogFile() {
+  const std::string folder = XdgFolder("XDG_STATE_HOME", ".local/state");
+  // Without a home the log stays beside the saves.
+  return folder.front() == '/' ? folder + "/nappet.log" : "nappet.log";
 }
 
 }  // namespace app

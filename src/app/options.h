@@ -19,6 +19,8 @@ struct Options {
   bool printState = false;
   bool help = false;
   bool version = false;
+  std::string exportFile;  // write the saves into this file, then exit
+  std::string importFile;  // put the saves of this file in place, then exit
 };
 
 // Parses the arguments; false with a one-line message on a bad one.
@@ -29,5 +31,7 @@ struct Options {
 [[nodiscard]] std::string DefaultDataDir();
 // $XDG_DATA_HOME/nappet, or ~/.local/share/nappet.
 [[nodiscard]] std::string DefaultSaveDir();
+// $XDG_STATE_HOME/nappet/nappet.log, or ~/.local/state/nappet/nappet.log.
+[[nodiscard]] std::string DefaultLogFile();
 
 }  // namespace app

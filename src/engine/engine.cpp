@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <filesystem>
 #include <random>
 
 #include "engine/animation.h"
@@ -36,8 +37,16 @@ bool Engine::Initialize(std::string* _error) {
       return false;
     }
     Log::SetTimeSource([this] { return m_clock.NowTicks(); });
-    if (!m_options.logFile.empty() && !Log::OpenFile(JoinPath(m_options.folders.writable, m_options.logFile))) {
-      Log::Warning("the log file cannot be opened in '{}'; logging to standard error only", m_options.folders.writable);
+    if (!m_options.logFile.empty()) {
+      // A relative log file lives in the writable folder; an absolute one (the desktop's state
+      // folder) gets its folder made on demand.
+      const std::filesystem::path logPath = m_options.logFile[0] == '/'
+          ? std::filesystem::path(m_options.logFile)
+          : std::filesystem::path(JoinPath(m_options.folders.writable, m_options.logFile));
+      std::string logError;
+      if (!MakeFolders(logPath.parent_path().string(), &logError) || !Log::OpenFile(logPath.string())) {
+        Log::Warning("the log file '{}' cannot be opened; logging to standard error only", logPath.string());
+      }
     }
     m_prefs.Load(JoinPath(m_options.folders.writable, m_options.preferencesFile));
   }

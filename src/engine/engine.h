@@ -21,6 +21,7 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/clock.h"
+#include "engine/file_dialog.h"
 #include "engine/files.h"
 #include "engine/input.h"
 #include "engine/layout.h"
@@ -39,6 +40,7 @@ struct EngineOptions {
   uint64_t seed = 0;
   bool hasSeed = false;
   std::string preferencesFile = "prefs.json";
+  // Relative to the writable folder, or an absolute path whose folder is made on demand.
   std::string logFile = "nappet.log";
 };
 
@@ -99,6 +101,9 @@ class Engine {
   // Built-in resources and asset bundles; asynchronous requests finish at a frame's start.
   [[nodiscard]] Assets& assets() noexcept { return m_assets; }
   void SetAudioBackend(std::unique_ptr<AudioBackend> _backend) { m_audio.SetBackend(std::move(_backend)); }
+  // The desktop's file dialog; the platform sets it (until then every request is unavailable).
+  [[nodiscard]] FileDialogs& fileDialogs() noexcept { return *m_fileDialogs; }
+  void SetFileDialogs(std::unique_ptr<FileDialogs> _dialogs) { m_fileDialogs = std::move(_dialogs); }
   [[nodiscard]] const DataFolders& folders() const noexcept { return m_options.folders; }
   [[nodiscard]] const EngineOptions& options() const noexcept { return m_options; }
 
@@ -130,6 +135,7 @@ class Engine {
   Preferences m_prefs;
   Random m_random;
   Screen m_screen;
+  std::unique_ptr<FileDialogs> m_fileDialogs = MakeUnavailableFileDialogs("this platform has no file dialog");
   std::vector<std::pair<std::string, StateProvider>> m_stateProviders;
   std::vector<std::pair<std::string, ScriptCommandDef>> m_scriptCommands;
   CloseHandler m_closeHandler;

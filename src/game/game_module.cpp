@@ -365,6 +365,8 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Method("OnSaveButton", &OptionMenu::OnSaveButton)
       .Method("OnCancelButton", &OptionMenu::OnCancelButton)
       .Method("OnCreditButton", &OptionMenu::OnCreditButton)
+      .Method("OnExportButton", &OptionMenu::OnExportButton)
+      .Method("OnImportButton", &OptionMenu::OnImportButton)
       .Method("Reset", &OptionMenu::Reset)
       .Method("Refresh", &OptionMenu::Refresh);
   _r.Register<Credit>("Credit")
@@ -615,7 +617,9 @@ void RegisterGame(engine::Engine& _engine) {
             {"bgmText", shown(menu->m_BGMVolumeLevelText)},
             {"seText", shown(menu->m_SEVolumeLevelText)},
             {"isBGMEnable", menu->IsBGMEnable()},
-            {"isSEEnable", menu->IsSEEnable()}};
+            {"isSEEnable", menu->IsSEEnable()},
+            {"transferring", menu->isTransferring()},
+            {"transferMessage", menu->lastTransferMessage()}};
   });
   _engine.AddStateProvider("credit", [world]() -> nlohmann::json {
     engine::GameObject* root = world->Find("Credit");

@@ -24,6 +24,27 @@ TEST(Log, LinesGoToTheLogFileInTheSaveFolder) {
   EXPECT_NE(text.find("error: a plain error"), std::string::npos) << text;
 }
 
+TEST(Log, AnAbsoluteLogFileGetsItsFolderMadeOnDemand) {
+  testing_support::TempDir data;
+  testing_support::TempDir save;
+  testing_support::TempDir state;
+  data.Write("scenes/World.json", R"({"objects": []})");
+  const std::string logFile = state.path() + "/deep/nappet/nappet.log";
+  {
+    engine::EngineOptions o;
+    o.folders = {data.path(), save.path()};
+    o.virtualClock = true;
+    o.logFile = logFile;
+    engine::Engine e(o);
+    std::string error;
+    ASSERT_TRUE(e.Initialize(&error)) << error;
+    engine::ScopedLogCapture quiet;
+    engine::Log::Warning("kept apart from the saves");
+  }
+  EXPECT_NE(state.Read("deep/nappet/nappet.log").find("warning: kept apart from the saves"), std::string::npos);
+  EXPECT_FALSE(save.Exists("nappet.log"));
+}
+
 TEST(Log, EachFileLineBeginsWithTheEngineClocksLocalTime) {
   testing_support::TempDir data;
   testing_support::TempDir save;

@@ -318,19 +318,21 @@ Json ModelObject(const std::string& _name, const Drawn& _d, const std::string& _
 
 // ============================================================ [icon]
 
-NamedImage MakeIcon(const Species& _species, const Drawn& _d) {
-  Canvas icon(ICON_SIZE, ICON_SIZE);
+// The portrait at `_size` pixels square: the box icon at ICON_SIZE, the desktop icon at each of its sizes.
+NamedImage MakeIcon(const Species& _species, const Drawn& _d, int _size = ICON_SIZE) {
+  const float size = static_cast<float>(_size);
+  Canvas icon(_size, _size);
   {
     Painter p(icon);
-    const P c{ICON_SIZE * 0.5f, ICON_SIZE * 0.5f};
+    const P c{size * 0.5f, size * 0.5f};
     // A soft disc of the habitat behind, so the habitat reads in the box at a glance.
-    p.Fill(Circle(c, ICON_SIZE * 0.47f), Brush::Linear({c.x, 0}, Lighter(HabitatColour(_species.type), 0.7f), {c.x, ICON_SIZE}, Lighter(HabitatColour(_species.type), 0.35f)));
+    p.Fill(Circle(c, size * 0.47f), Brush::Linear({c.x, 0}, Lighter(HabitatColour(_species.type), 0.7f), {c.x, size}, Lighter(HabitatColour(_species.type), 0.35f)));
   }
   // Fit the body's box into the icon, a little smaller for earlier stages.
   const float w = static_cast<float>(_d.body.image.width());
   const float h = static_cast<float>(_d.body.image.height());
-  const float scale = std::min(0.56f, 112.0f / std::max(w, h));
-  const P offset = P{ICON_SIZE * 0.5f, ICON_SIZE * 0.52f} - _d.body.centre * scale;
+  const float scale = std::min(0.56f, 112.0f / std::max(w, h)) * size / ICON_SIZE;
+  const P offset = P{size * 0.5f, size * 0.52f} - _d.body.centre * scale;
   Painter p(icon, scale, offset, scale);
   const Rig r = DrawBody(p, _species);
   DrawBlush(p, r.blushLeft, r.blushRadius);
@@ -369,6 +371,8 @@ SpeciesArt MakeSpeciesArt(const Species& _species) {
   art.icon = MakeIcon(_species, d);
   return art;
 }
+
+NamedImage MakeAppIcon(const Species& _species, int _size) { return MakeIcon(_species, DrawSpecies(_species), _size); }
 
 std::vector<NamedImage> MakeAnimaCommonSprites() {
   std::vector<NamedImage> out;

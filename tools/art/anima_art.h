@@ -30,6 +30,9 @@ struct SpeciesArt {
 // Everything of one species; independent of every other species.
 [[nodiscard]] SpeciesArt MakeSpeciesArt(const Species& _species);
 
+// The species' box portrait at `_size` pixels square (the desktop's application icon).
+[[nodiscard]] NamedImage MakeAppIcon(const Species& _species, int _size);
+
 // The sprites every model shares: shadow, glow, Z, sparkle, tear.
 [[nodiscard]] std::vector<NamedImage> MakeAnimaCommonSprites();
 

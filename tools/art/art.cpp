@@ -248,3 +248,30 @@ bool GenerateArt(const std::string& _dataDir, const std::vector<Species>& _speci
 }
 
 }  // namespace artgen
+
+namespace artgen {
+
+bool GenerateAppIcons(const std::string& _iconDir, const std::vector<Species>& _species, const std::vector<int>& _sizes,
+                      std::string& _error) {
+  if (_species.empty()) {
+    _error = "the species table is empty";
+    return false;
+  }
+  if (!InitPng(_error)) return false;
+  // The first species of the table is the one a new player starts with.
+  const Species& face = *std::min_element(_species.begin(), _species.end(), [](const Species& _a, const Species& _b) { return _a.id < _b.id; });
+  for (int size : _sizes) {
+    if (size <= 0) {
+      _error = "icon size " + std::to_string(size) + " is not a size";
+      return false;
+    }
+    const NamedImage icon = MakeAppIcon(face, size);
+    const std::string png = EncodePng(icon.image, _error);
+    if (png.empty()) return false;
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    if (!WriteFileAtomically(_iconDir + "/" + folder + "/apps/nappet.png", png, _error)) return false;
+  }
+  return true;
+}
+
+}  // namespace artgen

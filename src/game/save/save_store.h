@@ -126,6 +126,8 @@ class RecordFile {
   // The file was found damaged at the last build and no backup could stand in.
   [[nodiscard]] bool IsDamaged() const noexcept { return m_isDamaged; }
   [[nodiscard]] const std::string& GetLastError() const noexcept { return m_lastError; }
+  // The file holds the record's JSON encrypted (else as plain text).
+  [[nodiscard]] bool IsEncrypted() const noexcept { return m_encrypted; }
 
   // The player chose to start over after a damaged file: keeps it aside, resets the values and
   // writes the defaults.

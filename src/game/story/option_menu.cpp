@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/foundation/game_data_utility.h"
+#include "game/data/text_format.h"
 #include "game/foundation/game_def.h"
+#include "game/save/save_transfer.h"
 #include "game/save/user_setting_data.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/game_utility.h"
+#include "game/scenes/msg_win.h"
 #include "game/scenes/scene_manager.h"
 #include "game/sound/sound_manager.h"
 
@@ -125,6 +129,69 @@ void OptionMenu::OnCreditButton() {
   m_isChangingScene = true;
   StartCoroutine(Col_ChangeCreditScene());
   if (engine::GameObject* mask = m_InputMaskObj.Get()) mask->SetActive(true);
+}
+
+void OptionMenu::OnExportButton() {
+  if (m_isChangingScene || m_isTransferring) return;
+  SoundManager::PlaySE("enter");
+  m_isTransferring = true;
+  StartCoroutine(Col_Transfer(true));
+}
+
+void OptionMenu::OnImportButton() {
+  if (m_isChangingScene || m_isTransferring) return;
+  SoundManager::PlaySE("enter");
+  m_isTransferring = true;
+  StartCoroutine(Col_Transfer(false));
+}
+
+engine::Task OptionMenu::Col_Transfer(bool _isExport) {
+  engine::World& w = world();
+  if (!w.hasEngine()) {
+    m_isTransferring = false;
+    co_return;
+  }
+  engine::Engine& eng = w.engine();
+  engine::FileDialogs& dialogs = eng.fileDialogs();
+  dialogs.Begin({.kind = _isExport ? engine::FileDialogKind::SAVE : engine::FileDialogKind::OPEN,
+                 .title = GameDataUtility::SearchText(_isExport ? "option_export_title" : "option_import_title"),
+                 .suggestedName = "nappet-progress.zip",
+                 .acceptLabel = GameDataUtility::SearchText(_isExport ? "option_export_accept" : "option_import_accept")});
+  // The panel takes no touch while the desktop's dialog is open.
+  if (engine::GameObject* mask = m_InputMaskObj.Get()) mask->SetActive(true);
+  engine::FileDialogAnswer answer = dialogs.Poll();
+  while (answer.state == engine::FileDialogState::PENDING) {
+    co_await engine::NextFrame();
+    answer = dialogs.Poll();
+  }
+  if (engine::GameObject* mask = m_InputMaskObj.Get()) mask->SetActive(false);
+  std::string text;
+  bool quitAfter = false;
+  switch (answer.state) {
+    case engine::FileDialogState::CANCELLED:
+      m_isTransferring = false;
+      co_return;
+    case engine::FileDialogState::UNAVAILABLE:
+      m_lastTransferMessage = answer.message;
+      text = FormatText(GameDataUtility::SearchText("option_transfer_no_dialog"), answer.message);
+      break;
+    default: {
+      const SaveTransfer transfer(eng.folders().readOnly, eng.folders().writable, GameDef::GetNowVersion());
+      const SaveTransferResult r = _isExport ? transfer.Export(answer.path) : transfer.Import(answer.path);
+      m_lastTransferMessage = r.message;
+      (r.ok ? engine::Log::Info("OptionMenu: {}", r.message) : engine::Log::Warning("OptionMenu: {}", r.message));
+      if (r.ok && _isExport) text = FormatText(GameDataUtility::SearchText("option_export_done"), answer.path);
+      else if (r.ok) text = GameDataUtility::SearchText("option_import_done");
+      else text = FormatText(GameDataUtility::SearchText(_isExport ? "option_export_failed" : "option_import_failed"), r.message);
+      quitAfter = r.ok && !_isExport;
+      break;
+    }
+  }
+  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(text, false));
+  GameUtility::CloseMsgWinOK();
+  m_isTransferring = false;
+  // The imported records are read at the next start; the ones in memory must not be saved over them.
+  if (quitAfter) eng.RequestQuit(0);
 }
 
 engine::Task OptionMenu::Col_ChangeCreditScene() {

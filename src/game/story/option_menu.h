@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/object.h"
 #include "engine/task.h"
@@ -53,6 +54,16 @@ class OptionMenu : public engine::Component {
   void OnCancelButton();
   void Close();
   void OnCreditButton();
+  // Progress to and from a file the player picks in the desktop's file dialog. An export
+  // tells where it went; an import replaces the saves (the current ones kept in a backup
+  // folder) and closes the game, so that nothing in memory writes over what came in. Each
+  // failure is told in one line, and then nothing has changed.
+  void OnExportButton();
+  void OnImportButton();
+  // A transfer is under way (its dialog or its message window is open).
+  [[nodiscard]] bool isTransferring() const noexcept { return m_isTransferring; }
+  // The one-line result of the last transfer ("" before the first).
+  [[nodiscard]] const std::string& lastTransferMessage() const noexcept { return m_lastTransferMessage; }
 
   [[nodiscard]] bool IsBGMEnable() const noexcept;
   [[nodiscard]] bool IsSEEnable() const noexcept;
@@ -68,8 +79,11 @@ class OptionMenu : public engine::Component {
   // The working values, as the sound manager's volumes.
   void ApplyVolumes() const;
   engine::Task Col_ChangeCreditScene();
+  engine::Task Col_Transfer(bool _isExport);
 
   bool m_isChangingScene = false;
+  bool m_isTransferring = false;
+  std::string m_lastTransferMessage;
 };
 
 }  // namespace game

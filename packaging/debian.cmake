@@ -1,0 +1,19 @@
+# The Debian package's settings, read by `cpack` (`make package`); included from the top-level
+# CMakeLists.txt so that CPack's configuration sits at the build's root.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME nappet)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${NAPPET_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rest-and-raise game with sleeping creatures")
+set(CPACK_PACKAGE_DESCRIPTION "Nappet is a small rest-and-raise game. Pick how long your anima\nshould sleep, let it doze through the count-down, and a sleep that runs to\nits end pays stars and experience. Anima level up and evolve; stars buy\neggs of new species, and the box holds the collection.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${NAPPET_HOMEPAGE})
+# The library packages come from the linked libraries (dpkg-shlibdeps); the font is read at run time.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
