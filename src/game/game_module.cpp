@@ -91,9 +91,8 @@ bool DebugScene(const std::vector<std::string>& _args, std::string& _what) {
     _what = "no SceneManager on \"GameWorld\" yet (run the boot first)";
     return false;
   }
-  for (const std::string& loaded : engine::World::Current()->ContentSceneNames()) {
-    if (loaded != _args[0]) mgr->ReserveRemoveScene(loaded);
-  }
+  // The scene asked for is unloaded too when it is loaded already, so it starts afresh.
+  for (const std::string& loaded : engine::World::Current()->ContentSceneNames()) mgr->ReserveRemoveScene(loaded);
   SceneCreateInfo info;
   info.sceneID = id;
   mgr->ReserveAddScene(info);
