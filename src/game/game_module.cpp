@@ -91,8 +91,11 @@ bool DebugScene(const std::vector<std::string>& _args, std::string& _what) {
     _what = "no SceneManager on \"GameWorld\" yet (run the boot first)";
     return false;
   }
-  // The scene asked for is unloaded too when it is loaded already, so it starts afresh.
+  // The scene asked for is unloaded too when it is loaded already, so it starts afresh. The
+  // shown anima lives in the world scene; it goes as it does when a scene is left by its own
+  // controls, so the next scene builds its own.
   for (const std::string& loaded : engine::World::Current()->ContentSceneNames()) mgr->ReserveRemoveScene(loaded);
+  while (engine::GameObject* shown = GameUtility::SearchDisplayAnimaObj()) engine::World::Current()->Destroy(shown);
   SceneCreateInfo info;
   info.sceneID = id;
   mgr->ReserveAddScene(info);
