@@ -128,6 +128,21 @@ TEST(BoxManager, TappingACellChoosesItForHomeAndTappingItAgainDoesNothing) {
   EXPECT_EQ(box.manager()->m_boxAnimaModel.Get(), model) << "no new model";
 }
 
+// Taps quicker than a model loads: each one supersedes the load before it, which is dropped
+// without an error, and the model of the last tap is the one shown.
+TEST(BoxManager, QuickTapsOnCellsLogNoErrorsAndShowTheLastChoice) {
+  BoxScene box;
+  ASSERT_TRUE(box.Enter({{.animaID = 30}, {.animaID = 10}, {.animaID = 62}}, 0));
+  box.world().Frames(1);
+  engine::ScopedLogCapture log;
+  for (int cell : {1, 2, 0, 2, 1}) ASSERT_TRUE(box.world().Tap(box.CellName(cell))) << cell;
+  box.world().Frames(30);
+  EXPECT_EQ(box.selectedHome(), 1u);
+  EXPECT_EQ(ModelUserAnimaID(*box.manager()), 1u);
+  EXPECT_EQ(DisplayedModels(box.w()), 1);
+  EXPECT_FALSE(log.Contains("error")) << log.text();
+}
+
 TEST(BoxManager, SortButtonsSetTheOrderAndReorderTheGrid) {
   BoxScene box;
   // Species 62 Rivetron (rarity 4), 10 Sandle (1), 30 Sproutle (1), 50 Wisplet (2).
