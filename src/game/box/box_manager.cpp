@@ -26,8 +26,10 @@ namespace {
 // The sort buttons by order, for showing which order the grid follows.
 constexpr const char* SORT_BUTTON_NAMES[BoxContentSorter::SORT_TYPE_NUM] = {
     "SortButton_UserAnimaId", "SortButton_AnimaId", "SortButton_Name", "SortButton_Favorite", "SortButton_Level", "SortButton_Rare"};
-constexpr engine::Color SORT_BUTTON_COLOR{124.0f / 255.0f, 108.0f / 255.0f, 242.0f / 255.0f, 1.0f};
-constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{95.0f / 255.0f, 80.0f / 255.0f, 214.0f / 255.0f, 1.0f};
+// The buttons' own colour; the chosen one in the text colour, so that it reads apart from a pressed
+// button (white labels keep their contrast on both).
+constexpr engine::Color SORT_BUTTON_COLOR{108.0f / 255.0f, 92.0f / 255.0f, 232.0f / 255.0f, 1.0f};
+constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{58.0f / 255.0f, 46.0f / 255.0f, 79.0f / 255.0f, 1.0f};
 
 }  // namespace
 
