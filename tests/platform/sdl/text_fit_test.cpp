@@ -80,5 +80,35 @@ TEST(ShippedTextFit, EveryStoryLineFitsTheStoryWindowUnwrapped) {
   }
 }
 
+// The egg shop's star counter holds the largest count a 32-bit number gives, on one line.
+TEST(ShippedTextFit, TheShopsStarCounterHoldsTenDigits) {
+  std::ifstream file(std::string(NAPPET_SOURCE_DIR) + "/assets/scenes/EggShop.json");
+  ASSERT_TRUE(file) << "the egg shop layout is missing";
+  const nlohmann::json layout = nlohmann::json::parse(file);
+  const nlohmann::json* box = FindObject(layout, "StarNumText");
+  ASSERT_NE(box, nullptr);
+  const int width = (*box)["size"][0].get<int>();
+  int fontSize = 0;
+  bool bold = false;
+  for (const auto& c : (*box)["components"]) {
+    if (c.value("type", std::string()) != "Text") continue;
+    fontSize = c.value("fontSize", 0);
+    bold = c.value("bold", false);
+  }
+  ASSERT_GT(fontSize, 0);
+  FontFiles files;
+  std::string error;
+  ASSERT_TRUE(LocateFontFiles(files, &error)) << error;
+  TtfSession ttf;
+  ASSERT_TRUE(ttf.ok()) << ttf.error();
+  FontLibrary fonts(files);
+  TTF_Font* font = fonts.Get(fontSize, bold);
+  ASSERT_NE(font, nullptr);
+  int w = 0;
+  int h = 0;
+  ASSERT_EQ(TTF_SizeUTF8(font, "4294967295", &w, &h), 0) << TTF_GetError();
+  EXPECT_LE(w, width) << "ten digits are " << w << " px wide, the counter's text " << width;
+}
+
 }  // namespace
 }  // namespace platform::sdl
