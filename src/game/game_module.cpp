@@ -445,6 +445,7 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("m_marginRows", &BoxScrollView::m_marginRows)
       .Field("m_decelerationRate", &BoxScrollView::m_decelerationRate);
   _r.Register<BoxAnimaName>("BoxAnimaName");
+  _r.Register<BoxAnimaLevel>("BoxAnimaLevel");
   _r.Register<BoxAnimaRare>("BoxAnimaRare");
 
   // ---- presentation effects

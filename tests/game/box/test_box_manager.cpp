@@ -34,7 +34,8 @@ void Answer(BoxScene& _box, const char* _button) {
 }  // namespace
 
 // One cell per owned anima, in the list's order, each with its four named layers: frame grade,
-// rarity, icon and favourite mark, only the frame taking touches.
+// rarity, icon and favourite mark, only the frame taking touches; then its level. The rarity
+// badge is drawn in front of the icon.
 TEST(BoxManager, BuildsOneCellWithFourLayersPerOwnedAnima) {
   BoxScene box;
   ASSERT_TRUE(box.Enter({{.animaID = 30, .level = 49}, {.animaID = 62, .level = 50, .favorite = true}, {.animaID = 10, .level = 9}}, 0));
@@ -55,7 +56,7 @@ TEST(BoxManager, BuildsOneCellWithFourLayersPerOwnedAnima) {
     ASSERT_NE(cell, nullptr) << c.name;
     const engine::GameObject& obj = cell->gameObject();
     EXPECT_EQ(obj.name(), std::string("box_") + c.name);
-    ASSERT_EQ(obj.childCount(), 4u) << c.name;
+    ASSERT_EQ(obj.childCount(), 5u) << c.name;
     const char* sprites[] = {c.frame, c.rare, c.icon, "favorite"};
     for (size_t i = 0; i < 4; ++i) {
       const engine::GameObject* layer = obj.GetChild(i);
@@ -68,6 +69,12 @@ TEST(BoxManager, BuildsOneCellWithFourLayersPerOwnedAnima) {
     }
     EXPECT_EQ(obj.GetChild(3)->activeSelf(), c.favoriteShown) << c.name;
     EXPECT_EQ(cell->FavoriteIcon.Get(), obj.GetChild(3));
+    EXPECT_LT(obj.GetChild(1)->transform().position.z, obj.GetChild(2)->transform().position.z) << "the badge is nearer than the icon";
+    const engine::GameObject* level = obj.GetChild(4);
+    ASSERT_NE(level->GetComponent<engine::Text>(), nullptr) << c.name;
+    EXPECT_EQ(level->GetComponent<engine::Text>()->text(), "Lv " + std::to_string(cell->BoxData->level)) << c.name;
+    EXPECT_EQ(cell->LevelText.Get(), level->GetComponent<engine::Text>());
+    EXPECT_FALSE(level->GetComponent<engine::Image>()->m_raycastTarget) << "the frame alone takes touches";
     EXPECT_EQ(cell->BoxData, box.box()->SearchData(c.userAnimaID)) << "the cell shares the owned record";
     ASSERT_NE(cell->AnimaData, nullptr);
     EXPECT_EQ(cell->AnimaData->animaID, cell->BoxData->animaID);
