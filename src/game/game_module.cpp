@@ -336,7 +336,9 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("m_RefWinTextComp", &ResultWin::m_RefWinTextComp)
       .Field("m_sOpenSE", &ResultWin::m_sOpenSE)
       .Field("m_sCloseSE", &ResultWin::m_sCloseSE)
-      .Field("m_ScoreTexts", &ResultWin::m_ScoreTexts);
+      .Field("m_ScoreTexts", &ResultWin::m_ScoreTexts)
+      .Field("m_ExpGainedText", &ResultWin::m_ExpGainedText)
+      .Field("m_LevelReachedText", &ResultWin::m_LevelReachedText);
   _r.Register<MainGame>("MainGame").Method("OnOptionButton", &MainGame::OnOptionButton).Method("OnOptionCloseButton", &MainGame::OnOptionCloseButton);
   _r.Register<EventManager>("EventManager");
   _r.Register<ButtonTimerStart>("ButtonTimerStart").Method("OnClick", &ButtonTimerStart::OnClick);
