@@ -371,6 +371,8 @@ void BoxManager::Build() {
     scroll->Layout();
   }
   m_isBuild = true;
+  // The grid opens in the order its sort buttons show as chosen.
+  OnSortContentsObject();
   const UserData* user = GameDataUtility::GetUserData();
   const uint32_t selected = user ? user->GetSelectUserAnimaID() : 0;
   BoxContent* found = nullptr;

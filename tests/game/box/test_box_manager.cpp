@@ -87,8 +87,12 @@ TEST(BoxManager, EnteringSelectsTheHomeAnimasCellAndShowsItsModel) {
   BoxManager* m = box.manager();
   ASSERT_NE(m->selectContent(), nullptr);
   EXPECT_EQ(m->selectContent()->userAnimaID(), 1u);
-  EXPECT_EQ(m->m_sortType, game::BoxContentSorter::SortType::kAnimaId);
-  EXPECT_EQ(box.Cells(), (Ids{0, 1, 2})) << "not sorted at build";
+  // The grid opens in the order of user anima ids, the order its "No." button shows as chosen.
+  EXPECT_EQ(m->m_sortType, game::BoxContentSorter::SortType::kUserAnimaId);
+  EXPECT_EQ(box.Cells(), (Ids{0, 1, 2}));
+  const engine::Image* chosen = box.Under("SortButton_UserAnimaId")->GetComponent<engine::Image>();
+  const engine::Image* other = box.Under("SortButton_AnimaId")->GetComponent<engine::Image>();
+  EXPECT_NE(chosen->m_color.r, other->m_color.r) << "the chosen order's button stands out from the first frame";
   box.world().Frames(2);
   engine::GameObject* cursor = box.Under("Cursor");
   ASSERT_NE(cursor, nullptr);
