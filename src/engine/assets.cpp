@@ -565,7 +565,9 @@ AssetRequestPtr AssetBundle::LoadAssetAsync(Assets& _assets, std::string _name) 
   auto request = std::make_shared<AssetRequest>();
   _assets.Defer([self = shared_from_this(), name = std::move(_name), request] {
     std::string error;
-    AssetPtr asset = self->LoadAsset(name, &error);
+    // A bundle unloaded while the load waited was let go by its owner, and the load with it: it
+    // ends without an error line (the request still says why it has no asset).
+    AssetPtr asset = self->m_open ? self->LoadAsset(name, &error) : self->LoadUnlogged(name, &error);
     request->Complete(std::move(asset), std::move(error));
   });
   return request;

@@ -173,11 +173,22 @@ void Slider::SetValueWithoutNotify(float _value) {
 
 void Slider::OnPointerDown(const PointerEventData& _e) {
   Selectable::OnPointerDown(_e);
-  if (IsInteractable()) SetValue(ValueAtPosition(_e.position));
+  m_grabOffset = 0.0f;
+  if (!IsInteractable()) return;
+  // A press on the handle takes hold of it where it was pressed, also where it sticks out past
+  // the track's ends: the value stays until the finger moves, then follows it by that offset.
+  if (const GameObject* handle = m_handleRect.Get(); handle && handle->activeInHierarchy()) {
+    const Rect r = DisplayRect(*handle);
+    if (r.Contains(_e.position)) {
+      m_grabOffset = _e.position.x - (r.x + r.w * 0.5f);
+      return;
+    }
+  }
+  SetValue(ValueAtPosition(_e.position));
 }
 
 void Slider::OnDrag(const PointerEventData& _e) {
-  if (IsInteractable()) SetValue(ValueAtPosition(_e.position));
+  if (IsInteractable()) SetValue(ValueAtPosition({_e.position.x - m_grabOffset, _e.position.y}));
 }
 
 void Slider::UpdateVisuals() {

@@ -200,6 +200,8 @@ class Slider : public Selectable {
  private:
   [[nodiscard]] float Clean(float _value) const noexcept;
   void UpdateVisuals();
+
+  float m_grabOffset = 0.0f;  // from the handle's centre to the finger that holds it
 };
 
 // Handlers for raw pointer events, bound in the layout.

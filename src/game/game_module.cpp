@@ -92,9 +92,11 @@ bool DebugScene(const std::vector<std::string>& _args, std::string& _what) {
     _what = "no SceneManager on \"GameWorld\" yet (run the boot first)";
     return false;
   }
-  for (const std::string& loaded : engine::World::Current()->ContentSceneNames()) {
-    if (loaded != _args[0]) mgr->ReserveRemoveScene(loaded);
-  }
+  // The scene asked for is unloaded too when it is loaded already, so it starts afresh. The
+  // shown anima lives in the world scene; it goes as it does when a scene is left by its own
+  // controls, so the next scene builds its own.
+  for (const std::string& loaded : engine::World::Current()->ContentSceneNames()) mgr->ReserveRemoveScene(loaded);
+  while (engine::GameObject* shown = GameUtility::SearchDisplayAnimaObj()) engine::World::Current()->Destroy(shown);
   SceneCreateInfo info;
   info.sceneID = id;
   mgr->ReserveAddScene(info);
@@ -335,7 +337,9 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("m_RefWinTextComp", &ResultWin::m_RefWinTextComp)
       .Field("m_sOpenSE", &ResultWin::m_sOpenSE)
       .Field("m_sCloseSE", &ResultWin::m_sCloseSE)
-      .Field("m_ScoreTexts", &ResultWin::m_ScoreTexts);
+      .Field("m_ScoreTexts", &ResultWin::m_ScoreTexts)
+      .Field("m_ExpGainedText", &ResultWin::m_ExpGainedText)
+      .Field("m_LevelReachedText", &ResultWin::m_LevelReachedText);
   _r.Register<MainGame>("MainGame").Method("OnOptionButton", &MainGame::OnOptionButton).Method("OnOptionCloseButton", &MainGame::OnOptionCloseButton);
   _r.Register<EventManager>("EventManager");
   _r.Register<ButtonTimerStart>("ButtonTimerStart").Method("OnClick", &ButtonTimerStart::OnClick);
@@ -447,6 +451,7 @@ void RegisterGameComponents(engine::ComponentRegistry& _r) {
       .Field("m_marginRows", &BoxScrollView::m_marginRows)
       .Field("m_decelerationRate", &BoxScrollView::m_decelerationRate);
   _r.Register<BoxAnimaName>("BoxAnimaName");
+  _r.Register<BoxAnimaLevel>("BoxAnimaLevel");
   _r.Register<BoxAnimaRare>("BoxAnimaRare");
 
   // ---- presentation effects

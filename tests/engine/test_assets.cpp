@@ -487,6 +487,16 @@ TEST(AssetsAsync, BundlesOpenAndLoadOnLaterFramesInTheOrderAsked) {
   EXPECT_EQ(As<engine::Texture>(load->asset())->width(), 4);
   ASSERT_TRUE(absent->isDone());
   EXPECT_NE(absent->error().find("asset 'y'"), std::string::npos);
+
+  // A load superseded by unloading its bundle before it ran is dropped without an error line.
+  log.Clear();
+  auto superseded = open->bundle()->LoadAssetAsync(assets, "x");
+  open->bundle()->Unload();
+  te.Frames(1);
+  ASSERT_TRUE(superseded->isDone());
+  EXPECT_EQ(superseded->asset(), nullptr);
+  EXPECT_NE(superseded->error().find("unloaded"), std::string::npos) << superseded->error();
+  EXPECT_EQ(log.text(), "");
 }
 
 // ---- templates into the scene tree

@@ -181,6 +181,44 @@ TEST(Ui, ToggleFlipsAndNotifies) {
   EXPECT_EQ(seen, (std::vector<bool>{true, true}));
 }
 
+// The handle (40 wide) sticks out 20 px past either end of a 240 px track of 24 steps, 10 px each.
+TEST(Ui, SliderHandleTakesAPressAnywhereOnItAndFollowsTheFingerFromThere) {
+  struct Case {
+    const char* name;
+    float value;       // before the press
+    float pressDx;     // from the handle's centre
+    float dragDx;      // then moved by this much
+    float afterPress;  // the value once pressed
+    float afterDrag;
+  };
+  const Case cases[] = {
+      {"outer half at the start", 0, -15, 100, 0, 10},
+      {"outer edge at the start", 0, -19, 35, 0, 4},
+      {"outer half at the end", 24, 15, -60, 24, 18},
+      {"off centre in the middle", 12, 15, 0, 12, 12},
+      {"off centre, dragged past the end", 12, -12, 400, 12, 24},
+  };
+  for (const Case& c : cases) {
+    TestEngine te;
+    GameObject* s = Box(te.world(), nullptr, "S", 0, 0, 240, 40);
+    GameObject* handle = Box(te.world(), s, "Handle", 0, 0, 40, 40);
+    auto* slider = s->AddComponent<engine::Slider>();
+    slider->m_maxValue = 24;
+    slider->m_wholeNumbers = true;
+    slider->m_handleRect = handle;
+    slider->SetValueWithoutNotify(c.value);
+    const float handleX = 360 - 120 + c.value * 10;
+    te.engine().input().FingerDown(0, {handleX + c.pressDx, 640});
+    te.Frames(1);
+    EXPECT_FLOAT_EQ(slider->value(), c.afterPress) << c.name;
+    te.engine().input().FingerMove(0, {handleX + c.pressDx + c.dragDx, 652});
+    te.Frames(1);
+    te.engine().input().FingerUp(0);
+    te.Frames(1);
+    EXPECT_FLOAT_EQ(slider->value(), c.afterDrag) << c.name;
+  }
+}
+
 TEST(Ui, SliderFollowsTheFingerInWholeSteps) {
   TestEngine te;
   GameObject* s = Box(te.world(), nullptr, "S", 0, 0, 240, 40);

@@ -212,6 +212,20 @@ void BoxAnimaName::Update(float /*_deltaTime*/) {
   if (text->text() != anima->m_RefGDSAnimaData->name) text->SetText(anima->m_RefGDSAnimaData->name);
 }
 
+std::string BoxAnimaLevel::LevelText(uint32_t _level) { return "Lv " + std::to_string(_level); }
+
+void BoxAnimaLevel::Start() { m_animaLevel = gameObject().GetComponent<engine::Text>(); }
+
+void BoxAnimaLevel::Update(float /*_deltaTime*/) {
+  const BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo();
+  engine::Text* text = m_animaLevel.Get();
+  if (!text) return;
+  const uint32_t level = anima ? anima->m_level : 0;
+  if (level == m_level) return;
+  m_level = level;
+  text->SetText(level == 0 ? std::string() : LevelText(level));
+}
+
 void BoxAnimaRare::Start() { m_animaRare = gameObject().GetComponent<engine::Image>(); }
 
 void BoxAnimaRare::Update(float /*_deltaTime*/) {

@@ -28,6 +28,7 @@ class BoxContent : public engine::Component, public engine::IPointerHandler {
   engine::Weak<BoxManager> Manager;
   // The favourite-mark layer; shown only while the record's `favorite` is not 0.
   engine::Weak<engine::GameObject> FavoriteIcon;
+  engine::Weak<engine::Text> LevelText;  // "Lv N" on the cell
   // The user anima id the cell was made for, kept apart from BoxData so that the cell can be
   // found again after the list moved and BoxData no longer points anywhere.
   uint32_t m_userAnimaID = 0;
@@ -68,6 +69,16 @@ class BoxAnimaName : public engine::Component {
   engine::Weak<engine::Text> m_animaName;
   void Start() override;
   void Update(float _deltaTime) override;
+};
+
+// Shows the level of the displayed anima ("Lv 12") on its own object's text.
+class BoxAnimaLevel : public engine::Component {
+ public:
+  engine::Weak<engine::Text> m_animaLevel;
+  uint32_t m_level = 0;  // shown; 0 while nothing is
+  void Start() override;
+  void Update(float _deltaTime) override;
+  [[nodiscard]] static std::string LevelText(uint32_t _level);
 };
 
 // Shows the rarity of the displayed anima as the box atlases' "rarity_NN" sprite on its own

@@ -26,8 +26,16 @@ namespace {
 // The sort buttons by order, for showing which order the grid follows.
 constexpr const char* SORT_BUTTON_NAMES[BoxContentSorter::SORT_TYPE_NUM] = {
     "SortButton_UserAnimaId", "SortButton_AnimaId", "SortButton_Name", "SortButton_Favorite", "SortButton_Level", "SortButton_Rare"};
-constexpr engine::Color SORT_BUTTON_COLOR{124.0f / 255.0f, 108.0f / 255.0f, 242.0f / 255.0f, 1.0f};
-constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{95.0f / 255.0f, 80.0f / 255.0f, 214.0f / 255.0f, 1.0f};
+// The buttons' own colour; the chosen one in the text colour, so that it reads apart from a pressed
+// button (white labels keep their contrast on both).
+// A cell's level: white on the text colour, as the counters are.
+constexpr engine::Color CELL_LEVEL_PLATE_COLOR{58.0f / 255.0f, 46.0f / 255.0f, 79.0f / 255.0f, 1.0f};
+constexpr engine::Color CELL_LEVEL_TEXT_COLOR{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float CELL_LEVEL_FONT_SIZE = 18.0f;
+// How far the cursor reaches past the chosen cell on each side.
+constexpr float CURSOR_MARGIN = 6.0f;
+constexpr engine::Color SORT_BUTTON_COLOR{108.0f / 255.0f, 92.0f / 255.0f, 232.0f / 255.0f, 1.0f};
+constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{58.0f / 255.0f, 46.0f / 255.0f, 79.0f / 255.0f, 1.0f};
 
 }  // namespace
 
@@ -246,6 +254,9 @@ void BoxManager::Start() {
 
   if (viewport) {
     engine::GameObject* cursor = viewport->CreateChild("Cursor");
+    // Behind the cells and a little larger than one: it rings the chosen cell and covers none of
+    // the cell's own marks.
+    viewport->ReorderChildren({cursor});
     cursor->transform().size = m_scrollView ? m_scrollView->m_cellSize : engine::Vec2{120.0f, 120.0f};
     auto* image = cursor->AddComponent<engine::Image>();
     image->SetSprite(BoxMenuResources::FindIcon("setcursor"));
@@ -308,10 +319,13 @@ BoxContent* BoxManager::MakeContent(engine::GameObject& _root, UserAnimaBoxDataI
     engine::GameObject* obj = cell->CreateChild("img_" + part);
     if (layer == 1 || layer == 3) {
       const engine::Vec2 at = layer == 1 ? rareAt : favoriteAt;
-      obj->transform().position = {at.x, at.y, 0.0f};
+      // The badge keeps its place among the layers but is drawn in front of the icon (siblings
+      // with a depth are drawn farthest first), so the icon never hides part of it.
+      obj->transform().position = {at.x, at.y, layer == 1 ? -1.0f : 0.0f};
       obj->transform().size = {badge, badge};
     } else {
       obj->transform().stretch = true;
+      if (layer == 2) obj->transform().position.z = 1.0f;
     }
     auto* image = obj->AddComponent<engine::Image>();
     engine::SpritePtr sprite = FindSprite(sprites[layer]);
@@ -324,6 +338,23 @@ BoxContent* BoxManager::MakeContent(engine::GameObject& _root, UserAnimaBoxDataI
       obj->SetActive(sprite && _info.favorite != 0);
     }
   }
+  // The level, small in the corner the badges leave free, on a plate of its own so that it reads
+  // over any icon.
+  engine::GameObject* level = cell->CreateChild("lv_" + part);
+  level->transform().size = {cellSize.x * 0.58f, badge * 0.8f};
+  level->transform().position = {cellSize.x * 0.5f - level->transform().size.x * 0.5f - 4.0f,
+                                 cellSize.y * 0.5f - level->transform().size.y * 0.5f - 4.0f, 0.0f};
+  auto* plate = level->AddComponent<engine::Image>();
+  plate->m_color = CELL_LEVEL_PLATE_COLOR;
+  plate->m_cornerRadius = level->transform().size.y * 0.5f;
+  plate->m_raycastTarget = false;
+  auto* text = level->AddComponent<engine::Text>();
+  text->SetText(BoxAnimaLevel::LevelText(_info.level));
+  text->m_fontSize = CELL_LEVEL_FONT_SIZE;
+  text->m_bold = true;
+  text->m_color = CELL_LEVEL_TEXT_COLOR;
+  text->m_raycastTarget = false;
+  content->LevelText = text;
   return content;
 }
 
@@ -340,6 +371,8 @@ void BoxManager::Build() {
     scroll->Layout();
   }
   m_isBuild = true;
+  // The grid opens in the order its sort buttons show as chosen.
+  OnSortContentsObject();
   const UserData* user = GameDataUtility::GetUserData();
   const uint32_t selected = user ? user->GetSelectUserAnimaID() : 0;
   BoxContent* found = nullptr;
@@ -423,7 +456,7 @@ void BoxManager::UpdateCursor() {
   const engine::GameObject* content = cell.parent();
   const engine::Vec3 offset = content ? content->transform().position : engine::Vec3{};
   cursor->transform().position = {cell.transform().position.x + offset.x, cell.transform().position.y + offset.y, 0.0f};
-  cursor->transform().size = cell.transform().size;
+  cursor->transform().size = {cell.transform().size.x + 2.0f * CURSOR_MARGIN, cell.transform().size.y + 2.0f * CURSOR_MARGIN};
 }
 
 void BoxManager::PlaceModel() {

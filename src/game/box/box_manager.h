@@ -109,7 +109,7 @@ class BoxManager : public engine::Component {
   std::vector<BoxContent*> m_boxContentsList;
   engine::Weak<BoxContent> m_selectContent;
   bool m_isBuild = false;
-  BoxContentSorter::SortType m_sortType = BoxContentSorter::SortType::kAnimaId;
+  BoxContentSorter::SortType m_sortType = BoxContentSorter::SortType::kUserAnimaId;
 
   // Set in the scene: where the preview model of the chosen anima stands, and its scale.
   engine::Vec3 m_modelPosition{0.0f, -380.0f, 0.0f};

@@ -3,6 +3,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -26,6 +29,97 @@ size_t LineOf(const std::string& _data, ptrdiff_t _offset) {
   if (_offset < 0) return 0;
   const auto end = _data.begin() + std::min<ptrdiff_t>(_offset, static_cast<ptrdiff_t>(_data.size()));
   return static_cast<size_t>(std::count(_data.begin(), end, '\n')) + 1;
+}
+
+// The reference at the start of `_text` ("&amp;", "&#65;", "&#x41;"), or why it is none.
+// Only the five predefined entities exist: the tables declare no others.
+std::optional<std::string> BadReference(std::string_view _text) {
+  const size_t end = _text.find(';');
+  const auto bare = [&] { return std::string("a bare '&' (write &amp;)"); };
+  if (end == std::string_view::npos || end == 1) return bare();
+  const std::string_view name = _text.substr(1, end - 1);
+  if (name.front() == '#') {
+    const bool hex = name.size() > 1 && name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return "an invalid character reference &" + std::string(name) + ";";
+    uint32_t code = 0;
+    for (const char c : digits) {
+      uint32_t d = 0;
+      if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
+      else if (hex && c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+      else if (hex && c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
+      else return "an invalid character reference &" + std::string(name) + ";";
+      code = code * (hex ? 16 : 10) + d;
+    }
+    const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+    if (!allowed) return "a character reference &" + std::string(name) + "; to no allowed character";
+    return std::nullopt;
+  }
+  for (const char* known : {"amp", "lt", "gt", "quot", "apos"}) {
+    if (name == known) return std::nullopt;
+  }
+  const bool nameLike = std::all_of(name.begin(), name.end(), [](char _c) {
+    return (_c >= 'a' && _c <= 'z') || (_c >= 'A' && _c <= 'Z') || (_c >= '0' && _c <= '9') || _c == '_' || _c == '-' ||
+           _c == '.' || _c == ':' || static_cast<unsigned char>(_c) >= 0x80;
+  });
+  if (!nameLike) return bare();
+  return "an undefined entity &" + std::string(name) + ";";
+}
+
+// What is wrong in raw (undecoded) character data, if anything.
+std::optional<std::string> BadCharacterData(std::string_view _raw, bool _attribute) {
+  for (size_t i = 0; i < _raw.size(); ++i) {
+    if (_raw[i] == '<' && _attribute) return std::string("a raw '<' (write &lt;)");
+    if (_raw[i] != '&') continue;
+    if (auto why = BadReference(_raw.substr(i))) return why;
+  }
+  return std::nullopt;
+}
+
+// The rules of well-formed XML that the lenient parse does not hold: one root element and no
+// text beside it, each attribute once per element, references only to entities that exist and
+// no raw '<' in an attribute value. `_doc` is parsed as a fragment without decoding references,
+// so text outside the root and the references as written are all still there.
+std::optional<std::pair<ptrdiff_t, std::string>> WellFormedFault(const pugi::xml_document& _doc) {
+  pugi::xml_node first;
+  for (const pugi::xml_node top : _doc.children()) {
+    if (top.type() == pugi::node_element) {
+      if (first) return std::pair{top.offset_debug(), "a second root element <" + std::string(top.name()) + ">"};
+      first = top;
+    } else if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) {
+      // Named at its first visible character, not at the line break that ends the line before.
+      const std::string_view text = top.value();
+      const size_t shown = std::min(text.find_first_not_of(" \t\r\n"), text.size());
+      return std::pair{top.offset_debug() + static_cast<ptrdiff_t>(shown),
+                       std::string(first ? "text after the root element" : "text before the root element")};
+    }
+  }
+  if (!first) return std::pair{ptrdiff_t{0}, std::string("no root element")};
+  std::vector<pugi::xml_node> pending{first};
+  std::vector<std::string_view> names;
+  while (!pending.empty()) {
+    const pugi::xml_node node = pending.back();
+    pending.pop_back();
+    if (node.type() == pugi::node_pcdata) {
+      if (auto why = BadCharacterData(node.value(), false)) return std::pair{node.offset_debug(), *why};
+      continue;
+    }
+    if (node.type() != pugi::node_element) continue;
+    names.clear();
+    for (const pugi::xml_attribute a : node.attributes()) {
+      const std::string_view name = a.name();
+      if (std::find(names.begin(), names.end(), name) != names.end()) {
+        return std::pair{node.offset_debug(), "attribute " + std::string(name) + " is given twice in <" + node.name() + ">"};
+      }
+      names.push_back(name);
+      if (auto why = BadCharacterData(a.value(), true)) {
+        return std::pair{node.offset_debug(), *why + " in the value of attribute " + std::string(name)};
+      }
+    }
+    for (const pugi::xml_node child : node.children()) pending.push_back(child);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -85,6 +179,16 @@ bool IGDSBuilder::ParseRaw(const std::string& _data, std::string& _name, std::ve
   if (!result) {
     SetError(label + ": line " + std::to_string(LineOf(_data, result.offset)) + ": malformed XML: " + result.description());
     return false;
+  }
+  {
+    pugi::xml_document raw;
+    const unsigned options = (pugi::parse_default | pugi::parse_fragment) & ~pugi::parse_escapes;
+    if (raw.load_buffer(_data.data(), _data.size(), options, pugi::encoding_utf8)) {
+      if (const auto fault = WellFormedFault(raw)) {
+        SetError(label + ": line " + std::to_string(LineOf(_data, fault->first)) + ": malformed XML: " + fault->second);
+        return false;
+      }
+    }
   }
   const pugi::xml_node root = doc.document_element();
   if (std::string_view(root.name()) != "table") {

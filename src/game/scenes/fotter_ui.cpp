@@ -49,6 +49,8 @@ void FotterUI::ChangeIcon(IconType _type, bool _isSelect) {
   engine::GameObject* icon = info.IconObj.Get();
   if (!icon) return;
   if (auto* image = icon->GetComponent<engine::Image>()) image->m_sprite = _isSelect ? info.IconSelectImage : info.IconImage;
+  // The mark under the current screen's icon, where the layout gives one.
+  if (engine::GameObject* mark = icon->FindChild(SELECT_MARK_NAME)) mark->SetActive(_isSelect);
 }
 
 SceneManager* FotterUI::FindSceneManager() {

@@ -28,6 +28,8 @@ class FotterUI : public engine::Component {
   static constexpr float CHANGE_SCENE_FADE_OUT_TIME = 0.1f;
   static constexpr float CHANGE_SCENE_WAIT_TIME = 0.1f;
   static constexpr float CHANGE_SCENE_BGM_FADE_OUT_TIME = 0.5f;
+  // A child of an icon shown only while the icon is the selected one.
+  static constexpr const char* SELECT_MARK_NAME = "SelectMark";
 
   // Set in the scene.
   std::string m_HomeIconImage, m_HomeIconSelectImage;

@@ -1,6 +1,9 @@
 #include "game/scenes/msg_win.h"
 
+#include <utility>
+
 #include "engine/log.h"
+#include "engine/ui.h"
 #include "game/sound/sound_manager.h"
 
 namespace game {
@@ -15,6 +18,7 @@ void MsgWin::Open() {
 
 void MsgWin::Close() {
   if (!m_isOpen) return;
+  SetPrimaryAnswerNo(false);
   if (engine::GameObject* board = m_RefBlackBoardObj.Get()) board->SetActive(false);
   gameObject().SetActive(false);
   if (!m_sCloseSE.empty()) SoundManager::PlaySE(m_sCloseSE);
@@ -29,6 +33,24 @@ void MsgWin::SetMsgText(const std::string& _sText) {
     return;
   }
   text->SetText(_sText);
+}
+
+void MsgWin::SetPrimaryAnswerNo(bool _isNo) {
+  if (_isNo == m_isPrimaryAnswerNo) return;
+  engine::GameObject* yes = gameObject().FindDescendant("ButtonYes", true);
+  engine::GameObject* no = gameObject().FindDescendant("ButtonNo", true);
+  if (!yes || !no) {
+    engine::Log::Error("[MsgWin] '{}' has no ButtonYes and ButtonNo to trade looks", gameObject().PathName());
+    return;
+  }
+  // The two answers trade their looks: the plate and the label's colour.
+  auto* yesImage = yes->GetComponent<engine::Image>();
+  auto* noImage = no->GetComponent<engine::Image>();
+  if (yesImage && noImage) std::swap(yesImage->m_color, noImage->m_color);
+  auto* yesLabel = yes->GetComponentInChildren<engine::Text>(true);
+  auto* noLabel = no->GetComponentInChildren<engine::Text>(true);
+  if (yesLabel && noLabel) std::swap(yesLabel->m_color, noLabel->m_color);
+  m_isPrimaryAnswerNo = _isNo;
 }
 
 void MsgWin::SetDefaultSetting() {

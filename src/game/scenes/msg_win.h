@@ -30,6 +30,11 @@ class MsgWin : public engine::Component {
   virtual void Close();
   void SetMsgText(const std::string& _sText);
   void SetDefaultSetting();
+  // Shows No as the primary answer and Yes as the secondary one, for a question whose safe
+  // answer is No (the answers stay where they are and mean what they did). Closing the window
+  // gives Yes its primary look back.
+  void SetPrimaryAnswerNo(bool _isNo);
+  [[nodiscard]] bool IsPrimaryAnswerNo() const noexcept { return m_isPrimaryAnswerNo; }
 
   void Clear() noexcept { m_resultID = MsgWinResultID::NONE; }
   void SetResultID(MsgWinResultID _id) noexcept { m_resultID = _id; }
@@ -43,6 +48,7 @@ class MsgWin : public engine::Component {
  private:
   MsgWinResultID m_resultID = MsgWinResultID::NONE;
   bool m_isOpen = false;
+  bool m_isPrimaryAnswerNo = false;
 };
 
 // Awaited in a sequence: waits, a frame at a time, until the window has an answer. A window that

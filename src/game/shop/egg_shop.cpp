@@ -201,8 +201,13 @@ void EggShop::UpdateInformation() {
     m_rootRareObj = rootRare;
     engine::GameObject* rare = rootRare ? rootRare->FindDescendant("Rare", true) : nullptr;
     m_rareImage = rare ? rare->GetComponent<engine::Image>() : nullptr;
+    m_itemNameObj = info->FindDescendant("ItemNameText", true);
+    m_itemExplanationObj = info->FindDescendant("ItemExplanation", true);
+    if (engine::GameObject* name = m_itemNameObj.Get()) m_itemNameY = name->transform().position.y;
+    if (engine::GameObject* text = m_itemExplanationObj.Get()) m_itemExplanationY = text->transform().position.y;
   }
   engine::GameObject* rootRare = m_rootRareObj.Get();
+  ShowRarityLine(item->GetItemType() == ShopItemType::ANIMA);
   if (item->GetItemType() == ShopItemType::ANIMA) {
     if (rootRare && !rootRare->activeSelf()) rootRare->SetActive(true);
     if (subGroupExplanation && !subGroupExplanation->activeSelf()) subGroupExplanation->SetActive(true);
@@ -331,6 +336,14 @@ engine::Task EggShop::WaitBuyMsgWin() {
   GameUtility::CloseMsgWinOK();
   SoundManager::PlaySE("win_close");
   m_isBuying = false;
+}
+
+void EggShop::ShowRarityLine(bool _isShown) {
+  // Without the line, the name and the explanation each move half its height towards it.
+  const engine::GameObject* rootRare = m_rootRareObj.Get();
+  const float half = rootRare && !_isShown ? 0.5f * rootRare->transform().size.y : 0.0f;
+  if (engine::GameObject* name = m_itemNameObj.Get()) name->transform().position.y = m_itemNameY + half;
+  if (engine::GameObject* text = m_itemExplanationObj.Get()) text->transform().position.y = m_itemExplanationY - half;
 }
 
 }  // namespace game

@@ -43,6 +43,12 @@ class EggShop : public engine::Component {
   ShopGroup m_currentShopGroup = ShopGroup::NONE;
   engine::Weak<engine::GameObject> m_rootRareObj;
   engine::Weak<engine::Image> m_rareImage;
+  // The name and the explanation close up over the rarity line when an item has none.
+  engine::Weak<engine::GameObject> m_itemNameObj;
+  engine::Weak<engine::GameObject> m_itemExplanationObj;
+  float m_itemNameY = 0.0f;  // their places in the layout, with the rarity line
+  float m_itemExplanationY = 0.0f;
+  void ShowRarityLine(bool _isShown);
 
   void Awake() override;
   void Update(float _deltaTime) override;

@@ -180,6 +180,13 @@ void ShopManager::UpdateRing(float _deltaTime) {
     if (!item) continue;
     const float theta = ItemAngle(i) * DEG_TO_RAD;
     item->SetPos(engine::Vec3{CENTER_LENGTH * std::sin(theta), 0.0f, CENTER_LENGTH * std::cos(theta)});
+    // Depth: the farther round the ring, the smaller and fainter, so that the items at the back
+    // (silhouettes above all, solid black) stay told apart instead of merging into one shape.
+    const float away = 0.5f * (1.0f - std::cos(theta));  // 0 at the front, 1 at the back
+    item->gameObject().transform().scale = engine::Vec2{1.0f - BACK_SHRINK * away, 1.0f - BACK_SHRINK * away};
+    engine::CanvasGroup* fade = item->gameObject().GetComponent<engine::CanvasGroup>();
+    if (!fade) fade = item->gameObject().AddComponent<engine::CanvasGroup>();
+    fade->m_alpha = 1.0f - BACK_FADE * away;
     engine::GameObject* model = item->GetItemObject();
     if (!model) continue;
     // A star model is a flat picture that always faces the camera; an anima takes the pose.

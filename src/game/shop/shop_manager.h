@@ -23,6 +23,9 @@ class ShopManager : public engine::Component {
  public:
   // Set in the scene.
   float CENTER_LENGTH = 0.0f;              // ring radius, logical pixels
+  // How much smaller and fainter an item is at the back of the ring than at its front.
+  static constexpr float BACK_SHRINK = 0.4f;
+  static constexpr float BACK_FADE = 0.6f;
   float TOUCH_MOVE_VEC_MAG = 0.0f;         // ring degrees per pixel of finger movement
   float TOUCH_MOVE_VEC_RESET_MAG = 0.0f;   // return to rest after a short swipe
   float NEXT_ITEM_MOVE_LENGTH = 0.0f;      // degrees beyond which a release moves to the neighbour

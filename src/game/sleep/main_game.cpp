@@ -312,6 +312,8 @@ void MainGame::UpdateSleep() {
 
 engine::Task MainGame::WaitWakeMsgWin() {
   const engine::Weak<MsgWin> win = GameUtility::ShowMsgWinYesNo(GameDataUtility::SearchText("main_wake_confirm_msg"), false);
+  // Keeping the rest is the answer the window puts forward.
+  if (MsgWin* shown = win.Get()) shown->SetPrimaryAnswerNo(true);
   // The question is also closed when the count-down ends while it is open; then there is no
   // answer to act on, and this sequence must not act on the next question's answer instead.
   co_await WaitMsgWinResult(win);

@@ -1,6 +1,6 @@
 // The score window of a successful sleep, on "ResultWin" under "MainUICanvas": four lines (the
 // base score, the rarity bonus, the frame bonus, the total), each showing its score while the
-// window is open. The reward computation fills the scores; the success show clears the window,
+// window is open, and below them the experience gained and the level reached. The reward computation fills the scores; the success show clears the window,
 // opens it and waits for its OK.
 #pragma once
 
@@ -49,6 +49,18 @@ class ResultWin : public MsgWin {
   // A layout without its four lines is reported once, naming the field to set.
   void Start() override;
   void Update(float _deltaTime) override;
+
+  // Set in the scene: the lines of what the anima gained, beside the scores.
+  engine::Weak<engine::Text> m_ExpGainedText;
+  engine::Weak<engine::Text> m_LevelReachedText;
+  uint32_t m_expGained = 0;
+  uint32_t m_levelBefore = 0;
+  uint32_t m_levelReached = 0;
+  // The experience the rest gave and the level it took the anima from and to.
+  void SetGrowth(uint32_t _expGained, uint32_t _levelBefore, uint32_t _levelReached) noexcept;
+  // "+1200", and "Lv 9 → 12" (or "Lv 12" when unchanged).
+  [[nodiscard]] static std::string ExpGainedText(uint32_t _exp);
+  [[nodiscard]] static std::string LevelReachedText(uint32_t _before, uint32_t _reached);
 
   [[nodiscard]] ResultWinInfo& GetInfo(ResultWinTextKind _kind) { return m_ResultWinInfos.at(static_cast<size_t>(_kind)); }
   void SetScore(ResultWinTextKind _kind, int32_t _score) { GetInfo(_kind).score = _score; }

@@ -50,6 +50,7 @@ void ApplySleepReward() {
 
   if (BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo()) {
     const auto [level, exp] = anima->SimulateAddPreExp(true, false, 0);
+    if (resultWin) resultWin->SetGrowth(anima->m_preExp + anima->m_preBonusExp, anima->m_level, level);
     const UserData* user = GameDataUtility::GetUserData();
     UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
     UserAnimaBoxDataInfo* info = user && box ? box->SearchData(user->GetSelectUserAnimaID()) : nullptr;

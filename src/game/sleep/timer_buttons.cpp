@@ -44,6 +44,8 @@ void ButtonTimerWake::OnClick() {
 engine::Task ButtonTimerWake::WaitWakeMsgWin() {
   // The home scene closes the wake question when the count-down ends; then there is no answer.
   const engine::Weak<MsgWin> win = GameUtility::ShowMsgWinYesNo(GameDataUtility::SearchText("main_wake_confirm_msg"), false);
+  // Keeping the rest is the answer the window puts forward.
+  if (MsgWin* shown = win.Get()) shown->SetPrimaryAnswerNo(true);
   co_await WaitMsgWinResult(win);
   const MsgWinResultID result = win ? win->GetResultID() : MsgWinResultID::NONE;
   if (result == MsgWinResultID::NONE) co_return;

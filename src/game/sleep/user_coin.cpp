@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/ui.h"
 #include "game/foundation/game_data_utility.h"
 #include "game/sleep/truncate.h"
 
@@ -14,6 +15,12 @@ void UserCoin::SyncUserCoinNum() {
   m_prevCoinNum = coins;
   m_targetCoinNum = coins;
   m_fCountUpAnimeFrame = ANIME_DELTA_TIME;
+}
+
+bool UserCoin::IsInFullView() const noexcept {
+  const engine::Text* text = m_CoinText.Get();
+  const engine::GameObject& shown = text ? text->gameObject() : gameObject();
+  return shown.activeInHierarchy() && engine::GroupAlpha(shown) >= 1.0f;
 }
 
 void UserCoin::Update(float _deltaTime) {
@@ -28,7 +35,9 @@ void UserCoin::Update(float _deltaTime) {
     }
     m_targetCoinNum = coins;
   }
-  m_fCountUpAnimeFrame = std::min(m_fCountUpAnimeFrame + _deltaTime, ANIME_DELTA_TIME);
+  // The count waits while the counter is out of sight (faded out with the header during a
+  // sleep), so that the player sees the stars of a rest counted up once the header is back.
+  if (IsInFullView()) m_fCountUpAnimeFrame = std::min(m_fCountUpAnimeFrame + _deltaTime, ANIME_DELTA_TIME);
 
   // A count-up of no length (a scene setting of 0) is already at its end.
   const float rate = ANIME_DELTA_TIME > 0.0f ? m_fCountUpAnimeFrame / ANIME_DELTA_TIME : 1.0f;

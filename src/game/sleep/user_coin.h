@@ -25,6 +25,8 @@ class UserCoin : public engine::Component {
 
   // Shows the star count as it is, without counting.
   void SyncUserCoinNum();
+  // The counter is shown and no fade at or above it makes it fainter: a count-up goes on only then.
+  [[nodiscard]] bool IsInFullView() const noexcept;
 };
 
 }  // namespace game

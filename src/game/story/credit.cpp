@@ -15,9 +15,8 @@
 namespace game {
 
 std::string Credit::SpecialThanksLines(const std::string& _name) {
-  std::string lines;
-  for (int i = 0; i < 3; ++i) lines += _name + "    " + _name + "\n";
-  return lines;
+  // One line, said once: a name repeated down the panel reads as a fault, not as thanks.
+  return _name + "\n";
 }
 
 const char* Credit::SceneStateName(SceneState _state) noexcept {

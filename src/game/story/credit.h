@@ -19,8 +19,8 @@ class Credit : public engine::Component {
   enum class SceneState : int32_t { NONE = 0, PRE_BUILD = 1, FREE = 2, LEAVE = 3 };
   enum class SceneSubState : int32_t { NONE = 0, BUILD = 1, BUILD_WAIT = 2, EXEC = 3 };
 
-  // The person the closing lines thank.
-  static constexpr const char* SPECIAL_THANKS_NAME = "The Nappet team";
+  // Whom the closing line thanks (the makers are named at the top already).
+  static constexpr const char* SPECIAL_THANKS_NAME = "Everyone who naps with us";
 
   // Set in the scene.
   float SCROLL_SPD = 100.0f;

@@ -60,6 +60,35 @@ void OptionMenu::Reset() {
 void OptionMenu::Refresh() {
   if (engine::Text* text = m_BGMVolumeLevelText.Get()) text->SetText(std::to_string(m_bgmVolumeLevel));
   if (engine::Text* text = m_SEVolumeLevelText.Get()) text->SetText(std::to_string(m_seVolumeLevel));
+  FindStepButtons();
+  ShowStepPossible(m_stepButtons[0], m_bgmVolumeLevel > 0);
+  ShowStepPossible(m_stepButtons[1], m_bgmVolumeLevel < VOLUME_LEVEL_MAX);
+  ShowStepPossible(m_stepButtons[2], m_seVolumeLevel > 0);
+  ShowStepPossible(m_stepButtons[3], m_seVolumeLevel < VOLUME_LEVEL_MAX);
+}
+
+void OptionMenu::FindStepButtons() {
+  if (m_isStepButtonsFound) return;
+  m_isStepButtonsFound = true;
+  const char* names[] = {"BGMVolumeDown", "BGMVolumeUp", "SEVolumeDown", "SEVolumeUp"};
+  for (size_t i = 0; i < m_stepButtons.size(); ++i) {
+    engine::GameObject* obj = gameObject().FindDescendant(names[i], true);
+    if (!obj) continue;
+    StepButton& step = m_stepButtons[i];
+    step.button = obj->GetComponent<engine::Button>();
+    step.plate = obj->GetComponent<engine::Image>();
+    step.label = obj->GetComponentInChildren<engine::Text>(true);
+    if (step.plate) step.plateColor = step.plate->m_color;
+    if (step.label) step.labelColor = step.label->m_color;
+    if (step.button) step.pressedTint = step.button->m_pressedTint;
+  }
+}
+
+void OptionMenu::ShowStepPossible(StepButton& _step, bool _isPossible) {
+  // The press still reaches the handler, which does nothing past a limit; only the look changes.
+  if (engine::Button* button = _step.button.Get()) button->m_pressedTint = _isPossible ? _step.pressedTint : engine::Color{1, 1, 1, 1};
+  if (engine::Image* plate = _step.plate.Get()) plate->m_color = _isPossible ? _step.plateColor : STEP_DISABLED_COLOR;
+  if (engine::Text* label = _step.label.Get()) label->m_color = _isPossible ? _step.labelColor : STEP_DISABLED_LABEL_COLOR;
 }
 
 void OptionMenu::OnChangeBGMEnable() {

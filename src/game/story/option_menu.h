@@ -4,6 +4,7 @@
 // values back, so what the player hears always matches the record once the panel is left.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -75,7 +76,26 @@ class OptionMenu : public engine::Component {
   // A step as a volume: step / VOLUME_LEVEL_MAX while on, else 0.
   [[nodiscard]] static float LevelToVolume(bool _isEnable, int32_t _level) noexcept;
 
+  // A step button at its limit looks disabled (and takes no press look): the plate and the label
+  // in these colours instead of the ones the layout gives.
+  static constexpr engine::Color STEP_DISABLED_COLOR{217.0f / 255.0f, 212.0f / 255.0f, 238.0f / 255.0f, 1.0f};
+  static constexpr engine::Color STEP_DISABLED_LABEL_COLOR{78.0f / 255.0f, 72.0f / 255.0f, 106.0f / 255.0f, 1.0f};
+
  private:
+  struct StepButton {
+    engine::Weak<engine::Button> button;
+    engine::Weak<engine::Image> plate;
+    engine::Weak<engine::Text> label;
+    engine::Color plateColor{};  // the layout's own, for when the step is possible again
+    engine::Color labelColor{};
+    engine::Color pressedTint{};
+  };
+  // "BGMVolumeDown", "BGMVolumeUp", "SEVolumeDown", "SEVolumeUp" in that order, found once.
+  void FindStepButtons();
+  void ShowStepPossible(StepButton& _step, bool _isPossible);
+  std::array<StepButton, 4> m_stepButtons{};
+  bool m_isStepButtonsFound = false;
+
   // The working values, as the sound manager's volumes.
   void ApplyVolumes() const;
   engine::Task Col_ChangeCreditScene();

@@ -864,6 +864,10 @@ bool Canvas::CopySprite(const DrawCommand& _c, const SpriteTexture& _texture) {
   SDL_Rect from{};
   SDL_Rect to{};
   if (!PlanSpriteCopy(_c, from, to)) return false;
+  // A tinted or translucent draw of the same texture (its triangles, which SDL may turn into a
+  // modulated copy) can leave a tint or opacity set on it; a plain copy must not inherit it.
+  SDL_SetTextureColorMod(_texture.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(_texture.texture, 255);
   VisibleParts(to, m_command + 1, m_visible);
   for (const SDL_Rect& piece : m_visible) {
     const SDL_Rect src = Offset(piece, from.x - to.x, from.y - to.y);

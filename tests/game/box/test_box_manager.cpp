@@ -34,7 +34,8 @@ void Answer(BoxScene& _box, const char* _button) {
 }  // namespace
 
 // One cell per owned anima, in the list's order, each with its four named layers: frame grade,
-// rarity, icon and favourite mark, only the frame taking touches.
+// rarity, icon and favourite mark, only the frame taking touches; then its level. The rarity
+// badge is drawn in front of the icon.
 TEST(BoxManager, BuildsOneCellWithFourLayersPerOwnedAnima) {
   BoxScene box;
   ASSERT_TRUE(box.Enter({{.animaID = 30, .level = 49}, {.animaID = 62, .level = 50, .favorite = true}, {.animaID = 10, .level = 9}}, 0));
@@ -55,7 +56,7 @@ TEST(BoxManager, BuildsOneCellWithFourLayersPerOwnedAnima) {
     ASSERT_NE(cell, nullptr) << c.name;
     const engine::GameObject& obj = cell->gameObject();
     EXPECT_EQ(obj.name(), std::string("box_") + c.name);
-    ASSERT_EQ(obj.childCount(), 4u) << c.name;
+    ASSERT_EQ(obj.childCount(), 5u) << c.name;
     const char* sprites[] = {c.frame, c.rare, c.icon, "favorite"};
     for (size_t i = 0; i < 4; ++i) {
       const engine::GameObject* layer = obj.GetChild(i);
@@ -68,6 +69,12 @@ TEST(BoxManager, BuildsOneCellWithFourLayersPerOwnedAnima) {
     }
     EXPECT_EQ(obj.GetChild(3)->activeSelf(), c.favoriteShown) << c.name;
     EXPECT_EQ(cell->FavoriteIcon.Get(), obj.GetChild(3));
+    EXPECT_LT(obj.GetChild(1)->transform().position.z, obj.GetChild(2)->transform().position.z) << "the badge is nearer than the icon";
+    const engine::GameObject* level = obj.GetChild(4);
+    ASSERT_NE(level->GetComponent<engine::Text>(), nullptr) << c.name;
+    EXPECT_EQ(level->GetComponent<engine::Text>()->text(), "Lv " + std::to_string(cell->BoxData->level)) << c.name;
+    EXPECT_EQ(cell->LevelText.Get(), level->GetComponent<engine::Text>());
+    EXPECT_FALSE(level->GetComponent<engine::Image>()->m_raycastTarget) << "the frame alone takes touches";
     EXPECT_EQ(cell->BoxData, box.box()->SearchData(c.userAnimaID)) << "the cell shares the owned record";
     ASSERT_NE(cell->AnimaData, nullptr);
     EXPECT_EQ(cell->AnimaData->animaID, cell->BoxData->animaID);
@@ -80,8 +87,12 @@ TEST(BoxManager, EnteringSelectsTheHomeAnimasCellAndShowsItsModel) {
   BoxManager* m = box.manager();
   ASSERT_NE(m->selectContent(), nullptr);
   EXPECT_EQ(m->selectContent()->userAnimaID(), 1u);
-  EXPECT_EQ(m->m_sortType, game::BoxContentSorter::SortType::kAnimaId);
-  EXPECT_EQ(box.Cells(), (Ids{0, 1, 2})) << "not sorted at build";
+  // The grid opens in the order of user anima ids, the order its "No." button shows as chosen.
+  EXPECT_EQ(m->m_sortType, game::BoxContentSorter::SortType::kUserAnimaId);
+  EXPECT_EQ(box.Cells(), (Ids{0, 1, 2}));
+  const engine::Image* chosen = box.Under("SortButton_UserAnimaId")->GetComponent<engine::Image>();
+  const engine::Image* other = box.Under("SortButton_AnimaId")->GetComponent<engine::Image>();
+  EXPECT_NE(chosen->m_color.r, other->m_color.r) << "the chosen order's button stands out from the first frame";
   box.world().Frames(2);
   engine::GameObject* cursor = box.Under("Cursor");
   ASSERT_NE(cursor, nullptr);
@@ -126,6 +137,21 @@ TEST(BoxManager, TappingACellChoosesItForHomeAndTappingItAgainDoesNothing) {
   ASSERT_TRUE(box.world().Tap(box.CellName(1)));
   EXPECT_EQ(user->saveCount(), saves) << "no save";
   EXPECT_EQ(box.manager()->m_boxAnimaModel.Get(), model) << "no new model";
+}
+
+// Taps quicker than a model loads: each one supersedes the load before it, which is dropped
+// without an error, and the model of the last tap is the one shown.
+TEST(BoxManager, QuickTapsOnCellsLogNoErrorsAndShowTheLastChoice) {
+  BoxScene box;
+  ASSERT_TRUE(box.Enter({{.animaID = 30}, {.animaID = 10}, {.animaID = 62}}, 0));
+  box.world().Frames(1);
+  engine::ScopedLogCapture log;
+  for (int cell : {1, 2, 0, 2, 1}) ASSERT_TRUE(box.world().Tap(box.CellName(cell))) << cell;
+  box.world().Frames(30);
+  EXPECT_EQ(box.selectedHome(), 1u);
+  EXPECT_EQ(ModelUserAnimaID(*box.manager()), 1u);
+  EXPECT_EQ(DisplayedModels(box.w()), 1);
+  EXPECT_FALSE(log.Contains("error")) << log.text();
 }
 
 TEST(BoxManager, SortButtonsSetTheOrderAndReorderTheGrid) {

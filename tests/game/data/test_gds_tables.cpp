@@ -202,6 +202,51 @@ TEST(GDSBuild, BadFilesFailWithTheFileAndPlaceNamed) {
   }
 }
 
+TEST(GDSBuild, XmlThatIsNotWellFormedFailsNamingTheFileAndLine) {
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* message;  // empty: the file is well-formed and loads
+  };
+  const std::string row = "<info id=\"1\" str_id=\"a\" text=\"x\"/>\n";
+  const std::vector<Case> cases = {
+      {"second root", Table(row) + "<table name=\"u\"/>\n", "line 5: malformed XML: a second root element <table>"},
+      {"text after the root", Table(row) + "trailing words\n", "line 5: malformed XML: text after the root element"},
+      {"text before the root", "stray\n" + Table(row), "line 1: malformed XML: text before the root element"},
+      {"duplicated attribute", Table(row + "<info id=\"2\" str_id=\"b\" text=\"y\" id=\"3\"/>\n"),
+       "line 4: malformed XML: attribute id is given twice in <info>"},
+      {"undefined entity", Table(row + "<info id=\"2\" str_id=\"b\" text=\"&nbsp;\"/>\n"),
+       "line 4: malformed XML: an undefined entity &nbsp; in the value of attribute text"},
+      {"undefined entity in text", Table(row + "<info id=\"2\" str_id=\"b\" text=\"y\">&oops;</info>\n"),
+       "line 4: malformed XML: an undefined entity &oops;"},
+      {"raw less-than", Table(row + "\n<info id=\"2\" str_id=\"b\" text=\"1 < 2\"/>\n"),
+       "line 5: malformed XML: a raw '<' (write &lt;) in the value of attribute text"},
+      {"bare ampersand", Table("<info id=\"2\" str_id=\"b\" text=\"salt & pepper\"/>\n"),
+       "line 3: malformed XML: a bare '&' (write &amp;) in the value of attribute text"},
+      {"reference to no character", Table("<info id=\"2\" str_id=\"b\" text=\"&#0;\"/>\n"),
+       "line 3: malformed XML: a character reference &#0; to no allowed character in the value of attribute text"},
+      {"bad character reference", Table("<info id=\"2\" str_id=\"b\" text=\"&#x4G;\"/>\n"),
+       "line 3: malformed XML: an invalid character reference &#x4G; in the value of attribute text"},
+      {"references that exist", Table("<info id=\"2\" str_id=\"a\" text=\"&amp;nbsp; &lt;&gt;&quot;&apos; &#65;&#x42;\"/>\n"), ""},
+      {"comments and instructions beside the root", Table(row) + "<!-- end -->\n<?done?>\n", ""},
+      {"a greater-than in a value", Table("<info id=\"2\" str_id=\"a\" text=\"2 > 1\"/>\n"), ""},
+  };
+  for (const Case& c : cases) {
+    TableFolder f;
+    f.Put(game::GDSTextData::GetLocalPath(), c.content);
+    game::GDSTextData table(f.dir.path());
+    const bool built = table.Build();
+    if (std::string(c.message).empty()) {
+      EXPECT_TRUE(built) << c.name << ": " << table.GetLastError();
+      EXPECT_NE(table.SearchDataByStrIdCrc(game::Crc32::CalcUtf8("a")), nullptr) << c.name;
+      continue;
+    }
+    EXPECT_FALSE(built) << c.name;
+    EXPECT_EQ(table.GetLastError(), std::string("game_data/text_data.xml: ") + c.message) << c.name;
+    EXPECT_FALSE(table.HasData()) << c.name;
+  }
+}
+
 TEST(GDSBuild, BadTruthValueNamesTheSpeciesFile) {
   TableFolder f;
   f.Put(game::GDSAnimaData::GetLocalPath(), Table("<info animaID=\"1\" is_idle_enable=\"yes\"/>\n"));

@@ -165,6 +165,10 @@ TEST_F(FotterTest, EachFooterSceneSetsUpItsFooterAndSelectsItsIcon) {
     for (const char* icon : {"IconHome", "IconBox", "IconShop"}) {
       const bool selected = std::string(icon) == c.selected;
       EXPECT_EQ(Sprite(icon).ends_with("_select"), selected) << c.scene << " " << icon;
+      // The current screen's icon is marked where it can be seen, not only by a sprite name.
+      engine::GameObject* mark = w.world().Find(icon)->FindChild(FotterUI::SELECT_MARK_NAME);
+      ASSERT_NE(mark, nullptr) << icon;
+      EXPECT_EQ(mark->activeSelf(), selected) << c.scene << " " << icon;
     }
     EXPECT_TRUE(GameUtility::IsInputEnable());
     w.Frames(1);

@@ -274,6 +274,20 @@ TEST_F(EggShopTest, TabsSwitchGroupsAndTheShownGroupsTabDoesNothing) {
   EXPECT_EQ(mgr()->ItemCount(), 3u);
   EXPECT_EQ(TextOf("ItemNameText"), "Spark Egg");
   EXPECT_FALSE(w.world().Find("RootRare")) << "star eggs show no rarity";
+  // ...and leave no empty line for it: the name and the explanation close up over it.
+  const float nameY = w.world().Find("ItemNameText")->transform().position.y;
+  const float textY = w.world().Find("ItemExplanation")->transform().position.y;
+  ASSERT_TRUE(w.Tap("IconAnima"));
+  ASSERT_TRUE(w.FramesUntil([&] { return mgr()->IsRingShown(); }));
+  w.Frames(1);
+  ASSERT_TRUE(w.world().Find("RootRare"));
+  const float rareHeight = w.world().Find("RootRare")->transform().size.y;
+  EXPECT_FLOAT_EQ(nameY - w.world().Find("ItemNameText")->transform().position.y, rareHeight / 2);
+  EXPECT_FLOAT_EQ(w.world().Find("ItemExplanation")->transform().position.y - textY, rareHeight / 2);
+  ASSERT_TRUE(w.Tap("IconStar"));
+  ASSERT_TRUE(w.FramesUntil([&] { return mgr()->IsRingShown(); }));
+  w.Frames(1);
+  EXPECT_FLOAT_EQ(w.world().Find("ItemNameText")->transform().position.y, nameY);
   EXPECT_TRUE(w.world().Find("PayStarButton"));
   // The star eggs are bought as the anima eggs are: species 120 joins the box.
   GameDataUtility::SetUserCoinNum(1000);

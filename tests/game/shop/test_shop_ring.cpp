@@ -119,6 +119,14 @@ TEST_F(ShopRing, FourItemsStandAQuarterTurnApartInIdOrderAndWaitOutOfViewFirst) 
   EXPECT_NEAR(front.z, -300.0f, 1e-3f);
   EXPECT_NEAR(side.x, -300.0f, 1e-3f);
   EXPECT_NE(side.z, 0.0f) << "a model at the side keeps a depth, or it would lose its place in the draw order";
+  // Smaller and fainter by depth: whole at the front, half way at the side, most at the back.
+  const float away[] = {0.0f, 0.5f, 1.0f, 0.5f};
+  for (size_t i = 0; i < 4; ++i) {
+    engine::GameObject& item = mgr()->ItemAt(i)->gameObject();
+    EXPECT_NEAR(item.transform().scale.x, 1.0f - game::ShopManager::BACK_SHRINK * away[i], 1e-3f) << i;
+    ASSERT_NE(item.GetComponent<engine::CanvasGroup>(), nullptr) << i;
+    EXPECT_NEAR(item.GetComponent<engine::CanvasGroup>()->m_alpha, 1.0f - game::ShopManager::BACK_FADE * away[i], 1e-3f) << i;
+  }
   EXPECT_TRUE(mgr()->ItemAt(0)->GetItemObject()->FindChild("EggModel") != nullptr);
   EXPECT_EQ(mgr()->GetCurrentShopItem()->GetName(), "A");
 }

@@ -108,6 +108,28 @@ TEST_F(CountersTest, StarsCountUpOverTheAnimationTimeAndJumpDown) {
   EXPECT_EQ(coinText().text(), "50");
 }
 
+// Stars won while the header is faded out (a sleep) are counted up once it is back in view.
+TEST_F(CountersTest, StarsWonOutOfSightCountUpOnceTheCounterIsBack) {
+  GameDataUtility::SetUserCoinNum(100);
+  Build();
+  engine::GameObject* counter = &coin().gameObject();
+  auto* fade = counter->parent()->GetComponent<engine::CanvasGroup>();
+  if (!fade) fade = counter->parent()->AddComponent<engine::CanvasGroup>();
+  fade->m_alpha = 0.0f;
+  GameDataUtility::AddUserCoinNum(60);
+  home.Frames(120);
+  EXPECT_EQ(coinText().text(), "100") << "nothing counted out of sight";
+  fade->m_alpha = 0.5f;
+  home.Frames(10);
+  EXPECT_EQ(coinText().text(), "100") << "nor while coming back";
+  fade->m_alpha = 1.0f;
+  home.Frames(30);
+  EXPECT_GE(coin().m_coinNum, 129u);
+  EXPECT_LE(coin().m_coinNum, 131u) << "half the count after half the time in view";
+  home.Frames(31);
+  EXPECT_EQ(coinText().text(), "160");
+}
+
 TEST_F(CountersTest, CountUpOfNoLengthAndOfTheWholeRangeEndsExactlyOnTheCount) {
   GameDataUtility::SetUserCoinNum(0);
   Build();

@@ -92,3 +92,20 @@ TEST_F(ResultWinTest, AWindowWithoutItsFourLinesSaysSo) {
 }
 
 }  // namespace
+
+TEST(ResultWinGrowth, TheExperienceAndTheLevelsReadAsTheyChanged) {
+  struct Case {
+    uint32_t exp, before, reached;
+    const char* expText;
+    const char* levelText;
+  };
+  const Case cases[] = {
+      {3000, 4, 7, "+3000", "Lv 4 → 7"},
+      {450, 12, 12, "+450", "Lv 12"},  // not enough for the next level
+      {0, 50, 50, "+0", "Lv 50"},      // at the maximum level
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::ResultWin::ExpGainedText(c.exp), c.expText);
+    EXPECT_EQ(game::ResultWin::LevelReachedText(c.before, c.reached), c.levelText);
+  }
+}

@@ -42,8 +42,9 @@ class Credits {
 
 }  // namespace
 
-TEST(Credit, ThankYouLinesNameThePersonTwiceFourBlanksApart) {
-  EXPECT_EQ(Credit::SpecialThanksLines("Ann"), "Ann    Ann\nAnn    Ann\nAnn    Ann\n");
+TEST(Credit, TheThanksAreOneLineNamingThePersonOnce) {
+  EXPECT_EQ(Credit::SpecialThanksLines("Ann"), "Ann\n");
+  EXPECT_EQ(std::string(Credit::SPECIAL_THANKS_NAME).find('\n'), std::string::npos);
 }
 
 TEST(Credit, SetsUpOnceThenScrollsUpFromOneScreenBelow) {

@@ -236,6 +236,46 @@ TEST_F(SpriteDrawing, WhatShowsThroughASpritesClearPartsIsNotLeftOut) {
   EXPECT_TRUE(ColorNear(p.At(115, 210), RED, 0));
 }
 
+// A texture is drawn many ways in a run; what one draw set on it (a tint, an opacity) must not
+// stay on it for a later plain copy at its own size.
+struct EarlierDraw {
+  const char* name;
+  engine::Rect rect;
+  engine::Color tint;
+  bool sameFrame;
+};
+
+class AfterAnEarlierDraw : public SpriteDrawing, public ::testing::WithParamInterface<EarlierDraw> {};
+
+TEST_P(AfterAnEarlierDraw, APlainCopyAtItsOwnSizeIsOpaqueAndUntinted) {
+  const EarlierDraw& d = GetParam();
+  auto sprite = std::make_shared<const engine::Sprite>("quarters", MakeTexture(QuartersImage()));
+  const DrawCommand earlier = SpriteCommand(d.rect, sprite, d.tint);
+  const DrawCommand plain = SpriteCommand({100, 200, 40, 30}, sprite);
+  Pixels p;
+  if (d.sameFrame) {
+    DrawList list = Listing(earlier);
+    list.commands.push_back(plain);
+    p = Shoot(list);
+  } else {
+    (void)Shoot(Listing(earlier));
+    p = Shoot(Listing(plain));
+  }
+  EXPECT_TRUE(ColorNear(p.At(115, 205), RED, 0));
+  EXPECT_TRUE(ColorNear(p.At(130, 205), GREEN, 0));
+  EXPECT_TRUE(ColorNear(p.At(115, 220), BLUE, 0));
+  EXPECT_TRUE(ColorNear(p.At(130, 220), {255, 255, 0, 255}, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AfterAnEarlierDraw,
+    ::testing::Values(EarlierDraw{"scaled_half_opaque", {300, 300, 120, 90}, Rgb(255, 255, 255, 0.5f), false},
+                      EarlierDraw{"scaled_half_opaque_same_frame", {300, 300, 120, 90}, Rgb(255, 255, 255, 0.5f), true},
+                      EarlierDraw{"own_size_faint", {300, 300, 40, 30}, Rgb(255, 255, 255, 0.2f), false},
+                      EarlierDraw{"scaled_tinted", {300, 300, 80, 60}, Rgb(40, 40, 40), false},
+                      EarlierDraw{"own_size_tinted_same_frame", {300, 300, 40, 30}, Rgb(0, 0, 0, 0.7f), true}),
+    [](const ::testing::TestParamInfo<EarlierDraw>& _info) { return std::string(_info.param.name); });
+
 TEST_F(SpriteDrawing, DecodesATextureOnceAndForgetsItWhenItDies) {
   auto texture = TwoColourTexture();
   auto a = std::make_shared<const engine::Sprite>("a", texture, engine::Rect{0, 0, 8, 16});
