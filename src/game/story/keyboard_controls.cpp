@@ -1,7 +1,5 @@
 #include "game/story/keyboard_controls.h"
 
-#include <cmath>
-
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/ui.h"
@@ -33,18 +31,6 @@ bool PressButton(engine::GameObject& _root, const char* _name) {
   if (!button) return false;
   button->Press();
   return true;
-}
-
-// Drawn in the look's primary colour (#7C6CF2): the answer a window offers first.
-bool IsPrimary(const engine::Button& _button) {
-  const engine::Image* image = _button.gameObject().GetComponent<engine::Image>();
-  if (!image) return false;
-  const engine::Color c = image->m_color;
-  constexpr float R = 0x7C / 255.0f;
-  constexpr float G = 0x6C / 255.0f;
-  constexpr float B = 0xF2 / 255.0f;
-  constexpr float TOLERANCE = 2.0f / 255.0f;
-  return std::fabs(c.r - R) <= TOLERANCE && std::fabs(c.g - G) <= TOLERANCE && std::fabs(c.b - B) <= TOLERANCE;
 }
 
 }  // namespace
@@ -96,14 +82,10 @@ void KeyboardControls::OnEscape() {
 void KeyboardControls::OnConfirm() {
   engine::GameObject* win = FindOpenWindow();
   if (!win) return;
-  // The button drawn as the primary one, whichever answer that is; else "Yes", else "OK".
-  for (const char* name : {"ButtonYes", "ButtonNo", "ButtonOK"}) {
-    engine::Button* button = FindButton(*win, name);
-    if (button && IsPrimary(*button)) {
-      button->Press();
-      return;
-    }
-  }
+  // The answer the window offers as its primary one: "No" on a question whose safe answer is No,
+  // else "Yes", else the only "OK".
+  const MsgWin* msgWin = win->GetComponent<MsgWin>();
+  if (msgWin && msgWin->IsPrimaryAnswerNo() && PressButton(*win, "ButtonNo")) return;
   if (!PressButton(*win, "ButtonYes")) (void)PressButton(*win, "ButtonOK");
 }
 

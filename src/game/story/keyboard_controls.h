@@ -3,8 +3,8 @@
 //
 // - Esc answers the open message window with its "No" (or, with only one button, its "OK"),
 //   else closes the option panel as its Cancel button does, else leaves the credits.
-// - Enter and Space press the open window's primary button: the answer drawn in the look's
-//   primary colour, else "ButtonYes", else "ButtonOK".
+// - Enter and Space press the open window's primary answer: "ButtonNo" on a question whose safe
+//   answer is No (the wake question), else "ButtonYes", else "ButtonOK".
 // - The arrow keys and the wheel move the home scene's time slider by one step while no window
 //   is open (right, up and the wheel turned up lengthen the sleep).
 // Nothing happens while the game takes no input (scene changes, the input mask).
