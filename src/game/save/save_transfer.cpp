@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -323,7 +325,12 @@ SaveTransferResult SaveTransfer::Import(const std::string& _file) const {
   const fs::path parent = fs::path(m_writable);
   const fs::path folder = parent / SAVE_FOLDER;
   const fs::path staging = parent / (std::string(SAVE_FOLDER) + ".import.tmp");
-  fs::remove_all(staging, ec);
+  // A staging folder left by an import cut short may hold the saves of a swap that did not get
+  // its backup name: it is kept aside, never deleted.
+  if (fs::exists(staging, ec)) {
+    fs::rename(staging, parent / FreeBackupName(parent), ec);
+    if (ec) return Fail("cannot import: a folder of an earlier import is in the way: " + ec.message());
+  }
   if (!engine::MakeFolders(staging.string(), &why)) return Fail("cannot import: " + why);
   for (const auto& [name, bytes] : records) {
     if (!engine::WriteFileAtomic((staging / name).string(), bytes, &why)) {
@@ -335,20 +342,34 @@ SaveTransferResult SaveTransfer::Import(const std::string& _file) const {
   result.ok = true;
   if (fs::exists(folder, ec)) {
     const std::string backup = FreeBackupName(parent);
-    fs::rename(folder, parent / backup, ec);
-    if (ec) {
-      fs::remove_all(staging, ec);
-      return Fail("cannot keep the current saves aside: " + ec.message());
+    // One atomic swap puts the imported saves in place, so no crash ever leaves the game without
+    // a save folder; the current saves then take their backup name.
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) {
+      fs::rename(staging, parent / backup, ec);
+      result.backupFolder = ec ? staging.string() : (parent / backup).string();
+    } else {
+      // A file system without the swap: two renames, undone when the second one fails.
+      fs::rename(folder, parent / backup, ec);
+      if (ec) {
+        fs::remove_all(staging, ec);
+        return Fail("cannot keep the current saves aside: " + ec.message());
+      }
+      result.backupFolder = (parent / backup).string();
+      fs::rename(staging, folder, ec);
+      if (ec) {
+        std::error_code back;
+        fs::rename(result.backupFolder, folder, back);
+        fs::remove_all(staging, back);
+        return Fail("cannot put the imported saves in place: " + ec.message());
+      }
     }
-    result.backupFolder = (parent / backup).string();
-  }
-  fs::rename(staging, folder, ec);
-  if (ec) {
-    // Put the current saves back as they were.
-    std::error_code back;
-    if (!result.backupFolder.empty()) fs::rename(result.backupFolder, folder, back);
-    fs::remove_all(staging, back);
-    return Fail("cannot put the imported saves in place: " + ec.message());
+  } else {
+    fs::rename(staging, folder, ec);
+    if (ec) {
+      std::error_code back;
+      fs::remove_all(staging, back);
+      return Fail("cannot put the imported saves in place: " + ec.message());
+    }
   }
   SyncFolder(parent.string());
   for (const auto& r : records) result.files.push_back(r.first);

@@ -117,6 +117,28 @@ TEST_F(SaveTransferTest, RoundTripCarriesTheRecordsAndKeepsTheReplacedSavesAside
   EXPECT_EQ(Snapshot(imported.backupFolder), before);
 }
 
+// An import cut short between its swap and the backup's naming leaves the previous saves in the
+// staging folder: the next import keeps them aside instead of clearing the folder.
+TEST_F(SaveTransferTest, AStagingFolderLeftByAnImportCutShortIsKeptAside) {
+  WritePlayer(save, 5);
+  save.Write("Save.import.tmp/cpt_j_user_data.bin", Encrypt(R"({"coinNum":77})"));
+  const Tree left = Snapshot(save.path() + "/Save.import.tmp");
+  const Tree current = Snapshot(save.path() + "/Save");
+  const auto r = At(save).Import(Archive(GoodRecords()));
+  ASSERT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(Decrypt("Save/cpt_j_user_data.bin"), R"({"coinNum":900})");
+  EXPECT_FALSE(fs::exists(save.path() + "/Save.import.tmp"));
+  EXPECT_EQ(Snapshot(r.backupFolder), current);
+  int keptAside = 0;
+  for (const auto& e : fs::directory_iterator(save.path())) {
+    if (e.path().filename().string().rfind("Save.backup-", 0) == 0 && e.path() != fs::path(r.backupFolder)) {
+      EXPECT_EQ(Snapshot(e.path().string()), left);
+      ++keptAside;
+    }
+  }
+  EXPECT_EQ(keptAside, 1);
+}
+
 TEST_F(SaveTransferTest, ImportIntoAFolderWithoutSavesNeedsNoBackup) {
   const auto r = At(save).Import(Archive(GoodRecords()));
   ASSERT_TRUE(r.ok) << r.message;
