@@ -1,5 +1,11 @@
 #include "engine/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cstdio>
 
 namespace engine {
@@ -32,7 +38,18 @@ void Log::Write(LogLevel _level, std::string_view _line) {
 
 bool Log::OpenFile(const std::string& _path) {
   CloseFile();
-  s_file = std::fopen(_path.c_str(), "a");
+  // O_NONBLOCK: a FIFO planted at the log's name must not hold the start for ever; only a
+  // regular file (or a new one) is taken.
+  const int fd = ::open(_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return false;
+  }
+  s_file = ::fdopen(fd, "a");
+  if (!s_file) ::close(fd);
   return s_file != nullptr;
 }
 
