@@ -200,12 +200,11 @@ bool DebugBoxAdd(const std::vector<std::string>& _args, std::string& _what) {
     _what = "the third word of debug-box-add can only be 'select'";
     return false;
   }
-  const uint32_t userAnimaID = GameDataUtility::AddUserAnima(*animaID, *level);
-  if (select) {
-    UserData* user = GameDataUtility::GetUserData();
-    user->SetSelectUserAnimaID(userAnimaID);
-    user->Save();
-  }
+  const uint32_t userAnimaID = GameDataUtility::AddUserAnima(*animaID, *level, /*_isSave=*/false);
+  UserData* user = GameDataUtility::GetUserData();
+  if (select) user->SetSelectUserAnimaID(userAnimaID);
+  (void)SaveStore::SaveRecords({GameDataUtility::GetUserAnimaBoxData(), GameDataUtility::GetUserAnimaRecordData(),
+                                select ? user : nullptr});
   return true;
 }
 

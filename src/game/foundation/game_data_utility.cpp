@@ -182,7 +182,7 @@ void GameDataUtility::SetUserEventFlagEnable(EventFlags _flag, bool _isEnable) {
   if (UserEventFlagData* d = F().eventFlagData.get()) d->SetFlagEnable(_flag, _isEnable);
 }
 
-uint32_t GameDataUtility::AddUserAnima(uint32_t _animaID, uint32_t _level) {
+uint32_t GameDataUtility::AddUserAnima(uint32_t _animaID, uint32_t _level, bool _isSave) {
   Facade& f = F();
   if (!f.boxData || !f.recordData) {
     engine::Log::Error("[GameDataUtility] AddUserAnima before the player records were built");
@@ -194,8 +194,7 @@ uint32_t GameDataUtility::AddUserAnima(uint32_t _animaID, uint32_t _level) {
   info.level = _level;
   const uint32_t id = f.boxData->AddUserAnimaBoxData(info);
   f.recordData->AddUserAnimaRecordData(_animaID);
-  (void)f.boxData->Save();
-  (void)f.recordData->Save();
+  if (_isSave) (void)SaveStore::SaveRecords({f.boxData.get(), f.recordData.get()});
   return id;
 }
 

@@ -17,7 +17,7 @@ void UserCoin::SyncUserCoinNum() {
 }
 
 void UserCoin::Update(float _deltaTime) {
-  const uint32_t coins = GameDataUtility::GetUserCoinNum();
+  const uint32_t coins = m_holdCoinNum.value_or(GameDataUtility::GetUserCoinNum());
   if (coins != m_targetCoinNum) {
     if (coins > m_targetCoinNum) {
       m_prevCoinNum = m_coinNum;
