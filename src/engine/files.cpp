@@ -21,8 +21,8 @@ std::string ErrnoText(const std::string& _what, const std::string& _path) {
   return _what + " '" + _path + "': " + std::strerror(errno);
 }
 
-bool WriteAll(int _fd, std::string_view _content) {
-  if (GetFileFaults().failWrites) {
+bool WriteAll(int _fd, std::string_view _content, bool _isFull) {
+  if (_isFull) {
     // A full disk takes part of the content before it refuses the rest.
     if (!_content.empty()) (void)!::write(_fd, _content.data(), _content.size() / 2);
     errno = ENOSPC;
@@ -142,7 +142,9 @@ bool WriteReplacing(const std::string& _path, std::string_view _content, std::st
     if (_error) *_error = ErrnoText("cannot create", tmp);
     return false;
   }
-  if (!WriteAll(fd, _content) || ::fsync(fd) != 0) {
+  const FileFaults& faults = GetFileFaults();
+  const bool isFull = faults.failWrites || (faults.failWritesTo && _path.find(faults.failWritesTo) != std::string::npos);
+  if (!WriteAll(fd, _content, isFull) || ::fsync(fd) != 0) {
     if (_error) *_error = ErrnoText("cannot write", tmp);
     ::close(fd);
     ::unlink(tmp.c_str());

@@ -32,6 +32,7 @@ enum class FileStep {
 // file is created, a broken medium when a file is read.
 struct FileFaults {
   bool failWrites = false;        // ENOSPC while writing "<path>.tmp" (which is then removed)
+  const char* failWritesTo = nullptr;  // the same, only for paths that contain this text
   bool failFolderWrites = false;  // EACCES creating any file or folder
   bool failReads = false;         // EIO reading any file
   // Called as a replacing write passes each step, so a crash test can stop the process there.
