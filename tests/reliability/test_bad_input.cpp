@@ -18,6 +18,7 @@
 #include "platform/headless/headless_audio.h"
 #include "game/game_module.h"
 #include "game/save/save_store.h"
+#include "game/scenes/scene_manager.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"
 #include "game/save/user_setting_data.h"
@@ -367,6 +368,46 @@ TEST_F(TableTest, ABrokenTableStopsTheBootWithItsMessage) {
       << log.text();
   // Nothing of the player's was written over.
   EXPECT_FALSE(std::filesystem::exists(saveDir.path() + "/Save/cpt_j_user_data.bin.bak"));
+}
+
+// A scene whose layout cannot be read stops the game with a message naming the file, at the
+// boot's first scene as for a content scene entered later, instead of an empty screen for ever.
+TEST(BrokenScene, AnUnreadableSceneLayoutStopsTheGameWithItsMessage) {
+  for (const char* scene : {"Prologue", "BoxMenu"}) {
+    SCOPED_TRACE(scene);
+    game::ResetGameStatics();
+    TempDir copy;
+    std::filesystem::copy(NAPPET_BUILD_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
+    copy.Write(std::string("scenes/") + scene + ".json", R"({"objects": [)");
+    TempDir saveDir;
+    engine::EngineOptions o;
+    o.folders = {.readOnly = copy.path(), .writable = saveDir.path()};
+    o.virtualClock = true;
+    o.logFile.clear();
+    engine::Engine e(o);
+    game::RegisterGame(e);
+    std::string error;
+    ASSERT_TRUE(e.Initialize(&error)) << error;
+    engine::ScopedLogCapture log;
+    int frames = 0;
+    for (; frames < 600 && !e.isQuitRequested(); ++frames) {
+      e.RunFrame(1.0f / 60.0f);
+      if (std::string(scene) == "BoxMenu" && frames == 120) {
+        // The player goes to the box from the story.
+        engine::GameObject* worldObj = e.world().Find("GameWorld");
+        ASSERT_NE(worldObj, nullptr);
+        game::SceneManager* mgr = worldObj->GetComponent<game::SceneManager>();
+        ASSERT_NE(mgr, nullptr);
+        game::SceneCreateInfo info;
+        info.sceneID = game::SceneID::BoxMenu;
+        mgr->ReserveAddScene(info);
+        mgr->ReserveRemoveScene(game::SceneID::Prologue);
+      }
+    }
+    EXPECT_TRUE(e.isQuitRequested()) << "the game waits for ever on a scene that never comes";
+    EXPECT_TRUE(log.Contains(std::string("scene '") + scene + "' could not be loaded: scenes/" + scene + ".json: not valid JSON"))
+        << log.text();
+  }
 }
 
 // ---- assets
