@@ -410,6 +410,21 @@ TEST(BrokenScene, AnUnreadableSceneLayoutStopsTheGameWithItsMessage) {
   }
 }
 
+// The shop table is checked against the species table when the tables load: an egg of a
+// species that does not exist stops the boot with a message naming the item.
+TEST_F(TableTest, AShopItemOfAnUnknownSpeciesStopsTheLoad) {
+  data.Write("game_data/shop/shop_data.xml",
+             "<table name=\"shop_data\">\n"
+             "<info id=\"1\" name=\"Egg\" group=\"1\" sub_group=\"1\" item_type=\"1\" item_type_id=\"10\" pay_type=\"1\" price=\"300\" stock_num=\"9\" is_secret=\"false\"/>\n"
+             "<info id=\"2\" name=\"Ghost egg\" group=\"1\" sub_group=\"1\" item_type=\"1\" item_type_id=\"999\" pay_type=\"1\" price=\"300\" stock_num=\"9\" is_secret=\"false\"/>\n"
+             "</table>\n");
+  const std::string species = R"(<info animaID="10" name="Sandle" type="1" rare="1" exp_type="1" max_level="5" evolution_level="0"/>)";
+  engine::ScopedLogCapture log;
+  EXPECT_FALSE(Load(species + "\n", Curve(1, 5)));
+  EXPECT_NE(game::GameDataUtility::GetLastError().find("game_data/shop/shop_data.xml: item 2 sells species 999"), std::string::npos)
+      << game::GameDataUtility::GetLastError();
+}
+
 // ---- assets
 
 TEST(MissingAssets, AMissingSoundAndModelBundleAreNamedAndTheGameGoesOn) {

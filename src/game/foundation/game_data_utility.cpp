@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/anima/anima_utility.h"
@@ -68,6 +69,16 @@ bool GameDataUtility::CreateGDSInstance(const std::string& _dataFolder) {
     if (!f.lastError.empty()) f.lastError += "\n";
     f.lastError += crossError;
     return false;
+  }
+  // The shop table loads with its scene; its items are checked against the species now, so an
+  // egg of a species that does not exist is never sold.
+  if (animaOk && engine::FileExists(_dataFolder + GDSShopData::GetLocalPath())) {
+    GDSShopData shop(_dataFolder);
+    if (shop.Build() && !ValidateShopTable(shop, *f.animaData, &crossError)) {
+      if (!f.lastError.empty()) f.lastError += "\n";
+      f.lastError += crossError;
+      return false;
+    }
   }
   return animaOk && expOk && textOk;
 }
