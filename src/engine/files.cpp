@@ -218,6 +218,31 @@ bool WriteFileKeepingBackup(const std::string& _path, std::string_view _content,
   return WriteReplacing(_path, _content, _error, &KeepBackup);
 }
 
+bool WriteWholeFile(const std::string& _path, std::string_view _content, std::string* _error) {
+  if (GetFileFaults().failFolderWrites) {
+    errno = EACCES;
+    if (_error) *_error = ErrnoText("cannot create", _path);
+    return false;
+  }
+  const int fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    if (_error) *_error = ErrnoText("cannot create", _path);
+    return false;
+  }
+  const FileFaults& faults = GetFileFaults();
+  const bool isFull = faults.failWrites || (faults.failWritesTo && _path.find(faults.failWritesTo) != std::string::npos);
+  if (!WriteAll(fd, _content, isFull)) {
+    if (_error) *_error = ErrnoText("cannot write", _path);
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    if (_error) *_error = ErrnoText("cannot write", _path);
+    return false;
+  }
+  return true;
+}
+
 bool RenameFile(const std::string& _from, const std::string& _to, std::string* _error) {
   if (GetFileFaults().failFolderWrites) {
     errno = EACCES;

@@ -56,6 +56,10 @@ struct FileError {
 // copy where links are not possible), so that a crash at any moment leaves the file whole, old
 // or new, and its previous version beside it.
 [[nodiscard]] bool WriteFileKeepingBackup(const std::string& _path, std::string_view _content, std::string* _error = nullptr);
+// Writes `_content` to `_path` in place (created or truncated), checking every write and the
+// close, so that a full disk or a file that takes no writes is reported. For outputs such as
+// screenshots; the player's files go through `WriteFileAtomic`.
+[[nodiscard]] bool WriteWholeFile(const std::string& _path, std::string_view _content, std::string* _error = nullptr);
 // Renames a file, replacing `_to`; false with `_error` when that fails.
 [[nodiscard]] bool RenameFile(const std::string& _from, const std::string& _to, std::string* _error = nullptr);
 [[nodiscard]] bool FileExists(const std::string& _path) noexcept;
