@@ -296,4 +296,30 @@ TEST_F(BehindTest, AFullFileSystemLosesNothingAndEverythingLandsOnceThereIsRoom)
   EXPECT_EQ(u.Data.coinNum, 200u);
 }
 
+// A first start on a read-only file system: the player is told that cause, not the missing folder
+// the saves after it run into.
+TEST(ReadOnlyStart, TheNoticeNamesTheReadOnlyFileSystem) {
+  game::ResetGameStatics();
+  testing_support::TempDir dir;
+  const std::string mountPoint = dir.path() + "/ro";
+  std::filesystem::create_directories(mountPoint);
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) {
+    GTEST_SKIP() << "no read-only file system can be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+  ASSERT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, mountPoint + "/nappet", nullptr));
+  engine::ScopedLogCapture log;
+  game::UserData user;
+  user.Initialize();
+  EXPECT_TRUE(user.Build());
+  const auto notice = game::SaveStore::TakeWriteFailureNotice();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_NE(notice->find("Read-only file system"), std::string::npos) << *notice;
+  EXPECT_EQ(notice->find("No such file or directory"), std::string::npos) << *notice;
+  game::ResetGameStatics();
+}
+
 }  // namespace

@@ -525,6 +525,8 @@ bool RecordFile::InitializeFile() {
   const std::string folder = full.substr(0, full.find_last_of('/') + 1);
   if (!folder.empty() && !engine::FileExists(folder) && !engine::MakeFolders(folder, &error)) {
     engine::Log::Error("[SaveStore] {}", error);
+    // The player is told this cause, not the missing folder that every save then runs into.
+    SaveStore::NoteSaveResult(GetLocalPath(), false, std::string(GetLocalPath()) + ": cannot save: " + error);
   }
   return engine::FileExists(full) || engine::FileExists(full + ".bak");
 }
