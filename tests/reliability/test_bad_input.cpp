@@ -373,13 +373,22 @@ TEST_F(TableTest, ABrokenTableStopsTheBootWithItsMessage) {
 // A scene whose layout cannot be read stops the game with a message naming the file, at the
 // boot's first scene as for a content scene entered later, instead of an empty screen for ever.
 TEST(BrokenScene, AnUnreadableSceneLayoutStopsTheGameWithItsMessage) {
-  for (const char* scene : {"Prologue", "BoxMenu"}) {
+  for (const char* scene : {"Prologue", "MainGame", "BoxMenu"}) {
     SCOPED_TRACE(scene);
     game::ResetGameStatics();
     TempDir copy;
     std::filesystem::copy(NAPPET_BUILD_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
     copy.Write(std::string("scenes/") + scene + ".json", R"({"objects": [)");
     TempDir saveDir;
+    if (std::string(scene) == "MainGame") {
+      // A player past the story: the boot's first scene is the home scene.
+      ASSERT_TRUE(game::SaveStore::Setup(copy.path(), saveDir.path(), nullptr));
+      game::UserData user;
+      user.Initialize();
+      user.SetTutorialState(2);
+      ASSERT_TRUE(user.Save());
+      game::ResetGameStatics();
+    }
     engine::EngineOptions o;
     o.folders = {.readOnly = copy.path(), .writable = saveDir.path()};
     o.virtualClock = true;
