@@ -27,9 +27,10 @@ struct StoreState {
   bool journalOnDisk = false;          // a journal is on disk and must be superseded, not left stale
 };
 
+// Never destroyed: records owned by other statics unregister themselves from it at exit.
 StoreState& S() {
-  static StoreState s;
-  return s;
+  static StoreState* s = new StoreState;
+  return *s;
 }
 
 bool IsBase64Char(char _c) noexcept {
