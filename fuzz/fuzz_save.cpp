@@ -3,7 +3,9 @@
 // The first byte picks the record; the rest is its file, written where the record reads it
 // from, so the record's whole build runs as at boot (the backup, damage and set-aside paths
 // included). Inputs whose bit 7 of the first byte is set are encrypted with the store's key
-// first, so that the JSON and the record readers behind the cipher are reached as well.
+// first, so that the JSON and the record readers behind the cipher are reached as well. Inputs
+// whose bit 5 is set (and bit 7 not) are an operation journal instead, finished by a new start
+// of the store before the record picked reads its file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -85,6 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size) {
   std::string content(reinterpret_cast<const char*>(_data + 1), _size - 1);
   if (mode & 0x80) content = s_cipher.Encryption(content).value_or(content);
   const bool withBackup = (mode & 0x40) != 0;
+  if ((mode & 0xA0) == 0x20) {
+    WriteFile(s_saveFolder + "/" + game::SaveStore::JOURNAL_PATH, content);
+    game::SaveStore::Reset();
+    std::string error;
+    if (!game::SaveStore::Setup(NAPPET_FUZZ_DATA_DIR, s_saveFolder, &error)) std::abort();
+    std::error_code ec;
+    std::filesystem::remove(s_saveFolder + "/" + game::SaveStore::JOURNAL_PATH, ec);
+  }
   // The decoder alone, with and without the cipher.
   std::string why;
   (void)game::DecodeRecordFile(content, &s_cipher, &why);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/data/crc32.h"
 #include "game/save/save_store.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +55,16 @@ int main(int _argc, char** _argv) {
   WriteSeed(out / "tables", "escapes", std::string(1, '\4') + "a\\nb\\t\\\\c\\u00e9\\x");
   CopyAll(data / "scenes", ".json", out / "layout", "");
   CopyAll(data / "templates", ".json", out / "layout", "");
+  // A layout nested far past the loaders' limit, small enough for the fuzzer's input size.
+  {
+    std::string deep = R"({"objects": [)";
+    for (int i = 0; i < 300; ++i) deep += R"({"name":"N","children":[)";
+    deep += R"({"name":"Leaf"})";
+    for (int i = 0; i < 300; ++i) deep += "]}";
+    deep += "]}";
+    WriteSeed(out / "layout", "deep_objects.json", deep);
+    WriteSeed(out / "layout", "deep_arrays.json", R"({"objects": )" + std::string(2000, '[') + std::string(2000, ']') + "}");
+  }
   CopyAll(scripts, ".txt", out / "script", "");
   // Records: the first byte picks the record and whether the rest is encrypted first (bit 7).
   std::string error;
@@ -77,6 +88,26 @@ int main(int _argc, char** _argv) {
     // encrypted form is given as well.
     WriteSeed(out / "save", "to_encrypt_" + std::to_string(i), std::string(1, static_cast<char>(128 + (i + 2) % 5)) + records[i]);
     WriteSeed(out / "save", "encrypted_" + std::to_string(i), std::string(1, static_cast<char>(i)) + cipher.Encryption(records[i]).value_or(""));
+  }
+  // Files that decode to nothing of their record: {} and another record's content.
+  for (int i = 0; i < 5; ++i) {
+    WriteSeed(out / "save", "empty_" + std::to_string(i), std::string(1, static_cast<char>(128 + 64 + (i + 2) % 5)) + "{}");
+    WriteSeed(out / "save", "foreign_" + std::to_string(i),
+              std::string(1, static_cast<char>(128 + 64 + (i + 3) % 5)) + records[(i + 1) % 5]);
+  }
+  // Operation journals (bit 5): one the store would write, and ones it must refuse.
+  {
+    const std::string user = cipher.Encryption(records[0]).value_or("");
+    const std::string box = cipher.Encryption(records[1]).value_or("");
+    auto entry = [](const char* _file, const std::string& _content) {
+      return std::string(R"({"file":")") + _file + R"(","crc":)" + std::to_string(game::Crc32::CalcUtf8(_content)) +
+             R"(,"content":")" + _content + R"("})";
+    };
+    const std::string journal = R"({"journal":1,"records":[)" + entry("Save/j_cpt_user_anima_box_data.bin", box) + "," +
+                                entry("Save/cpt_j_user_data.bin", user) + "]}";
+    WriteSeed(out / "save", "journal_good", std::string(1, ' ') + journal);
+    WriteSeed(out / "save", "journal_escaping", std::string(1, '!') + R"({"journal":1,"records":[)" + entry("../x.bin", box) + "]}");
+    WriteSeed(out / "save", "journal_bad_crc", std::string(1, ' ') + R"({"journal":1,"records":[{"file":"Save/cpt_j_user_data.bin","crc":7,"content":"x"}]})");
   }
   fs::remove_all(out / "Save");
   return 0;

@@ -1,4 +1,7 @@
 // The nappet executable: reads the options, picks the platform and runs the frame loop.
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -22,8 +25,26 @@
 
 namespace {
 
+constexpr unsigned QUIT_GRACE_SECONDS = 5;
+
 volatile std::sig_atomic_t s_quitSignal = 0;
-void OnSignal(int) { s_quitSignal = 1; }
+
+// Asks the loop to end; should a frame be stuck in a call that does not return (a file on a dead
+// mount), the alarm's default action ends the process a few seconds later all the same.
+void OnSignal(int) {
+  s_quitSignal = 1;
+  ::alarm(QUIT_GRACE_SECONDS);
+}
+
+void InstallQuitSignals() {
+  struct sigaction action{};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a blocking call returns with EINTR instead of waiting on after the signal.
+  action.sa_flags = 0;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
 
 }  // namespace
 
@@ -52,8 +73,7 @@ int main(int argc, char** argv) {
     (r.ok ? std::cout : std::cerr) << "nappet: " << r.message << "\n";
     return r.ok ? 0 : 1;
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  InstallQuitSignals();
 
   engine::EngineOptions eo;
   eo.folders.readOnly = dataDir;

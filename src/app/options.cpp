@@ -41,9 +41,10 @@ bool ParseOptions(const std::vector<std::string>& _args, Options& _out, std::str
     } else if (a == "--state") {
       _out.printState = true;
     } else if (a == "--data-dir") {
-      if (!value(_out.dataDir)) return fail("--data-dir needs a folder");
+      if (!value(_out.dataDir) || _out.dataDir.empty()) return fail("--data-dir needs a folder");
     } else if (a == "--save-dir") {
-      if (!value(_out.saveDir)) return fail("--save-dir needs a folder");
+      // An empty value would fall back to the player's real save folder without a word.
+      if (!value(_out.saveDir) || _out.saveDir.empty()) return fail("--save-dir needs a folder");
     } else if (a == "--script") {
       if (!value(_out.script)) return fail("--script needs a file");
     } else if (a == "--export") {

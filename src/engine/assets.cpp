@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "engine/files.h"
+#include "engine/json_depth.h"
 #include "engine/layout.h"
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -166,6 +167,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(
     const std::function<std::shared_ptr<const Texture>(const std::string& _path, std::string* _error)>& _loadTexture,
     std::string* _error) {
   const std::string what = "atlas '" + _name + "': ";
+  if (!CheckJsonDepth(_text, "atlas '" + _name + "'", _error)) return nullptr;
   json doc;
   try {
     doc = json::parse(_text);
@@ -301,6 +303,7 @@ std::shared_ptr<Template> ReadTemplate(const ReadFn& _read, std::string _name, c
   auto text = _read(_file, _error);
   if (!text) return nullptr;
   const std::string what = "template '" + _name + "': ";
+  if (!CheckJsonDepth(*text, "template '" + _name + "'", _error)) return nullptr;
   auto doc = std::make_shared<json>();
   try {
     *doc = json::parse(*text);
@@ -420,6 +423,7 @@ namespace {
 // The manifest's content, checked entry by entry against the archive.
 std::shared_ptr<AssetBundleManifest> ParseManifest(const std::string& _text, const std::function<bool(const std::string&)>& _has,
                                                    std::string* _error) {
+  if (!CheckJsonDepth(_text, "the manifest", _error)) return nullptr;
   json doc;
   try {
     doc = json::parse(_text);

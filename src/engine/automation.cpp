@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/clock.h"
 #include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -120,15 +121,22 @@ bool CheckArgs(const ScriptCommand& _c, std::string& _what) {
   const std::string& n = _c.name;
   if (n == "frames") return count(0);
   if (n == "until-active") return _c.args.size() < 2 || count(1);
+  // A wall-clock move of more than 100 years is a mistake, not a test of the game.
+  auto clockMove = [&](size_t _i) {
+    if (std::fabs(std::stod(_c.args[_i])) <= WallClock::MAX_SCRIPT_MOVE_SECONDS) return true;
+    _what = "a clock move is limited to 100 years (" + std::to_string(static_cast<long long>(WallClock::MAX_SCRIPT_MOVE_SECONDS)) +
+            " s), not '" + _c.args[_i] + "'";
+    return false;
+  };
   if (n == "seconds" || n == "hold" || n == "leave" || n == "interrupt") {
     if (!number(0)) return false;
-    if (n != "clock" && std::stod(_c.args[0]) < 0) {
+    if (std::stod(_c.args[0]) < 0) {
       _what = "a duration cannot be negative: '" + _c.args[0] + "'";
       return false;
     }
-    return true;
+    return n == "seconds" || n == "hold" || clockMove(0);
   }
-  if (n == "clock") return number(0);
+  if (n == "clock") return number(0) && clockMove(0);
   if (n == "key") {
     if (KeyByName(_c.args[0])) return true;
     _what = "unknown key '" + _c.args[0] + "' (ESCAPE, ENTER, SPACE, LEFT, RIGHT, UP, DOWN)";

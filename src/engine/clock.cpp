@@ -1,5 +1,6 @@
 #include "engine/clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -119,7 +120,10 @@ void WallClock::AdvanceFrame(double _seconds) noexcept {
 }
 
 void WallClock::Move(double _seconds) noexcept {
-  m_offsetTicks += static_cast<int64_t>(std::llround(_seconds * static_cast<double>(TICKS_PER_SECOND)));
+  if (std::isnan(_seconds)) return;
+  const double limit = MAX_OFFSET_SECONDS * static_cast<double>(TICKS_PER_SECOND);
+  const double moved = std::clamp(static_cast<double>(m_offsetTicks) + _seconds * static_cast<double>(TICKS_PER_SECOND), -limit, limit);
+  m_offsetTicks = static_cast<int64_t>(std::llround(moved));
 }
 
 }  // namespace engine

@@ -34,7 +34,13 @@ class WallClock {
   // Moves a virtual clock by the frame time (no effect on a real clock).
   void AdvanceFrame(double _seconds) noexcept;
   // Moves the clock by some seconds (may be negative), real or virtual.
+  // Saturates: the offset stays within +-MAX_OFFSET_SECONDS, so no move (1e300, infinity, NaN
+  // counts as none) overflows the tick arithmetic.
   void Move(double _seconds) noexcept;
+  // The year 1 to the year 10000 and back: every clock a start option or a script can set.
+  static constexpr double MAX_OFFSET_SECONDS = 10000.0 * 365.25 * 86400.0;
+  // What one script command may move the clock by.
+  static constexpr double MAX_SCRIPT_MOVE_SECONDS = 100.0 * 365.25 * 86400.0;
 
   [[nodiscard]] static int64_t RealLocalNowTicks() noexcept;
   [[nodiscard]] static int64_t FromLocal(const LocalDateTime& _t) noexcept;

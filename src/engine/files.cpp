@@ -21,8 +21,8 @@ std::string ErrnoText(const std::string& _what, const std::string& _path) {
   return _what + " '" + _path + "': " + std::strerror(errno);
 }
 
-bool WriteAll(int _fd, std::string_view _content) {
-  if (GetFileFaults().failWrites) {
+bool WriteAll(int _fd, std::string_view _content, bool _isFull) {
+  if (_isFull) {
     // A full disk takes part of the content before it refuses the rest.
     if (!_content.empty()) (void)!::write(_fd, _content.data(), _content.size() / 2);
     errno = ENOSPC;
@@ -44,12 +44,36 @@ bool WriteAll(int _fd, std::string_view _content) {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& _path, std::string* _error, uint64_t _maxBytes) {
-  const int fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenRegularForReading(const std::string& _path, std::string* _error) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+  const int fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (_error) *_error = ErrnoText("cannot open", _path);
-    return std::nullopt;
+    return -1;
   }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (_error) *_error = "cannot read '" + _path + "': not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+int CreateFreshForWriting(const std::string& _path, mode_t _mode) {
+  if (GetFileFaults().failFolderWrites) {
+    errno = EACCES;
+    return -1;
+  }
+  ::unlink(_path.c_str());
+  return ::open(_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, _mode);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& _path, std::string* _error, uint64_t _maxBytes) {
+  const int fd = OpenRegularForReading(_path, _error);
+  if (fd < 0) return std::nullopt;
   if (GetFileFaults().failReads) {
     errno = EIO;
     if (_error) *_error = ErrnoText("cannot read", _path) + " (injected)";
@@ -57,8 +81,8 @@ std::optional<std::string> ReadWholeFile(const std::string& _path, std::string* 
     return std::nullopt;
   }
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (_error) *_error = "cannot read '" + _path + "': not a regular file";
+  if (::fstat(fd, &st) != 0) {
+    if (_error) *_error = ErrnoText("cannot read", _path);
     ::close(fd);
     return std::nullopt;
   }
@@ -98,13 +122,6 @@ void ReportStep(FileStep _step, const std::string& _path) {
   if (auto* hook = GetFileFaults().onStep) hook(_step, _path);
 }
 
-int CreateForWriting(const std::string& _path) {
-  if (GetFileFaults().failFolderWrites) {
-    errno = EACCES;
-    return -1;
-  }
-  return ::open(_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-}
 
 void SyncFolderOf(const std::string& _path) {
   const std::string folder = std::filesystem::path(_path).parent_path().string();
@@ -120,12 +137,14 @@ void SyncFolderOf(const std::string& _path) {
 bool WriteReplacing(const std::string& _path, std::string_view _content, std::string* _error,
                     bool (*_beforeRename)(const std::string&, std::string*)) {
   const std::string tmp = _path + ".tmp";
-  const int fd = CreateForWriting(tmp);
+  const int fd = CreateFreshForWriting(tmp);
   if (fd < 0) {
     if (_error) *_error = ErrnoText("cannot create", tmp);
     return false;
   }
-  if (!WriteAll(fd, _content) || ::fsync(fd) != 0) {
+  const FileFaults& faults = GetFileFaults();
+  const bool isFull = faults.failWrites || (faults.failWritesTo && _path.find(faults.failWritesTo) != std::string::npos);
+  if (!WriteAll(fd, _content, isFull) || ::fsync(fd) != 0) {
     if (_error) *_error = ErrnoText("cannot write", tmp);
     ::close(fd);
     ::unlink(tmp.c_str());
@@ -199,6 +218,31 @@ bool WriteFileKeepingBackup(const std::string& _path, std::string_view _content,
   return WriteReplacing(_path, _content, _error, &KeepBackup);
 }
 
+bool WriteWholeFile(const std::string& _path, std::string_view _content, std::string* _error) {
+  if (GetFileFaults().failFolderWrites) {
+    errno = EACCES;
+    if (_error) *_error = ErrnoText("cannot create", _path);
+    return false;
+  }
+  const int fd = ::open(_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) {
+    if (_error) *_error = ErrnoText("cannot create", _path);
+    return false;
+  }
+  const FileFaults& faults = GetFileFaults();
+  const bool isFull = faults.failWrites || (faults.failWritesTo && _path.find(faults.failWritesTo) != std::string::npos);
+  if (!WriteAll(fd, _content, isFull)) {
+    if (_error) *_error = ErrnoText("cannot write", _path);
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    if (_error) *_error = ErrnoText("cannot write", _path);
+    return false;
+  }
+  return true;
+}
+
 bool RenameFile(const std::string& _from, const std::string& _to, std::string* _error) {
   if (GetFileFaults().failFolderWrites) {
     errno = EACCES;
@@ -234,7 +278,10 @@ bool MakeFolders(const std::string& _path, std::string* _error) {
 
 bool RemoveFile(const std::string& _path) noexcept {
   if (GetFileFaults().failFolderWrites) return false;
-  return ::unlink(_path.c_str()) == 0;
+  if (::unlink(_path.c_str()) != 0) return false;
+  SyncFolderOf(_path);
+  ReportStep(FileStep::REMOVED, _path);
+  return true;
 }
 
 std::string JoinPath(std::string_view _a, std::string_view _b) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/files.h"
+#include "engine/json_depth.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -234,6 +235,7 @@ const json* LayoutLoader::LoadJson(const std::string& _relativePath, std::string
     if (_error) *_error = error;
     return nullptr;
   }
+  if (!CheckJsonDepth(*text, _relativePath, _error)) return nullptr;
   std::shared_ptr<json> parsed;
   try {
     parsed = std::make_shared<json>(json::parse(*text));
@@ -294,6 +296,7 @@ void RunFixups(std::vector<std::function<void()>>& _fixups) {
 }  // namespace
 
 bool LayoutLoader::BuildSceneFromText(Scene& _scene, const std::string& _fileName, const std::string& _text, std::string* _error) {
+  if (!CheckJsonDepth(_text, _fileName, _error)) return false;
   json doc;
   try {
     doc = json::parse(_text);

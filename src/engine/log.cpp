@@ -1,5 +1,11 @@
 #include "engine/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -37,6 +43,23 @@ std::string LineTime() {
   return buf;
 }
 
+// Opens `_path` to append, creating it. O_NONBLOCK: a FIFO planted at the log's name must not
+// hold the start for ever; only a regular file (or a new one) is taken. `_size` gets its size.
+std::FILE* OpenForAppending(const std::string& _path, uint64_t* _size) {
+  const int fd = ::open(_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (_size) *_size = static_cast<uint64_t>(st.st_size);
+  std::FILE* file = ::fdopen(fd, "a");
+  if (!file) ::close(fd);
+  return file;
+}
+
 // The current file becomes "<file>.1" and a new one starts. When the rename fails the file is
 // emptied instead, so the limit holds either way.
 void SetFileAside() {
@@ -44,7 +67,12 @@ void SetFileAside() {
   s_file = nullptr;
   std::error_code ec;
   std::filesystem::rename(s_path, s_path + ".1", ec);
-  s_file = std::fopen(s_path.c_str(), ec ? "w" : "a");
+  if (ec) {
+    // The full file could not be set aside: start it afresh rather than let it grow.
+    std::FILE* f = std::fopen(s_path.c_str(), "w");
+    if (f) std::fclose(f);
+  }
+  s_file = OpenForAppending(s_path, nullptr);
   s_fileBytes = 0;
 }
 
@@ -72,10 +100,9 @@ bool Log::OpenFile(const std::string& _path, uint64_t _maxBytes) {
   CloseFile();
   s_path = _path;
   s_maxBytes = _maxBytes;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(_path, ec);
-  s_fileBytes = ec ? 0 : static_cast<uint64_t>(size);
-  s_file = std::fopen(_path.c_str(), "a");
+  uint64_t size = 0;
+  s_file = OpenForAppending(_path, &size);
+  s_fileBytes = size;
   if (s_file && s_fileBytes >= s_maxBytes) SetFileAside();
   return s_file != nullptr;
 }

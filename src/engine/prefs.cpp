@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/files.h"
@@ -78,6 +79,10 @@ void Preferences::SetString(const std::string& _key, std::string _value) {
   m_dirty = true;
 }
 void Preferences::SetFloat(const std::string& _key, float _value) {
+  if (!std::isfinite(_value)) {
+    Log::Error("preferences: \"{}\" cannot be {}; its value stays as it was", _key, std::isnan(_value) ? "NaN" : "infinite");
+    return;
+  }
   m_values[_key] = _value;
   m_dirty = true;
 }
@@ -104,9 +109,13 @@ bool Preferences::Save() {
   }
   std::string error;
   if (!WriteFileAtomic(m_path, doc.dump(), &error)) {
-    Log::Error("preferences could not be saved: {}", error);
+    // A full or read-only disk fails every flush until it changes; one line says so.
+    if (!m_isSaveFailing) Log::Error("preferences could not be saved: {}", error);
+    m_isSaveFailing = true;
     return false;
   }
+  if (m_isSaveFailing) Log::Info("preferences saved again");
+  m_isSaveFailing = false;
   m_dirty = false;
   ++m_writes;
   return true;

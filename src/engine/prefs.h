@@ -22,6 +22,7 @@ class Preferences {
   [[nodiscard]] float GetFloat(const std::string& _key, float _default = 0.0f) const;
   [[nodiscard]] int GetInt(const std::string& _key, int _default = 0) const;
   void SetString(const std::string& _key, std::string _value);
+  // A value that is not finite is refused (logged): the file could not hold it as a number.
   void SetFloat(const std::string& _key, float _value);
   void SetInt(const std::string& _key, int _value);
   void DeleteKey(const std::string& _key);
@@ -42,6 +43,7 @@ class Preferences {
   bool m_dirty = false;
   float m_sinceFlush = 0.0f;
   int m_writes = 0;
+  bool m_isSaveFailing = false;  // told once per episode of failing writes
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/animator.h"
 #include "engine/engine.h"
+#include "engine/json_depth.h"
 #include "engine/registry.h"
 #include "game/anima/anima_builder.h"
 #include "game/anima/anima_lv_ui.h"
@@ -164,6 +165,7 @@ bool DebugUser(const std::vector<std::string>& _args, std::string& _what) {
     _what = "the player record has no field '" + _args[0] + "'";
     return false;
   }
+  if (!engine::CheckJsonDepth(_args[1], "the value of debug-user", &_what)) return false;
   const nlohmann::json value = nlohmann::json::parse(_args[1], nullptr, false);
   if (value.is_discarded()) {
     _what = "'" + _args[1] + "' is not a JSON value";
@@ -203,12 +205,11 @@ bool DebugBoxAdd(const std::vector<std::string>& _args, std::string& _what) {
     _what = "the third word of debug-box-add can only be 'select'";
     return false;
   }
-  const uint32_t userAnimaID = GameDataUtility::AddUserAnima(*animaID, *level);
-  if (select) {
-    UserData* user = GameDataUtility::GetUserData();
-    user->SetSelectUserAnimaID(userAnimaID);
-    user->Save();
-  }
+  const uint32_t userAnimaID = GameDataUtility::AddUserAnima(*animaID, *level, /*_isSave=*/false);
+  UserData* user = GameDataUtility::GetUserData();
+  if (select) user->SetSelectUserAnimaID(userAnimaID);
+  (void)SaveStore::SaveRecords({GameDataUtility::GetUserAnimaBoxData(), GameDataUtility::GetUserAnimaRecordData(),
+                                select ? user : nullptr});
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/clock.h"
 
 using engine::WallClock;
@@ -55,4 +57,25 @@ TEST(Clock, RealClockIsNearTheSystemTime) {
   EXPECT_LT(now - before, 60 * engine::TICKS_PER_SECOND);
   c.Move(10);
   EXPECT_GE(c.NowTicks() - now, 10 * engine::TICKS_PER_SECOND);
+}
+
+// Moves of any size saturate instead of overflowing the tick arithmetic (1e300 once moved the
+// clock thousands of years back).
+TEST(Clock, HugeMovesSaturate) {
+  struct Case {
+    double seconds;
+    double expectedSeconds;  // the move that results, from the start
+  };
+  const double max = engine::WallClock::MAX_OFFSET_SECONDS;
+  for (const Case c : {Case{1e300, max}, Case{-1e300, -max}, Case{std::numeric_limits<double>::infinity(), max},
+                       Case{std::numeric_limits<double>::quiet_NaN(), 0.0}, Case{3600.0, 3600.0}}) {
+    engine::WallClock clock;
+    clock.SetVirtual(engine::WallClock::ParseLocal("2026-01-05T10:00:00").value());
+    const int64_t before = clock.NowTicks();
+    clock.Move(c.seconds);
+    EXPECT_NEAR(static_cast<double>(clock.NowTicks() - before) / engine::TICKS_PER_SECOND, c.expectedSeconds, 1.0) << c.seconds;
+    clock.Move(c.seconds);  // a second move in the same direction stays at the limit
+    if (c.seconds == 3600.0) continue;
+    EXPECT_NEAR(static_cast<double>(clock.NowTicks() - before) / engine::TICKS_PER_SECOND, c.expectedSeconds, 1.0) << c.seconds;
+  }
 }

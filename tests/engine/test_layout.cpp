@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/json_depth.h"
 #include "engine/layout.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -223,6 +224,53 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayoutCase{"missingTemplate", WorldWith(R"({"name": "A", "template": "templates/None.json"})"), "templates/None.json"},
         BadLayoutCase{"escapingTemplate", WorldWith(R"({"name": "A", "template": "../outside.json"})"), "must stay inside the data folder"}),
     [](const auto& _info) { return std::string(_info.param.label); });
+
+// An object nested `_depth` deep, each the only child of the one above.
+std::string DeepObject(int _depth) {
+  std::string out;
+  for (int i = 0; i < _depth; ++i) out += R"({"name": "N", "children": [)";
+  out += R"({"name": "Leaf"})";
+  for (int i = 0; i < _depth; ++i) out += "]}";
+  return out;
+}
+
+// Nesting is limited before anything is parsed or walked: a layout 20,000 objects deep is
+// refused with a message, never a stack overflow; the shipped depths stay far below it.
+TEST(Layout, DeepNestingIsRefusedWithAClearError) {
+  {
+    TestEngine te(testing_support::Files{{"scenes/World.json", WorldWith(DeepObject(20000))}}, RegisterTarget);
+    EXPECT_FALSE(te.initialized());
+    EXPECT_NE(te.initError().find("scenes/World.json: nested deeper than 128 levels"), std::string::npos) << te.initError();
+  }
+  {
+    TestEngine te(testing_support::Files{{"templates/Deep.json", "{\"object\": " + DeepObject(20000) + "}"},
+                                         {"scenes/World.json", WorldWith(R"({"name": "A", "template": "templates/Deep.json"})")}},
+                  RegisterTarget);
+    EXPECT_FALSE(te.initialized());
+    EXPECT_NE(te.initError().find("templates/Deep.json: nested deeper than 128 levels"), std::string::npos) << te.initError();
+  }
+  {
+    // Within the limit it builds.
+    TestEngine te(testing_support::Files{{"scenes/World.json", WorldWith(DeepObject(40))}}, RegisterTarget);
+    EXPECT_TRUE(te.initialized()) << te.initError();
+  }
+}
+
+TEST(JsonDepth, CountsArraysAndObjectsButNotBracketsInTexts) {
+  struct Case {
+    const char* text;
+    size_t depth;
+  };
+  for (const Case& c : {Case{"1", 0}, Case{"[]", 1}, Case{R"({"a": [1, {"b": []}]})", 4}, Case{R"(["[[[[", "\"[["])", 1},
+                        Case{R"([[]] [[[]]])", 3}, Case{"]]]][", 1}}) {
+    EXPECT_EQ(engine::JsonNestingDepth(c.text), c.depth) << c.text;
+  }
+  EXPECT_EQ(engine::JsonNestingDepth(std::string(100000, '['), 10), 10u) << "counting stops at the limit";
+  std::string error;
+  EXPECT_TRUE(engine::CheckJsonDepth(std::string(128, '['), "x", &error));
+  EXPECT_FALSE(engine::CheckJsonDepth(std::string(129, '['), "x", &error));
+  EXPECT_EQ(error, "x: nested deeper than 128 levels");
+}
 
 TEST(Layout, MissingWorldSceneNamesTheFile) {
   testing_support::TempDir data;

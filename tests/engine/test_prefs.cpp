@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -63,4 +66,59 @@ TEST(Prefs, FailedWriteKeepsValuesAndTriesAgain) {
   EXPECT_TRUE(p.Save());
   EXPECT_FALSE(p.dirty());
   EXPECT_EQ(p.GetInt("a"), 1);
+}
+
+namespace {
+
+size_t Occurrences(const std::string& _text, const std::string& _what) {
+  size_t n = 0;
+  for (size_t at = _text.find(_what); at != std::string::npos; at = _text.find(_what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A disk that keeps refusing (full, read-only) is told once per episode, not at every flush.
+TEST(Prefs, AFailingDiskIsLoggedOncePerEpisode) {
+  TempDir dir;
+  Preferences p;
+  p.Load(dir.path() + "/prefs.json");
+  engine::ScopedLogCapture capture;
+  engine::GetFileFaults().failWrites = true;
+  for (int i = 0; i < 5; ++i) {
+    p.SetInt("a", i);
+    EXPECT_FALSE(p.Save());
+  }
+  EXPECT_EQ(Occurrences(capture.text(), "could not be saved"), 1u) << capture.text();
+  engine::GetFileFaults().failWrites = false;
+  EXPECT_TRUE(p.Save());
+  EXPECT_TRUE(capture.Contains("preferences saved again")) << capture.text();
+  // A new episode is told again.
+  engine::GetFileFaults().failWrites = true;
+  p.SetInt("a", 9);
+  EXPECT_FALSE(p.Save());
+  engine::GetFileFaults().failWrites = false;
+  EXPECT_EQ(Occurrences(capture.text(), "could not be saved"), 2u) << capture.text();
+}
+
+// What the reader would refuse is never written: a value that is not finite keeps the old one.
+TEST(Prefs, AValueThatIsNotFiniteIsRefusedAndTheFileStaysReadable) {
+  TempDir dir;
+  {
+    Preferences p;
+    p.Load(dir.path() + "/prefs.json");
+    p.SetFloat("volume", 0.5f);
+    engine::ScopedLogCapture capture;
+    p.SetFloat("volume", std::numeric_limits<float>::infinity());
+    p.SetFloat("other", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(capture.Contains("\"volume\" cannot be infinite")) << capture.text();
+    EXPECT_FLOAT_EQ(p.GetFloat("volume"), 0.5f);
+    EXPECT_FALSE(p.HasKey("other"));
+    ASSERT_TRUE(p.Save());
+  }
+  Preferences again;
+  engine::ScopedLogCapture capture;
+  again.Load(dir.path() + "/prefs.json");
+  EXPECT_FALSE(capture.Contains("damaged")) << capture.text();
+  EXPECT_FLOAT_EQ(again.GetFloat("volume"), 0.5f);
 }

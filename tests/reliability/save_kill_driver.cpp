@@ -5,9 +5,16 @@
 //
 //   save_kill_driver DATA_DIR SAVE_DIR [GENERATIONS] [STOP_STEP STOP_FILE STOP_SAVE]
 //
-// GENERATIONS (0 = without end) bounds the loop. With STOP_STEP (temporary, backup, replaced),
-// the driver kills itself when the STOP_SAVE-th write of STOP_FILE ("box" or "settings")
-// reaches that step, so that a test can stop it at one exact place of a save.
+// GENERATIONS (0 = without end) bounds the loop. With STOP_STEP (temporary, backup, replaced,
+// removed), the driver kills itself when the STOP_SAVE-th write of STOP_FILE ("box" or
+// "settings") reaches that step, so that a test can stop it at one exact place of a save.
+//
+//   save_kill_driver --operations DATA_DIR SAVE_DIR [OPERATIONS] [STOP_STEP STOP_FILE STOP_SAVE]
+//
+// runs the game's multi-record operations instead, each with the number n of the operation in
+// every record it writes: odd n as the sleep reward does (box and player record), even n as the
+// first evolution does (box, species record and player record). It reports "op-begin n" and
+// "op n". STOP_FILE is then "journal", "box", "record" or "user".
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +27,8 @@
 #include "engine/log.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
+#include "game/save/user_anima_record_data.h"
+#include "game/save/user_data.h"
 #include "game/save/user_setting_data.h"
 
 namespace {
@@ -41,9 +50,66 @@ void Report(const char* _record, uint32_t _generation) {
   if (::write(STDOUT_FILENO, line, static_cast<size_t>(n)) != n) std::exit(3);
 }
 
+engine::FileStep ParseStep(const std::string& _step) {
+  return _step == "temporary" ? engine::FileStep::TEMPORARY_WRITTEN
+         : _step == "backup"  ? engine::FileStep::BACKUP_KEPT
+         : _step == "removed" ? engine::FileStep::REMOVED
+                              : engine::FileStep::REPLACED;
+}
+
+int RunOperations(int _argc, char** _argv) {
+  const long operations = _argc > 3 ? std::strtol(_argv[3], nullptr, 10) : 0;
+  if (_argc > 6) {
+    s_stopStep = ParseStep(_argv[4]);
+    const std::string file = _argv[5];
+    s_stopFile = file == "journal"  ? "save_journal.json"
+                 : file == "box"    ? "j_cpt_user_anima_box_data.bin"
+                 : file == "record" ? "j_user_anima_record_data.bin"
+                                    : "cpt_j_user_data.bin";
+    s_stopSave = std::atoi(_argv[6]);
+    engine::GetFileFaults().onStep = &StopAtStep;
+  }
+  std::string error;
+  if (!game::SaveStore::Setup(_argv[1], _argv[2], &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  game::UserAnimaBoxData box;
+  game::UserAnimaRecordData record;
+  game::UserData user;
+  (void)box.Initialize();
+  (void)record.Initialize();
+  user.Initialize();
+  if (!box.Build() || !record.Build() || !user.Build()) {
+    std::fprintf(stderr, "a record did not load: %s%s%s\n", box.GetLastError().c_str(), record.GetLastError().c_str(),
+                 user.GetLastError().c_str());
+    return 4;
+  }
+  if (box.DataList.empty()) box.AddUserAnimaBoxData({.userAnimaID = 0, .animaID = 10, .level = 0, .exp = 0, .favorite = 0});
+  if (record.DataList.empty()) record.DataList.push_back({.animaID = 10, .getCount = 0});
+  uint32_t n = box.DataList.front().level;
+  for (long i = 0; operations == 0 || i < operations; ++i) {
+    ++n;
+    box.DataList.front().level = n;
+    box.DataList.front().exp = n * 7;
+    user.Data.coinNum = n;
+    user.Data.nutsNum = n * 3;
+    const bool isEvolution = n % 2 == 0;
+    if (isEvolution) record.DataList.front().getCount = n;
+    Report("op-begin", n);
+    if (!game::SaveStore::SaveRecords({&box, isEvolution ? &record : nullptr, &user})) return 5;
+    Report("op", n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int _argc, char** _argv) {
+  if (_argc > 1 && std::strcmp(_argv[1], "--operations") == 0) {
+    engine::Log::SetSink([](engine::LogLevel, std::string_view) {}, /*_quiet=*/true);
+    return _argc < 4 ? 2 : RunOperations(_argc - 1, _argv + 1);
+  }
   if (_argc < 3) {
     std::fprintf(stderr, "usage: %s DATA_DIR SAVE_DIR [GENERATIONS] [STOP_STEP STOP_FILE STOP_SAVE]\n", _argv[0]);
     return 2;
@@ -51,10 +117,7 @@ int main(int _argc, char** _argv) {
   engine::Log::SetSink([](engine::LogLevel, std::string_view) {}, /*_quiet=*/true);
   const long generations = _argc > 3 ? std::strtol(_argv[3], nullptr, 10) : 0;
   if (_argc > 6) {
-    const std::string step = _argv[4];
-    s_stopStep = step == "temporary" ? engine::FileStep::TEMPORARY_WRITTEN
-                 : step == "backup"  ? engine::FileStep::BACKUP_KEPT
-                                     : engine::FileStep::REPLACED;
+    s_stopStep = ParseStep(_argv[4]);
     s_stopFile = std::string(_argv[5]) == "box" ? "j_cpt_user_anima_box_data.bin" : "j_user_setting_data.bin";
     s_stopSave = std::atoi(_argv[6]);
     engine::GetFileFaults().onStep = &StopAtStep;

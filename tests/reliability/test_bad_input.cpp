@@ -1,12 +1,15 @@
 // Bad input: each is refused with a message that names what is wrong, and nothing is lost.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
 #include "game/data/gds_anima_data.h"
 #include "game/data/gds_validation.h"
 #include "game/foundation/game_data_utility.h"
@@ -15,6 +18,8 @@
 #include "platform/headless/headless_audio.h"
 #include "game/game_module.h"
 #include "game/save/save_store.h"
+#include "game/scenes/scene_manager.h"
+#include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"
 #include "game/save/user_setting_data.h"
 #include "save/save_fixture.h"
@@ -103,6 +108,128 @@ TEST_F(SaveFolderTest, BadRecordContentIsNamedAndTheBackupStandsIn) {
     EXPECT_EQ(save.Read("Save/cpt_j_user_data.bin.damaged"), c.content);
     EXPECT_EQ(Decrypt("Save/cpt_j_user_data.bin"), R"({"coinNum":250,"nutsNum":4})");
   }
+}
+
+// A file that decodes but holds none of its record's values (`{}`, or another record's file,
+// since the encrypted records share one key) is not trusted over a good backup.
+TEST_F(SaveFolderTest, AFileThatReadsAsNothingDoesNotStandOverAGoodBackup) {
+  const std::string goodUser = Encrypt(R"({"coinNum":250,"nutsNum":4})");
+  const std::string goodBox = Encrypt(R"({"list":[{"userAnimaID":0,"animaID":30,"level":7,"exp":0,"favorite":0}]})");
+  const std::string flagsContent = Encrypt(R"({"list":[{"key":"FirstTutorial_Box","value":true}]})");
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string content;
+    std::string backup;
+  };
+  const Case cases[] = {
+      {"player record {}", "Save/cpt_j_user_data.bin", Encrypt("{}"), goodUser},
+      {"player record holding the box", "Save/cpt_j_user_data.bin", goodBox, goodUser},
+      {"box {}", "Save/j_cpt_user_anima_box_data.bin", Encrypt("{}"), goodBox},
+      {"box holding the flags", "Save/j_cpt_user_anima_box_data.bin", flagsContent, goodBox},
+      {"box entries without ids", "Save/j_cpt_user_anima_box_data.bin", Encrypt(R"({"list":[{"level":3}]})"), goodBox},
+      {"box holding the player record", "Save/j_cpt_user_anima_box_data.bin", goodUser, goodBox},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game::ResetGameStatics();
+    ASSERT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, save.path(), nullptr));
+    std::filesystem::remove_all(save.path() + "/Save");
+    save.Write(c.file, c.content);
+    save.Write(std::string(c.file) + ".bak", c.backup);
+    engine::ScopedLogCapture log;
+    game::UserData user;
+    game::UserAnimaBoxData box;
+    user.Initialize();
+    box.Initialize();
+    EXPECT_TRUE(user.Build());
+    EXPECT_TRUE(box.Build());
+    EXPECT_TRUE(log.Contains("none of the record's values")) << log.text();
+    if (std::string(c.file) == "Save/cpt_j_user_data.bin") {
+      EXPECT_EQ(user.GetCoinNum(), 250u);
+    } else {
+      ASSERT_EQ(box.DataList.size(), 1u);
+      EXPECT_EQ(box.DataList.front().level, 7u);
+    }
+    EXPECT_EQ(save.Read(std::string(c.file) + ".damaged"), c.content);
+    // The next save keeps the good content as the backup, not the file that read as nothing.
+    ASSERT_TRUE(user.Save());
+    ASSERT_TRUE(box.Save());
+    EXPECT_EQ(save.Read(std::string(c.file) + ".bak"), c.backup);
+  }
+}
+
+TEST_F(SaveFolderTest, AFileThatReadsAsNothingWithoutAGoodBackupIsReadAsItIs) {
+  save.Write("Save/cpt_j_user_data.bin", Encrypt("{}"));
+  save.Write("Save/cpt_j_user_data.bin.bak", "garbage");
+  game::UserData user;
+  user.Initialize();
+  engine::ScopedLogCapture log;
+  EXPECT_TRUE(user.Build());
+  EXPECT_FALSE(user.IsDamaged());
+  EXPECT_EQ(user.GetCoinNum(), 0u);
+}
+
+// A deleted record starts afresh at the next start: its backup goes with it.
+TEST_F(SaveFolderTest, ADeletedRecordStaysDeletedAtTheNextStart) {
+  game::UserData user;
+  user.Initialize();
+  user.SetCoinNum(70);
+  ASSERT_TRUE(user.Save());
+  user.SetCoinNum(80);
+  ASSERT_TRUE(user.Save());
+  user.DeleteDataFile();
+  EXPECT_FALSE(save.Exists("Save/cpt_j_user_data.bin"));
+  EXPECT_FALSE(save.Exists("Save/cpt_j_user_data.bin.bak"));
+  game::UserData next;
+  next.Initialize();
+  ASSERT_TRUE(next.Build());
+  EXPECT_EQ(next.GetCoinNum(), 0u);
+}
+
+// A link planted at the temporary name is never followed: the file it points at stays as it was.
+TEST_F(SaveFolderTest, ALinkPlantedAtTheTemporaryNameIsNotFollowed) {
+  TempDir outside;
+  outside.Write("victim.txt", "precious");
+  for (const std::string& local : {std::string("Save/j_user_setting_data.bin"), std::string("prefs.json")}) {
+    SCOPED_TRACE(local);
+    std::filesystem::create_directories(save.path() + "/Save");
+    std::filesystem::remove(save.path() + "/" + local + ".tmp");
+    std::filesystem::create_symlink(outside.path() + "/victim.txt", save.path() + "/" + local + ".tmp");
+    if (local == "prefs.json") {
+      engine::Preferences prefs;
+      prefs.Load(save.path() + "/prefs.json");
+      prefs.SetInt("k", 1);
+      EXPECT_TRUE(prefs.Save());
+    } else {
+      game::UserSettingData settings;
+      settings.Initialize();
+      settings.Data.bgmVolumeLevel = 3;
+      EXPECT_TRUE(settings.Save());
+    }
+    EXPECT_EQ(outside.Read("victim.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(save.path() + "/" + local));
+    EXPECT_FALSE(save.Exists(local + ".tmp"));
+  }
+}
+
+// A FIFO (or another file that is not a regular one) in the place of a record, the preferences or
+// the log is refused at once instead of blocking the start.
+TEST_F(SaveFolderTest, AFifoInThePlaceOfAFileIsRefusedWithoutBlocking) {
+  std::filesystem::create_directories(save.path() + "/Save");
+  for (const char* local : {"Save/cpt_j_user_data.bin", "prefs.json", "nappet.log"}) {
+    ASSERT_EQ(::mkfifo((save.path() + "/" + local).c_str(), 0644), 0) << local;
+  }
+  engine::ScopedLogCapture log;
+  game::UserData user;
+  user.Initialize();
+  EXPECT_FALSE(user.Build());
+  EXPECT_NE(user.GetLastError().find("not a regular file"), std::string::npos) << user.GetLastError();
+  engine::Preferences prefs;
+  prefs.Load(save.path() + "/prefs.json");
+  EXPECT_TRUE(log.Contains("not a regular file")) << log.text();
+  EXPECT_FALSE(engine::Log::OpenFile(save.path() + "/nappet.log"));
+  engine::Log::CloseFile();
 }
 
 TEST_F(SaveFolderTest, EachDamagedFileIsKeptUnderANameOfItsOwn) {
@@ -241,6 +368,70 @@ TEST_F(TableTest, ABrokenTableStopsTheBootWithItsMessage) {
       << log.text();
   // Nothing of the player's was written over.
   EXPECT_FALSE(std::filesystem::exists(saveDir.path() + "/Save/cpt_j_user_data.bin.bak"));
+}
+
+// A scene whose layout cannot be read stops the game with a message naming the file, at the
+// boot's first scene as for a content scene entered later, instead of an empty screen for ever.
+TEST(BrokenScene, AnUnreadableSceneLayoutStopsTheGameWithItsMessage) {
+  for (const char* scene : {"Prologue", "MainGame", "BoxMenu"}) {
+    SCOPED_TRACE(scene);
+    game::ResetGameStatics();
+    TempDir copy;
+    std::filesystem::copy(NAPPET_BUILD_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
+    copy.Write(std::string("scenes/") + scene + ".json", R"({"objects": [)");
+    TempDir saveDir;
+    if (std::string(scene) == "MainGame") {
+      // A player past the story: the boot's first scene is the home scene.
+      ASSERT_TRUE(game::SaveStore::Setup(copy.path(), saveDir.path(), nullptr));
+      game::UserData user;
+      user.Initialize();
+      user.SetTutorialState(2);
+      ASSERT_TRUE(user.Save());
+      game::ResetGameStatics();
+    }
+    engine::EngineOptions o;
+    o.folders = {.readOnly = copy.path(), .writable = saveDir.path()};
+    o.virtualClock = true;
+    o.logFile.clear();
+    engine::Engine e(o);
+    game::RegisterGame(e);
+    std::string error;
+    ASSERT_TRUE(e.Initialize(&error)) << error;
+    engine::ScopedLogCapture log;
+    int frames = 0;
+    for (; frames < 600 && !e.isQuitRequested(); ++frames) {
+      e.RunFrame(1.0f / 60.0f);
+      if (std::string(scene) == "BoxMenu" && frames == 120) {
+        // The player goes to the box from the story.
+        engine::GameObject* worldObj = e.world().Find("GameWorld");
+        ASSERT_NE(worldObj, nullptr);
+        game::SceneManager* mgr = worldObj->GetComponent<game::SceneManager>();
+        ASSERT_NE(mgr, nullptr);
+        game::SceneCreateInfo info;
+        info.sceneID = game::SceneID::BoxMenu;
+        mgr->ReserveAddScene(info);
+        mgr->ReserveRemoveScene(game::SceneID::Prologue);
+      }
+    }
+    EXPECT_TRUE(e.isQuitRequested()) << "the game waits for ever on a scene that never comes";
+    EXPECT_TRUE(log.Contains(std::string("scene '") + scene + "' could not be loaded: scenes/" + scene + ".json: not valid JSON"))
+        << log.text();
+  }
+}
+
+// The shop table is checked against the species table when the tables load: an egg of a
+// species that does not exist stops the boot with a message naming the item.
+TEST_F(TableTest, AShopItemOfAnUnknownSpeciesStopsTheLoad) {
+  data.Write("game_data/shop/shop_data.xml",
+             "<table name=\"shop_data\">\n"
+             "<info id=\"1\" name=\"Egg\" group=\"1\" sub_group=\"1\" item_type=\"1\" item_type_id=\"10\" pay_type=\"1\" price=\"300\" stock_num=\"9\" is_secret=\"false\"/>\n"
+             "<info id=\"2\" name=\"Ghost egg\" group=\"1\" sub_group=\"1\" item_type=\"1\" item_type_id=\"999\" pay_type=\"1\" price=\"300\" stock_num=\"9\" is_secret=\"false\"/>\n"
+             "</table>\n");
+  const std::string species = R"(<info animaID="10" name="Sandle" type="1" rare="1" exp_type="1" max_level="5" evolution_level="0"/>)";
+  engine::ScopedLogCapture log;
+  EXPECT_FALSE(Load(species + "\n", Curve(1, 5)));
+  EXPECT_NE(game::GameDataUtility::GetLastError().find("game_data/shop/shop_data.xml: item 2 sells species 999"), std::string::npos)
+      << game::GameDataUtility::GetLastError();
 }
 
 // ---- assets

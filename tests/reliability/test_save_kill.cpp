@@ -23,6 +23,8 @@
 #include "game/game_module.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
+#include "game/save/user_anima_record_data.h"
+#include "game/save/user_data.h"
 #include "game/save/user_setting_data.h"
 #include "support/test_world.h"
 
@@ -200,3 +202,101 @@ TEST_F(SaveKillTest, KilledAtEachStepOfASaveTheRecordLoadsWhole) {
 }
 
 }  // namespace
+
+// The multi-record operations (the sleep reward: box and player record; the first evolution:
+// box, species record and player record) killed at every step of each of their files, the
+// journal included, and at random moments: every start finds all records of the last operation
+// or all of the one before, never a mix.
+class OperationKillTest : public ::testing::Test {
+ protected:
+  void SetUp() override { game::ResetGameStatics(); }
+  void TearDown() override { game::ResetGameStatics(); }
+
+  // Starts as the game does (finishing a journal left behind) and checks that the three records
+  // hold one operation; returns its number.
+  uint32_t ExpectOneOperation(const std::string& _prefix) {
+    game::SaveStore::Reset();
+    engine::ScopedLogCapture log;
+    std::string error;
+    EXPECT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, save.path(), &error)) << error;
+    EXPECT_FALSE(save.Exists(game::SaveStore::JOURNAL_PATH)) << _prefix << "the start did not finish the journal";
+    game::UserAnimaBoxData box;
+    game::UserAnimaRecordData record;
+    game::UserData user;
+    EXPECT_TRUE(box.Initialize());
+    EXPECT_TRUE(record.Initialize());
+    user.Initialize();
+    EXPECT_TRUE(box.Build()) << _prefix << box.GetLastError();
+    EXPECT_TRUE(record.Build()) << _prefix << record.GetLastError();
+    EXPECT_TRUE(user.Build()) << _prefix << user.GetLastError();
+    EXPECT_FALSE(log.Contains("damaged")) << _prefix << log.text();
+    if (box.DataList.size() != 1 || record.DataList.size() != 1) {
+      ADD_FAILURE() << _prefix << "records missing";
+      return 0;
+    }
+    const uint32_t n = box.DataList.front().level;
+    EXPECT_EQ(box.DataList.front().exp, n * 7) << _prefix;
+    EXPECT_EQ(user.Data.coinNum, n) << _prefix << "box of operation " << n << ", player record of " << user.Data.coinNum;
+    EXPECT_EQ(user.Data.nutsNum, n * 3) << _prefix;
+    // The species record changes in the even operations only: it holds the last even one.
+    EXPECT_EQ(record.DataList.front().getCount, n - n % 2) << _prefix << "box of operation " << n << ", species record of "
+                                                            << record.DataList.front().getCount;
+    return n;
+  }
+
+  testing_support::TempDir save;
+};
+
+TEST_F(OperationKillTest, KilledAtEachStepOfEachFileTheOperationLandsWholeOrNotAtAll) {
+  const ChildRun first = RunDriver({"--operations", NAPPET_BUILD_DATA_DIR, save.path(), "2"}, std::chrono::microseconds(-1));
+  ASSERT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.errors;
+  uint32_t done = ExpectOneOperation("first start: ");
+  ASSERT_EQ(done, 2u);
+  struct Case {
+    const char* file;
+    const char* step;
+    bool isCommitted;  // past the commit point: the start finishes the operation
+  };
+  const Case cases[] = {
+      {"journal", "temporary", false}, {"journal", "replaced", true}, {"box", "temporary", true},
+      {"box", "backup", true},         {"box", "replaced", true},     {"record", "temporary", true},
+      {"record", "backup", true},      {"record", "replaced", true},  {"user", "temporary", true},
+      {"user", "backup", true},        {"user", "replaced", true},    {"journal", "removed", true},
+  };
+  for (const Case& c : cases) {
+    // The first and the second write of that file from here: one sleep and one evolution each
+    // (the species record is written by evolutions only).
+    for (const char* nth : {"1", "2"}) {
+      const std::string prefix = std::string("killed at the ") + c.step + " step of write " + nth + " of the " + c.file + ": ";
+      const ChildRun run = RunDriver({"--operations", NAPPET_BUILD_DATA_DIR, save.path(), "0", c.step, c.file, nth},
+                                     std::chrono::microseconds(-1));
+      ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << prefix << run.errors;
+      const uint32_t begun = run.lastReported.at("op-begin");
+      const uint32_t n = ExpectOneOperation(prefix);
+      EXPECT_EQ(n, c.isCommitted ? begun : begun - 1) << prefix;
+      done = n;
+    }
+  }
+}
+
+TEST_F(OperationKillTest, KilledAtRandomMomentsEveryStartFindsOneWholeOperation) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delay(0, 20000);
+  const ChildRun first = RunDriver({"--operations", NAPPET_BUILD_DATA_DIR, save.path(), "2"}, std::chrono::microseconds(-1));
+  ASSERT_TRUE(WIFEXITED(first.status) && WEXITSTATUS(first.status) == 0) << first.errors;
+  uint32_t done = ExpectOneOperation("first start: ");
+  for (int kill = 1; kill <= 100; ++kill) {
+    const std::string prefix = "kill " + std::to_string(kill) + " (seed " + std::to_string(seed) + "): ";
+    const ChildRun run = RunDriver({"--operations", NAPPET_BUILD_DATA_DIR, save.path()}, std::chrono::microseconds(delay(rng)));
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << prefix << "the driver failed: " << run.errors;
+    const uint32_t n = ExpectOneOperation(prefix);
+    const auto reported = run.lastReported.find("op");
+    const auto begun = run.lastReported.find("op-begin");
+    // The last operation reported done or the one begun after it; nothing older.
+    if (reported != run.lastReported.end()) EXPECT_GE(n, reported->second) << prefix;
+    if (begun != run.lastReported.end()) EXPECT_LE(n, begun->second) << prefix;
+    EXPECT_GE(n, done) << prefix << "an operation was undone";
+    done = n;
+  }
+}

@@ -1,5 +1,8 @@
 #include "game/anima/base_anima.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/animator.h"
 #include "engine/log.h"
 #include "game/foundation/game_data_utility.h"
@@ -64,18 +67,20 @@ std::pair<uint32_t, uint32_t> BaseAnima::SimulateAddPreExp(bool _isUseBonus, boo
                                                            uint32_t simulatePreExp) const {
   const uint32_t maxLevel = GetMaxLevel();
   uint32_t level = m_level;
-  uint32_t need = GetNextLevelExp(0);
-  uint32_t total = m_exp + (isUseSimulatePreExp ? simulatePreExp : m_preExp);
+  uint64_t need = GetNextLevelExp(0);
+  // In 64 bits, so that experience near the 32-bit limit saturates instead of wrapping to little.
+  uint64_t total = uint64_t{m_exp} + (isUseSimulatePreExp ? simulatePreExp : m_preExp);
   if (level >= maxLevel) return {level, 0};
   if (_isUseBonus) total += m_preBonusExp;
-  if (total < need) return {level, total};
+  auto stored = [](uint64_t _exp) { return static_cast<uint32_t>(std::min<uint64_t>(_exp, UINT32_MAX)); };
+  if (total < need) return {level, stored(total)};
   for (;;) {
     ++level;
     if (level >= maxLevel) return {level, 0};
-    const uint32_t next = ExpOfLevel(level);
+    const uint64_t next = ExpOfLevel(level);
     total -= need;
     need = next;
-    if (total < need) return {level, total};
+    if (total < need) return {level, stored(total)};
   }
 }
 

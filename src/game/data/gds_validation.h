@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/data/gds_anima_data.h"
+#include "game/data/gds_shop_data.h"
 
 namespace game {
 
@@ -12,5 +13,8 @@ namespace game {
 // an experience row for each level from 1 up to its highest. Otherwise false, with `_error`
 // naming the file, the species and the row that is missing.
 [[nodiscard]] bool ValidateAnimaTables(const GDSAnimaData& _anima, const GDSAnimaExpTableData& _exp, std::string* _error);
+// True when every anima item of the shop sells a species of the species table; otherwise false,
+// with `_error` naming the file, the item and the species.
+[[nodiscard]] bool ValidateShopTable(const GDSShopData& _shop, const GDSAnimaData& _anima, std::string* _error);
 
 }  // namespace game

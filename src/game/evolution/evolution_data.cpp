@@ -55,17 +55,17 @@ EvolutionResult EvolutionData::Apply(const EvolutionPlan& _plan) {
     return result;
   }
   owned->animaID = _plan.dstAnimaID;
-  // A failed save keeps the change in memory; the next save of the box writes it.
-  if (!box->Save()) engine::Log::Error("[Evolution] the box could not be saved; the evolution is kept in memory");
   record->AddUserAnimaRecordData(_plan.dstAnimaID);
-  if (!record->Save()) engine::Log::Error("[Evolution] the species record could not be saved");
   result.isApplied = true;
-
   if (static_cast<int32_t>(GameDataUtility::GetTutorialState()) <= static_cast<int32_t>(TutorialState::MAIN_HELP_WIN_END)) {
     result.isFirstTutorial = true;
     GameDataUtility::SetUserNutsNum(GameDef::FIRST_GIVE_NUTS_NUM);
     GameDataUtility::SetTutorialState(TutorialState::NUTS_ENABLE_END);
-    GameDataUtility::Save();
+  }
+  // The new species, its count and the first nuts land together or not at all; a failed save
+  // keeps them in memory and the next save writes them.
+  if (!SaveStore::SaveRecords({box, record, result.isFirstTutorial ? user : nullptr})) {
+    engine::Log::Error("[Evolution] the evolution could not be saved yet; it is kept in memory and saved with the next save");
   }
   return result;
 }

@@ -3,6 +3,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/anima/anima_utility.h"
@@ -68,6 +69,16 @@ bool GameDataUtility::CreateGDSInstance(const std::string& _dataFolder) {
     if (!f.lastError.empty()) f.lastError += "\n";
     f.lastError += crossError;
     return false;
+  }
+  // The shop table loads with its scene; its items are checked against the species now, so an
+  // egg of a species that does not exist is never sold.
+  if (animaOk && engine::FileExists(_dataFolder + GDSShopData::GetLocalPath())) {
+    GDSShopData shop(_dataFolder);
+    if (shop.Build() && !ValidateShopTable(shop, *f.animaData, &crossError)) {
+      if (!f.lastError.empty()) f.lastError += "\n";
+      f.lastError += crossError;
+      return false;
+    }
   }
   return animaOk && expOk && textOk;
 }
@@ -182,7 +193,7 @@ void GameDataUtility::SetUserEventFlagEnable(EventFlags _flag, bool _isEnable) {
   if (UserEventFlagData* d = F().eventFlagData.get()) d->SetFlagEnable(_flag, _isEnable);
 }
 
-uint32_t GameDataUtility::AddUserAnima(uint32_t _animaID, uint32_t _level) {
+uint32_t GameDataUtility::AddUserAnima(uint32_t _animaID, uint32_t _level, bool _isSave) {
   Facade& f = F();
   if (!f.boxData || !f.recordData) {
     engine::Log::Error("[GameDataUtility] AddUserAnima before the player records were built");
@@ -194,8 +205,7 @@ uint32_t GameDataUtility::AddUserAnima(uint32_t _animaID, uint32_t _level) {
   info.level = _level;
   const uint32_t id = f.boxData->AddUserAnimaBoxData(info);
   f.recordData->AddUserAnimaRecordData(_animaID);
-  (void)f.boxData->Save();
-  (void)f.recordData->Save();
+  if (_isSave) (void)SaveStore::SaveRecords({f.boxData.get(), f.recordData.get()});
   return id;
 }
 

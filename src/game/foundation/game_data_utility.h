@@ -65,8 +65,9 @@ class GameDataUtility {
   static void SetUserEventFlagEnable(EventFlags _flag, bool _isEnable);
 
   // A new owned anima of the species at the level: added to the box (which gives its user anima
-  // id), counted in the species record, both files saved. Returns the user anima id.
-  static uint32_t AddUserAnima(uint32_t _animaID, uint32_t _level);
+  // id), counted in the species record, both files saved as one operation (with `_isSave`; a
+  // caller that changes more records saves them all together). Returns the user anima id.
+  static uint32_t AddUserAnima(uint32_t _animaID, uint32_t _level, bool _isSave = true);
   // The best frame grade of each species in the box, summed.
   [[nodiscard]] static uint32_t CalcTotalPanelFrameLv();
   // The rarity of every species ever owned, summed.

@@ -253,6 +253,12 @@ void GameWorld::StateBuildScene() {
       break;
     }
     case SubState::BUILD_WAIT: {
+      if (SceneManager* mgr = m_SceneMgr.Get()) {
+        if (auto error = mgr->TakeSceneLoadError()) {
+          Halt(*error);
+          return;
+        }
+      }
       engine::GameObject* root = world().Find(SceneIDName(m_firstSceneID));
       if (root && root->GetComponent<SceneSetup>()) m_subState = SubState::EXEC;
       break;
@@ -264,6 +270,12 @@ void GameWorld::StateBuildScene() {
 
 void GameWorld::StateGame() {
   SceneManager* mgr = m_SceneMgr.Get();
+  // A scene whose layout cannot be read stops the game with its message, as a broken table
+  // stops the boot: the scene before it is gone already, and an empty screen has no way out.
+  if (auto error = mgr ? mgr->TakeSceneLoadError() : std::nullopt) {
+    Halt(*error);
+    return;
+  }
   const bool pending = mgr && (mgr->IsExistAnyReserveScene() || mgr->IsExistAnyDeleteReserveScene());
   GameUtility::SetInputMaskEnable(!GameUtility::s_isInputEnable || pending);
   ShowSaveFailureNotice();

@@ -2,10 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "game/data/crc32.h"
 #include "game/data/utf8.h"
 
 namespace game {
@@ -18,13 +20,17 @@ struct StoreState {
   std::string key;
   std::string iv;
   std::vector<SaveStore::Damage> damaged;
-  bool savingFails = false;            // the last save failed
+  bool savingFails = false;            // some record is behind since a save failed
   std::optional<std::string> notice;   // what the player has yet to be told
+  std::vector<RecordFile*> behind;     // records whose memory differs from their file
+  std::map<std::string, std::string> pending;  // journal content that could not be written at start
+  bool journalOnDisk = false;          // a journal is on disk and must be superseded, not left stale
 };
 
+// Never destroyed: records owned by other statics unregister themselves from it at exit.
 StoreState& S() {
-  static StoreState s;
-  return s;
+  static StoreState* s = new StoreState;
+  return *s;
 }
 
 bool IsBase64Char(char _c) noexcept {
@@ -39,6 +45,114 @@ std::string FreeAsideName(const std::string& _path) {
   std::string name = _path + ".damaged";
   for (int n = 2; engine::FileExists(name); ++n) name = _path + ".damaged." + std::to_string(n);
   return name;
+}
+
+// The five record files, the only ones a journal may name.
+constexpr const char* RECORD_FILES[] = {
+    "Save/j_cpt_user_anima_box_data.bin", "Save/j_user_anima_record_data.bin", "Save/cpt_j_user_event_flag_data.bin",
+    "Save/j_user_setting_data.bin",       "Save/cpt_j_user_data.bin",
+};
+
+// Where a record goes in an operation: what the player gains first, the player record (stars and
+// nuts paid) last.
+size_t WriteRank(const std::string& _localPath) {
+  for (size_t i = 0; i < std::size(RECORD_FILES); ++i) {
+    if (_localPath == RECORD_FILES[i]) return i;
+  }
+  return std::size(RECORD_FILES);
+}
+
+uint32_t ContentCrc(const std::string& _content) { return Crc32::CalcUtf8(_content); }
+
+std::string JournalFullPath() { return engine::JoinPath(S().writable, SaveStore::JOURNAL_PATH); }
+
+struct JournalEntry {
+  std::string localPath;
+  std::string content;
+};
+
+std::string JournalText(const std::vector<JournalEntry>& _entries) {
+  nlohmann::ordered_json records = nlohmann::ordered_json::array();
+  for (const JournalEntry& e : _entries) {
+    nlohmann::ordered_json r;
+    r["file"] = e.localPath;
+    r["crc"] = ContentCrc(e.content);
+    r["content"] = e.content;
+    records.push_back(std::move(r));
+  }
+  nlohmann::ordered_json doc;
+  doc["journal"] = 1;
+  doc["records"] = std::move(records);
+  return doc.dump();
+}
+
+// The entries of a journal file; nothing, with `_why`, when it is not one this store wrote.
+std::optional<std::vector<JournalEntry>> ParseJournal(const std::string& _text, std::string& _why) {
+  const nlohmann::json doc = nlohmann::json::parse(_text, nullptr, /*allow_exceptions=*/false);
+  const auto records = doc.is_object() ? doc.find("records") : doc.end();
+  if (!doc.is_object() || records == doc.end() || !records->is_array()) {
+    _why = "not a journal of the save store";
+    return std::nullopt;
+  }
+  std::vector<JournalEntry> out;
+  for (const nlohmann::json& r : *records) {
+    const auto file = r.is_object() ? r.find("file") : r.end();
+    if (!r.is_object() || file == r.end() || !file->is_string() || !r.contains("content") || !r["content"].is_string() ||
+        !r.contains("crc") || !r["crc"].is_number_unsigned()) {
+      _why = "an entry lacks its file, checksum or content";
+      return std::nullopt;
+    }
+    JournalEntry e{file->get<std::string>(), r["content"].get<std::string>()};
+    if (WriteRank(e.localPath) == std::size(RECORD_FILES)) {
+      _why = "it names \"" + e.localPath + "\", which is not a record file";
+      return std::nullopt;
+    }
+    if (r["crc"].get<uint64_t>() != ContentCrc(e.content) || e.content.size() > SaveStore::MAX_FILE_BYTES) {
+      _why = "the content for " + e.localPath + " does not match its checksum";
+      return std::nullopt;
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+// Finishes the operation a journal on disk commits to: every record it lists gets its content.
+// What cannot be written now is kept as pending content, so the records still build from it.
+void RecoverJournal() {
+  StoreState& s = S();
+  s.pending.clear();
+  s.journalOnDisk = false;
+  const std::string journal = JournalFullPath();
+  if (!engine::FileExists(journal)) return;
+  std::string why;
+  const auto text = engine::ReadWholeFile(journal, &why, SaveStore::MAX_FILE_BYTES * std::size(RECORD_FILES) + 65536);
+  std::optional<std::vector<JournalEntry>> entries;
+  if (text) entries = ParseJournal(*text, why);
+  if (!entries) {
+    // Written by rename, a journal is whole or absent; one that does not read was not written
+    // by this store and commits to nothing.
+    const std::string aside = FreeAsideName(journal);
+    std::string error;
+    if (!engine::RenameFile(journal, aside, &error)) engine::Log::Error("[SaveStore] {}", error);
+    engine::Log::Error("[SaveStore] {}: {}; it was kept aside and the records stay as they are", SaveStore::JOURNAL_PATH, why);
+    return;
+  }
+  bool allWritten = true;
+  for (const JournalEntry& e : *entries) {
+    const std::string full = engine::JoinPath(s.writable, e.localPath);
+    if (engine::ReadWholeFile(full, nullptr, SaveStore::MAX_FILE_BYTES) == e.content) continue;
+    std::string error;
+    if (!engine::WriteFileKeepingBackup(full, e.content, &error)) {
+      engine::Log::Error("[SaveStore] {}: the last operation could not be finished: {}", e.localPath, error);
+      s.pending[e.localPath] = e.content;
+      allWritten = false;
+    }
+  }
+  if (allWritten && engine::RemoveFile(journal)) {
+    engine::Log::Info("[SaveStore] the last operation, cut short, was finished ({} records)", entries->size());
+    return;
+  }
+  s.journalOnDisk = true;
 }
 
 }  // namespace
@@ -182,6 +296,7 @@ bool SaveStore::Setup(const std::string& _readOnlyFolder, const std::string& _wr
   s.iv = iv->get<std::string>();
   s.error.clear();
   s.isSetup = true;
+  RecoverJournal();
   return true;
 }
 
@@ -216,14 +331,120 @@ void SaveStore::SetAsideDamaged(const FStream& _fs, const std::string& _localPat
 
 void SaveStore::NoteSaveResult(const std::string& _localPath, bool _ok, const std::string& _error) {
   StoreState& s = S();
-  if (_ok) {
-    if (s.savingFails) engine::Log::Info("[SaveStore] {}: saving works again", _localPath);
+  if (_ok && s.behind.empty()) {
+    if (s.savingFails) engine::Log::Info("[SaveStore] {}: saved again; no record is behind", _localPath);
     s.savingFails = false;
     s.notice.reset();
     return;
   }
+  if (_ok) return;
   if (!s.savingFails) s.notice = _error;
   s.savingFails = true;
+}
+
+size_t SaveStore::RecordsBehind() noexcept { return S().behind.size(); }
+
+std::optional<std::string> SaveStore::PendingContent(const std::string& _localPath) {
+  const auto it = S().pending.find(_localPath);
+  if (it == S().pending.end()) return std::nullopt;
+  return it->second;
+}
+
+void SaveStore::ForgetPendingContent(const std::string& _localPath) { S().pending.erase(_localPath); }
+
+bool SaveStore::SaveRecords(std::initializer_list<RecordFile*> _records) {
+  return SaveRecords(std::vector<RecordFile*>(_records));
+}
+
+namespace {
+
+void SetBehind(RecordFile* _record, bool _isBehind, std::vector<RecordFile*>& _behind) {
+  const auto it = std::find(_behind.begin(), _behind.end(), _record);
+  if (_isBehind && it == _behind.end()) _behind.push_back(_record);
+  if (!_isBehind && it != _behind.end()) _behind.erase(it);
+}
+
+}  // namespace
+
+bool SaveStore::SaveRecords(const std::vector<RecordFile*>& _records) {
+  StoreState& s = S();
+  // The operation: the records asked for and every record behind, each once, in write order.
+  std::vector<RecordFile*> records;
+  for (RecordFile* r : _records) {
+    if (r && std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
+  }
+  for (RecordFile* r : s.behind) {
+    if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const RecordFile* _a, const RecordFile* _b) { return WriteRank(_a->GetLocalPath()) < WriteRank(_b->GetLocalPath()); });
+  if (records.empty()) return true;
+  const std::string first = records.front()->GetLocalPath();
+
+  // Nothing is written unless every record can be: the operation lands whole or not at all.
+  auto refuse = [&](RecordFile* _culprit, const std::string& _why, bool _isWriteFailure) {
+    const std::string message = std::string(_culprit->GetLocalPath()) + ": cannot save: " + _why;
+    engine::Log::Error("[SaveStore] {}", message);
+    for (RecordFile* r : records) {
+      r->m_lastError = message;
+      if (!r->m_isDamaged) {
+        r->m_isBehind = true;
+        SetBehind(r, true, s.behind);
+      }
+    }
+    if (_isWriteFailure) NoteSaveResult(first, false, message);
+    return false;
+  };
+  std::vector<JournalEntry> entries;
+  for (RecordFile* r : records) {
+    if (!IsSetup()) return refuse(r, SetupError(), false);
+    // The damaged file waits for the player's choice; writing now would replace it.
+    if (r->m_isDamaged) return refuse(r, "not saved while the damaged file awaits the player's choice", false);
+    auto content = r->EncodeFile();
+    if (!content) return refuse(r, "the content cannot be encrypted", true);
+    if (content->size() > MAX_FILE_BYTES) {
+      return refuse(r, "its " + std::to_string(content->size() / (1024 * 1024)) + " MiB would pass the limit of " +
+                           std::to_string(MAX_FILE_BYTES / (1024 * 1024)) + " MiB that a start can read back",
+                    true);
+    }
+    entries.push_back({r->GetLocalPath(), std::move(*content)});
+  }
+
+  const bool useJournal = records.size() > 1 || s.journalOnDisk;
+  if (useJournal) {
+    std::string error;
+    if (!engine::WriteFileAtomic(JournalFullPath(), JournalText(entries), &error)) return refuse(records.front(), error, true);
+    s.journalOnDisk = true;
+  }
+  bool allLanded = true;
+  std::string failure;
+  for (size_t i = 0; i < records.size(); ++i) {
+    RecordFile* r = records[i];
+    std::string error;
+    if (!r->m_DataFS.WriteBinaly(r->GetLocalPath(), false, entries[i].content, &error)) {
+      r->m_lastError = std::string(r->GetLocalPath()) + ": cannot save: " + error;
+      engine::Log::Error("[SaveStore] {}", r->m_lastError);
+      if (failure.empty()) failure = r->m_lastError;
+      r->m_isBehind = true;
+      SetBehind(r, true, s.behind);
+      allLanded = false;
+      continue;
+    }
+    r->m_lastError.clear();
+    r->m_isBehind = false;
+    SetBehind(r, false, s.behind);
+    s.pending.erase(r->GetLocalPath());
+    r->OnSaved();
+  }
+  // With every record in place the journal commits to nothing more; while one is behind it stays,
+  // so that a start finishes what this session could not.
+  if (useJournal && allLanded && engine::RemoveFile(JournalFullPath())) s.journalOnDisk = false;
+  if (!allLanded) {
+    NoteSaveResult(first, false, failure);
+    return false;
+  }
+  NoteSaveResult(first, true, {});
+  return true;
 }
 
 std::optional<std::string> SaveStore::TakeWriteFailureNotice() {
@@ -234,7 +455,10 @@ std::optional<std::string> SaveStore::TakeWriteFailureNotice() {
 
 bool SaveStore::IsSavingFailing() noexcept { return S().savingFails; }
 
-void SaveStore::Reset() { S() = StoreState{}; }
+void SaveStore::Reset() {
+  for (RecordFile* r : S().behind) r->m_isBehind = false;
+  S() = StoreState{};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Envelope
@@ -273,9 +497,19 @@ std::optional<nlohmann::json> DecodeRecordFile(const std::string& _bytes, const 
 // ---------------------------------------------------------------------------------------------
 // RecordFile
 
+RecordFile::~RecordFile() { std::erase(S().behind, this); }
+
 void RecordFile::DeleteDataFile() {
   const std::string path = GetFullPath();
-  if (engine::FileExists(path)) (void)engine::RemoveFile(path);
+  // Without its backup too, the start after this one would take the backup for a cut-short save.
+  for (const std::string& file : {path + ".bak", path}) {
+    if (engine::FileExists(file)) (void)engine::RemoveFile(file);
+  }
+  SaveStore::ForgetPendingContent(GetLocalPath());
+}
+
+std::optional<std::string> RecordFile::EncodeFile() const {
+  return EncodeRecordFile(FileJson().dump(), m_encrypted ? &m_Cryptioner : nullptr);
 }
 
 bool RecordFile::InitializeFile() {
@@ -292,56 +526,61 @@ bool RecordFile::InitializeFile() {
   const std::string folder = full.substr(0, full.find_last_of('/') + 1);
   if (!folder.empty() && !engine::FileExists(folder) && !engine::MakeFolders(folder, &error)) {
     engine::Log::Error("[SaveStore] {}", error);
+    // The player is told this cause, not the missing folder that every save then runs into.
+    SaveStore::NoteSaveResult(GetLocalPath(), false, std::string(GetLocalPath()) + ": cannot save: " + error);
   }
   return engine::FileExists(full) || engine::FileExists(full + ".bak");
-}
-
-bool RecordFile::SaveJson(const nlohmann::ordered_json& _json) {
-  if (!SaveStore::IsSetup()) {
-    m_lastError = std::string(GetLocalPath()) + ": cannot save: " + SaveStore::SetupError();
-    engine::Log::Error("[SaveStore] {}", m_lastError);
-    return false;
-  }
-  if (m_isDamaged) {
-    // The damaged file waits for the player's choice; writing now would replace it.
-    m_lastError = std::string(GetLocalPath()) + ": not saved while the damaged file awaits the player's choice";
-    engine::Log::Error("[SaveStore] {}", m_lastError);
-    return false;
-  }
-  const auto content = EncodeRecordFile(_json.dump(), m_encrypted ? &m_Cryptioner : nullptr);
-  std::string error = "the content cannot be encrypted";
-  if (!content || !m_DataFS.WriteBinaly(GetLocalPath(), false, *content, &error)) {
-    m_lastError = std::string(GetLocalPath()) + ": cannot save: " + error;
-    engine::Log::Error("[SaveStore] {}", m_lastError);
-    SaveStore::NoteSaveResult(GetLocalPath(), false, m_lastError);
-    return false;
-  }
-  m_lastError.clear();
-  SaveStore::NoteSaveResult(GetLocalPath(), true, {});
-  return true;
 }
 
 bool RecordFile::BuildJson(const std::function<bool(const nlohmann::json&, std::string&)>& _take) {
   const std::string local = GetLocalPath();
   const std::string full = GetFullPath();
   const StringCryptioner* cipher = m_encrypted ? &m_Cryptioner : nullptr;
-  // Reads and takes one candidate file, keeping its bytes; `_why` says what is wrong with it.
-  std::string bytesRead;
-  auto tryFile = [&](const std::string& _path, std::string& _why) {
-    auto bytes = engine::ReadWholeFile(_path, &_why, SaveStore::MAX_FILE_BYTES);
-    if (!bytes) return false;
-    bytesRead = std::move(*bytes);
-    auto doc = DecodeRecordFile(bytesRead, cipher, &_why);
-    if (!doc) return false;
-    return _take(*doc, _why);
-  };
   m_isDamaged = false;
+  // A journal that could not be finished at start holds this record's newest content.
+  if (const auto pending = SaveStore::PendingContent(local)) {
+    std::string why;
+    auto doc = DecodeRecordFile(*pending, cipher, &why);
+    if (doc && _take(*doc, why)) {
+      engine::Log::Warning("[SaveStore] {}: built from the journal of the last operation; it is saved again at the next save", local);
+      m_isBehind = true;
+      SaveStore::NoteSaveResult(local, false, local + ": cannot save: the last operation could not be finished");
+      S().behind.push_back(this);
+      m_lastError.clear();
+      return true;
+    }
+    engine::Log::Error("[SaveStore] {}: the journal's content does not load: {}", local, why);
+  }
+  // Reads and decodes one candidate file, keeping its bytes; `_why` says what is wrong with it.
+  struct Candidate {
+    std::string bytes;
+    nlohmann::json doc;
+  };
+  auto readFile = [&](const std::string& _path, std::string& _why) -> std::optional<Candidate> {
+    auto bytes = engine::ReadWholeFile(_path, &_why, SaveStore::MAX_FILE_BYTES);
+    if (!bytes) return std::nullopt;
+    auto doc = DecodeRecordFile(*bytes, cipher, &_why);
+    if (!doc) return std::nullopt;
+    return Candidate{std::move(*bytes), std::move(*doc)};
+  };
   const bool hasFile = engine::FileExists(full);
   const bool hasBackup = engine::FileExists(full + ".bak");
   std::string why;
-  if (hasFile && tryFile(full, why)) {
-    m_lastError.clear();
-    return true;
+  std::optional<Candidate> file = hasFile ? readFile(full, why) : std::nullopt;
+  // A file that decodes to none of this record's values (`{}`, another record's content) is
+  // taken only when no good backup can stand in.
+  bool fileReadAsNothing = false;
+  if (file) {
+    if (HoldsOwnValues(file->doc)) {
+      if (_take(file->doc, why)) {
+        m_lastError.clear();
+        return true;
+      }
+      file.reset();
+    } else {
+      fileReadAsNothing = true;
+      why = "the file holds none of the record's values (empty, or another record's content)";
+    }
   }
   if (!hasFile && !hasBackup) {
     // Only a failed first write gets here; the defaults stand.
@@ -349,22 +588,38 @@ bool RecordFile::BuildJson(const std::function<bool(const nlohmann::json&, std::
     engine::Log::Warning("[SaveStore] {}; the record keeps its default values", m_lastError);
     return true;
   }
-  const std::string fileWhy = hasFile ? why : "the file is missing";
+  std::string fileWhy = hasFile ? why : "the file is missing";
   std::string backupWhy = "there is no backup";
-  if (hasBackup && tryFile(full + ".bak", backupWhy)) {
+  std::optional<Candidate> backup = hasBackup ? readFile(full + ".bak", backupWhy) : std::nullopt;
+  if (backup && !HoldsOwnValues(backup->doc)) {
+    backup.reset();
+    backupWhy = "the backup holds none of the record's values";
+  }
+  if (backup && _take(backup->doc, backupWhy)) {
     std::string error;
     const std::string aside = FreeAsideName(full);
     // Put the good content back in place so that the file exists again; a damaged file that
     // cannot be kept aside stays where it is rather than be written over.
     if (hasFile && !engine::RenameFile(full, aside, &error)) {
       engine::Log::Error("[SaveStore] {}", error);
-    } else if (!engine::WriteFileAtomic(full, bytesRead, &error)) {
+    } else if (!engine::WriteFileAtomic(full, backup->bytes, &error)) {
       engine::Log::Error("[SaveStore] {}", error);
     }
     engine::Log::Warning("[SaveStore] {}: {}; the backup was used{}", local, fileWhy,
                          hasFile ? " and the damaged file kept as " + aside.substr(m_DataFS.RootFileDir().size()) : "");
     m_lastError.clear();
     return true;
+  }
+  if (fileReadAsNothing) {
+    // Nothing better exists: the file is what the player has, read as the defaults it holds.
+    ResetValues();
+    std::string takeWhy;
+    if (_take(file->doc, takeWhy)) {
+      engine::Log::Warning("[SaveStore] {}: {}; with no good backup it is read as it is", local, fileWhy);
+      m_lastError.clear();
+      return true;
+    }
+    fileWhy = takeWhy;
   }
   ResetValues();
   m_isDamaged = true;
@@ -447,6 +702,21 @@ const nlohmann::json* ReadList(const nlohmann::json& _obj, std::string& _error) 
     return nullptr;
   }
   return &*it;
+}
+
+}  // namespace game
+
+namespace game {
+
+bool HoldsAnyMember(const nlohmann::json& _doc, std::initializer_list<const char*> _names) {
+  if (!_doc.is_object()) return false;
+  return std::any_of(_names.begin(), _names.end(), [&](const char* _n) { return _doc.contains(_n); });
+}
+
+bool HoldsListOf(const nlohmann::json& _doc, const char* _idMember) {
+  const auto it = _doc.is_object() ? _doc.find("list") : _doc.end();
+  if (it == _doc.end() || !it->is_array()) return false;
+  return std::all_of(it->begin(), it->end(), [&](const nlohmann::json& _e) { return _e.is_object() && _e.contains(_idMember); });
 }
 
 }  // namespace game

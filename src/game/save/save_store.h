@@ -9,15 +9,29 @@
 //     link, so "<file>" itself never goes missing), renames the new file into place and syncs the
 //     folder;
 //   - a missing file with a backup beside it is a save that was cut short: the backup is used;
-//   - a file that cannot be read, decoded or parsed is kept as "<file>.damaged" and the backup
-//     used when it decodes; otherwise the record reports the damage (`SaveStore::Damaged`) and no
+//   - a file that cannot be read, decoded or parsed, or that decodes but holds none of its
+//     record's values while the backup is good, is kept as "<file>.damaged" and the backup used
+//     when it decodes; otherwise the record reports the damage (`SaveStore::Damaged`) and no
 //     file is touched until the player decides (start over or quit).
+//
+// Operations that change several records land whole or not at all: `SaveStore::SaveRecords`
+// writes the new content of every record of the operation into one journal file
+// ("Save/save_journal.json") before it replaces any record file, and removes the journal once
+// every record holds its new content. The journal's rename is the operation's commit point: a
+// start that finds a journal finishes the replaces it lists (`Setup`), so a crash before that
+// rename keeps the old records and a crash after it gives the new ones, all of them.
+//
+// A record whose save failed (a full disk) is "behind": its memory differs from its file. Every
+// later save writes all records behind together with its own, as one operation, so none is
+// forgotten once the disk takes writes again.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,14 +86,19 @@ struct SerializableList {
   std::vector<T> list;
 };
 
+class RecordFile;
+
 class SaveStore {
  public:
   static constexpr const char* CONFIG_PATH = "config/save_store.json";
-  // Save files above this size are refused unread.
+  // Save files above this size are refused unread, and a save that would pass it is refused.
   static constexpr uint64_t MAX_FILE_BYTES = 16ull * 1024 * 1024;
+  // The operation journal beside the records.
+  static constexpr const char* JOURNAL_PATH = "Save/save_journal.json";
 
-  // Reads the key and IV and roots the store at the writable folder. False, with `_error`, when
-  // the configuration is missing or malformed; the records then cannot be read or written.
+  // Reads the key and IV and roots the store at the writable folder, then finishes the operation
+  // a journal left behind, if any. False, with `_error`, when the configuration is missing or
+  // malformed; the records then cannot be read or written.
   static bool Setup(const std::string& _readOnlyFolder, const std::string& _writableFolder, std::string* _error);
   [[nodiscard]] static bool IsSetup() noexcept;
   [[nodiscard]] static const std::string& SetupError() noexcept;
@@ -98,9 +117,24 @@ class SaveStore {
   // ".damaged" names and the record forgets the damage, so its next save writes a new file.
   static void SetAsideDamaged(const FStream& _fs, const std::string& _localPath);
 
+  // Writes the records as one operation, together with every record behind: all of them land
+  // or, across a crash, none. True when every one of them holds its new content on disk; on a
+  // failure the values stay in memory, the records not written stay behind and the player is
+  // told once. The records are written in a fixed order that puts what the player gains (box,
+  // species, flags, settings) before what they pay (the player record), so that even a failure
+  // between two records (with the journal still on disk) never shows a payment without its goods.
+  static bool SaveRecords(std::initializer_list<RecordFile*> _records);
+  static bool SaveRecords(const std::vector<RecordFile*>& _records);
+  // Records whose memory differs from their file (a failed save).
+  [[nodiscard]] static size_t RecordsBehind() noexcept;
+  // The content a journal holds for `_localPath` that could not be written at start; the record
+  // builds from it and stays behind.
+  [[nodiscard]] static std::optional<std::string> PendingContent(const std::string& _localPath);
+  static void ForgetPendingContent(const std::string& _localPath);
+
   // Saves that failed. The player is told once when saving starts to fail, not at every save
-  // that fails after it; a save that succeeds again ends the episode, so a later failure is
-  // told again. `TakeWriteFailureNotice` hands the message to show, once.
+  // that fails after it; the episode ends when no record is behind any more, so a later failure
+  // is told again. `TakeWriteFailureNotice` hands the message to show, once.
   static void NoteSaveResult(const std::string& _localPath, bool _ok, const std::string& _error);
   [[nodiscard]] static std::optional<std::string> TakeWriteFailureNotice();
   [[nodiscard]] static bool IsSavingFailing() noexcept;
@@ -117,12 +151,20 @@ class SaveStore {
 // The file side of one record, shared by the five records.
 class RecordFile {
  public:
-  virtual ~RecordFile() = default;
+  virtual ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
 
   [[nodiscard]] virtual const char* GetLocalPath() const noexcept = 0;
   [[nodiscard]] std::string GetFullPath() const { return m_DataFS.RootFileDir() + GetLocalPath(); }
-  // Deletes the file when its folder and the file exist.
+  // Deletes the file and its backup, so that the record starts afresh at the next start.
   void DeleteDataFile();
+  // The values as the record's file holds them.
+  [[nodiscard]] virtual nlohmann::ordered_json FileJson() const = 0;
+  // Encodes the values into the file's bytes; nothing when they cannot be encrypted.
+  [[nodiscard]] std::optional<std::string> EncodeFile() const;
+  // The memory differs from the file: the last save of this record failed.
+  [[nodiscard]] bool IsBehind() const noexcept { return m_isBehind; }
   // The file was found damaged at the last build and no backup could stand in.
   [[nodiscard]] bool IsDamaged() const noexcept { return m_isDamaged; }
   [[nodiscard]] const std::string& GetLastError() const noexcept { return m_lastError; }
@@ -139,8 +181,13 @@ class RecordFile {
   // The shared first steps: key and IV, the rooted file access, the folder. True when the file or
   // its backup exists, that is, when this is not a first start for the record.
   bool InitializeFile();
-  // Encodes and writes; false (logged, values in memory kept) when the write fails.
-  bool SaveJson(const nlohmann::ordered_json& _json);
+  // Writes this record (and every record behind); false (logged, values kept) when that fails.
+  bool SaveFile() { return SaveStore::SaveRecords({this}); }
+  // The record's own line after a save landed.
+  virtual void OnSaved() {}
+  // Whether a decoded file holds this record's values at all (not `{}`, not another record's
+  // content). A file that holds none is not trusted over a good backup.
+  [[nodiscard]] virtual bool HoldsOwnValues(const nlohmann::json& /*_doc*/) const { return true; }
   // Reads the file, or its backup when the file is missing or damaged, and hands the JSON to
   // `_take`, which takes the values or says why they are wrong. A file missing with no backup
   // leaves the values as they are.
@@ -154,10 +201,17 @@ class RecordFile {
   std::string m_CryptionIV;
 
  private:
+  friend class SaveStore;
   bool m_encrypted;
   bool m_isDamaged = false;
+  bool m_isBehind = false;
   std::string m_lastError;
 };
+
+// Whether a JSON object holds any of `_names`.
+[[nodiscard]] bool HoldsAnyMember(const nlohmann::json& _doc, std::initializer_list<const char*> _names);
+// Whether a list record's document has its "list" array and every entry holds `_idMember`.
+[[nodiscard]] bool HoldsListOf(const nlohmann::json& _doc, const char* _idMember);
 
 // Strict readers of one JSON member: a missing member leaves `_out` as it is; a member of the
 // wrong type or range fails with `_error` naming it.

@@ -26,15 +26,19 @@ bool UserAnimaBoxData::Build() {
   return ok;
 }
 
-bool UserAnimaBoxData::Save() {
+nlohmann::ordered_json UserAnimaBoxData::FileJson() const {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& info : DataList) list.push_back(ToJson(info));
   nlohmann::ordered_json doc;
   doc["list"] = std::move(list);
-  if (!SaveJson(doc)) return false;
-  engine::Log::Info("[UserAnimaBoxData] Save Done");
-  return true;
+  return doc;
 }
+
+bool UserAnimaBoxData::Save() { return SaveFile(); }
+
+void UserAnimaBoxData::OnSaved() { engine::Log::Info("[UserAnimaBoxData] Save Done"); }
+
+bool UserAnimaBoxData::HoldsOwnValues(const nlohmann::json& _doc) const { return HoldsListOf(_doc, "userAnimaID"); }
 
 UserAnimaBoxDataInfo* UserAnimaBoxData::SearchData(int64_t _userAnimaID) {
   if (_userAnimaID < 0) return nullptr;

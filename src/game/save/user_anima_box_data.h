@@ -49,9 +49,13 @@ class UserAnimaBoxData : public RecordFile {
   // reference to an entry holds until the list itself changes.
   std::vector<UserAnimaBoxDataInfo> DataList;
 
+  [[nodiscard]] nlohmann::ordered_json FileJson() const override;
+
  private:
   void ResetValues() override { ResetData(); }
   bool SaveValues() override { return Save(); }
+  void OnSaved() override;
+  [[nodiscard]] bool HoldsOwnValues(const nlohmann::json& _doc) const override;
 };
 
 nlohmann::ordered_json ToJson(const UserAnimaBoxDataInfo& _info);

@@ -26,15 +26,19 @@ bool UserAnimaRecordData::Build() {
   return ok;
 }
 
-bool UserAnimaRecordData::Save() {
+nlohmann::ordered_json UserAnimaRecordData::FileJson() const {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& info : DataList) list.push_back(ToJson(info));
   nlohmann::ordered_json doc;
   doc["list"] = std::move(list);
-  if (!SaveJson(doc)) return false;
-  DebugUtility::Print("[UserAnimaRecordData] Save Done");
-  return true;
+  return doc;
 }
+
+bool UserAnimaRecordData::Save() { return SaveFile(); }
+
+void UserAnimaRecordData::OnSaved() { DebugUtility::Print("[UserAnimaRecordData] Save Done"); }
+
+bool UserAnimaRecordData::HoldsOwnValues(const nlohmann::json& _doc) const { return HoldsListOf(_doc, "animaID"); }
 
 const UserAnimaRecordDataInfo* UserAnimaRecordData::SearchData(uint32_t _animaID) const {
   for (const auto& info : DataList) {

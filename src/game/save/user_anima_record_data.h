@@ -42,9 +42,13 @@ class UserAnimaRecordData : public RecordFile {
 
   std::vector<UserAnimaRecordDataInfo> DataList;
 
+  [[nodiscard]] nlohmann::ordered_json FileJson() const override;
+
  private:
   void ResetValues() override { ResetData(); }
   bool SaveValues() override { return Save(); }
+  void OnSaved() override;
+  [[nodiscard]] bool HoldsOwnValues(const nlohmann::json& _doc) const override;
 };
 
 nlohmann::ordered_json ToJson(const UserAnimaRecordDataInfo& _info);

@@ -34,11 +34,16 @@ bool UserData::Build() {
   return ok;
 }
 
-bool UserData::Save() {
-  if (!SaveJson(ToJson(Data))) return false;
+bool UserData::Save() { return SaveFile(); }
+
+void UserData::OnSaved() {
   ++m_saveCount;
   DebugUtility::Print("[UserData] Save Done");
-  return true;
+}
+
+bool UserData::HoldsOwnValues(const nlohmann::json& _doc) const {
+  return HoldsAnyMember(_doc, {"coinNum", "nutsNum", "selectUserAnimaID", "tutorialState", "dailyNutsBonusNum",
+                               "lastDailyNutsBonusTicks", "version"});
 }
 
 bool UserData::IsCheckVersion() const { return Data.version == GameDef::GetNowVersion(); }

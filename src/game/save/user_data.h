@@ -22,6 +22,8 @@ struct UserDataInfo {
   std::string version;
 };
 
+nlohmann::ordered_json ToJson(const UserDataInfo& _info);
+
 class UserData : public engine::Component, public RecordFile {
  public:
   UserDataInfo Data;
@@ -59,8 +61,11 @@ class UserData : public engine::Component, public RecordFile {
   void UpdateVersion();
 
   [[nodiscard]] int saveCount() const noexcept { return m_saveCount; }
+  [[nodiscard]] nlohmann::ordered_json FileJson() const override { return ToJson(Data); }
 
  private:
+  void OnSaved() override;
+  [[nodiscard]] bool HoldsOwnValues(const nlohmann::json& _doc) const override;
   void ResetValues() override { ResetData(); }
   bool SaveValues() override { return Save(); }
   int m_saveCount = 0;

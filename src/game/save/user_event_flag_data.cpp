@@ -14,7 +14,7 @@ bool UserEventFlagData::Initialize() {
   return true;
 }
 
-bool UserEventFlagData::Save() {
+nlohmann::ordered_json UserEventFlagData::FileJson() const {
   const auto& table = EventFlag::Instance().globalBitFlags;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const Hash32& key : table.GetKeysInOrder()) {
@@ -25,10 +25,14 @@ bool UserEventFlagData::Save() {
   }
   nlohmann::ordered_json doc;
   doc["list"] = std::move(list);
-  if (!SaveJson(doc)) return false;
-  DebugUtility::Print("[UserEventFlagData] Save Done");
-  return true;
+  return doc;
 }
+
+bool UserEventFlagData::Save() { return SaveFile(); }
+
+void UserEventFlagData::OnSaved() { DebugUtility::Print("[UserEventFlagData] Save Done"); }
+
+bool UserEventFlagData::HoldsOwnValues(const nlohmann::json& _doc) const { return HoldsListOf(_doc, "key"); }
 
 bool UserEventFlagData::Build() {
   const bool ok = BuildJson([](const nlohmann::json& _json, std::string& _error) {

@@ -33,10 +33,14 @@ class UserEventFlagData : public RecordFile {
   [[nodiscard]] bool IsFlagEnable(EventFlags _flag) const;
   void SetFlagEnable(EventFlags _flag, bool _isEnable);
 
+  [[nodiscard]] nlohmann::ordered_json FileJson() const override;
+
  private:
   // The record keeps no values of its own; the flag store does.
   void ResetValues() override {}
   bool SaveValues() override { return Save(); }
+  void OnSaved() override;
+  [[nodiscard]] bool HoldsOwnValues(const nlohmann::json& _doc) const override;
 };
 
 }  // namespace game

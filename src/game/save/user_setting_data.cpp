@@ -28,10 +28,14 @@ bool UserSettingData::Build() {
   return ok;
 }
 
-bool UserSettingData::Save() {
-  if (!SaveJson(ToJson(Data))) return false;
-  DebugUtility::Print("[UserSettingData] Save Done");
-  return true;
+nlohmann::ordered_json UserSettingData::FileJson() const { return ToJson(Data); }
+
+bool UserSettingData::Save() { return SaveFile(); }
+
+void UserSettingData::OnSaved() { DebugUtility::Print("[UserSettingData] Save Done"); }
+
+bool UserSettingData::HoldsOwnValues(const nlohmann::json& _doc) const {
+  return HoldsAnyMember(_doc, {"bgmVolumeLevel", "seVolumeLevel", "isBGMEnable", "isSEEnable"});
 }
 
 nlohmann::ordered_json ToJson(const UserSettingDataInfo& _info) {

@@ -39,9 +39,13 @@ class UserSettingData : public RecordFile {
   [[nodiscard]] bool IsSEEnable() const noexcept { return Data.isSEEnable; }
   void SetSeEnable(bool _isEnable) noexcept { Data.isSEEnable = _isEnable; }
 
+  [[nodiscard]] nlohmann::ordered_json FileJson() const override;
+
  private:
   void ResetValues() override { ResetData(); }
   bool SaveValues() override { return Save(); }
+  void OnSaved() override;
+  [[nodiscard]] bool HoldsOwnValues(const nlohmann::json& _doc) const override;
 };
 
 nlohmann::ordered_json ToJson(const UserSettingDataInfo& _info);

@@ -96,6 +96,11 @@ void SceneManager::Update(float /*_deltaTime*/) {
       }
       info.isAddScene = true;
     }
+    if (!info.loadError.empty()) {
+      m_sceneLoadError = info.loadError;
+      m_ltReserveInfo.erase(m_ltReserveInfo.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
     if (!WaitLoadScene(info)) {
       if (!info.isAddSceneSetupComp) {
         AddSceneSetupComponent(info);
@@ -104,6 +109,12 @@ void SceneManager::Update(float /*_deltaTime*/) {
       m_ltReserveInfo.erase(m_ltReserveInfo.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+}
+
+std::optional<std::string> SceneManager::TakeSceneLoadError() {
+  std::optional<std::string> out = std::move(m_sceneLoadError);
+  m_sceneLoadError.reset();
+  return out;
 }
 
 void SceneManager::UnloadScene(const std::string& _name) {
@@ -126,12 +137,15 @@ bool SceneManager::AddScene(SceneCreateManageInfo& _info) {
     // weak reference to this component guards the count.
     engine::Weak<SceneManager> self(this);
     SceneCreateManageInfo* target = &_info;
-    op->OnCompleted([self, target, name] {
+    // The operation runs its own callback, so the plain pointer outlives every call.
+    const engine::AsyncOperation* rawOp = op.get();
+    op->OnCompleted([self, target, name, rawOp] {
       SceneManager* mgr = self.Get();
       if (!mgr) return;
       const bool alive = std::any_of(mgr->m_ltReserveInfo.begin(), mgr->m_ltReserveInfo.end(),
                                      [target](const auto& r) { return r.get() == target; });
       if (!alive) return;
+      if (rawOp->failed() && target->loadError.empty()) target->loadError = "scene '" + name + "' could not be loaded: " + rawOp->error();
       DebugUtility::Print("[SceneManager] Finish LoadScene({}) {}", target->loadEndSceneNum, name);
       ++target->loadEndSceneNum;
     });

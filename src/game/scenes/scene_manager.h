@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -40,6 +41,7 @@ struct SceneCreateManageInfo {
   int32_t loadStartSceneNum = 0;
   bool isAddScene = false;
   bool isAddSceneSetupComp = false;
+  std::string loadError;  // a scene of the reservation could not be loaded
 
   void Initialize(const SceneCreateInfo& _info);
 };
@@ -71,6 +73,9 @@ class SceneManager : public engine::Component {
   void ReserveRemoveScene(const std::string& _sSceneName);
   [[nodiscard]] bool IsExistAnyReserveScene() const noexcept { return !m_ltReserveInfo.empty(); }
   [[nodiscard]] bool IsExistAnyDeleteReserveScene() const noexcept { return !m_ltDelReserveInfo.empty(); }
+  // Why a reserved scene could not be loaded (its layout cannot be read), once; the reservation
+  // is dropped, since waiting for it would leave an empty screen for ever.
+  [[nodiscard]] std::optional<std::string> TakeSceneLoadError();
 
   [[nodiscard]] const std::vector<std::unique_ptr<SceneCreateManageInfo>>& reservations() const noexcept { return m_ltReserveInfo; }
 
@@ -83,6 +88,7 @@ class SceneManager : public engine::Component {
   // Reservations are held by pointer: a load's completion refers to its reservation.
   std::vector<std::unique_ptr<SceneCreateManageInfo>> m_ltReserveInfo;
   std::vector<std::string> m_ltDelReserveInfo;
+  std::optional<std::string> m_sceneLoadError;
 };
 
 }  // namespace game

@@ -10,6 +10,8 @@
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_def.h"
 #include "game/save/event_flag.h"
+#include "game/save/user_anima_box_data.h"
+#include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
 #include "game/save/user_event_flag_data.h"
 #include "game/scenes/fade_ctrl.h"
@@ -322,12 +324,12 @@ engine::Task EggShop::WaitBuyMsgWin() {
     co_return;
   }
   const bool wasOwned = GameDataUtility::IsExistsUserAnimaRecord(row.itemTypeId);
-  // The anima joins the box before the stars go, so that an interrupted purchase never leaves
-  // the player without both.
-  GameDataUtility::AddUserAnima(row.itemTypeId, 1);
+  // The egg, its species and the stars paid are one operation: on disk all of them or none.
+  GameDataUtility::AddUserAnima(row.itemTypeId, 1, /*_isSave=*/false);
   GameDataUtility::SetUserCoinNum(starsNow - price);
-  if (UserData* user = GameDataUtility::GetUserData(); !user || !user->Save()) {
-    engine::Log::Error("[EggShop] the player record could not be saved after buying item {}", row.id);
+  if (!SaveStore::SaveRecords({GameDataUtility::GetUserAnimaBoxData(), GameDataUtility::GetUserAnimaRecordData(),
+                               GameDataUtility::GetUserData()})) {
+    engine::Log::Error("[EggShop] the purchase of item {} could not be saved yet; it is kept and saved with the next save", row.id);
   }
   if (ShopItem* bought = item.Get(); bought && !wasOwned && bought->IsSilhouette()) bought->OpenSilhouette();
 

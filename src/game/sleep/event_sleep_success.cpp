@@ -65,7 +65,8 @@ engine::Task EventSleepSuccess::Sequence() {
     co_return;
   }
   engine::Weak<BaseAnima> refAnima = anima;
-  uint32_t addExp = anima->m_preExp + anima->m_preBonusExp;
+  // Saturating, as the stored reward is: experience never wraps to little.
+  uint64_t addExp = uint64_t{anima->m_preExp} + anima->m_preBonusExp;
   anima->m_preExp = 0;
   anima->m_preBonusExp = 0;
   if (engine::GameObject* timerButton = world->Find("TimerButton")) {
@@ -122,8 +123,8 @@ engine::Task EventSleepSuccess::Sequence() {
       break;
     }
     const uint32_t next = anima->GetNextLevelExp(0);
-    const uint32_t needExp = next - anima->m_exp;
-    const float target = std::min(static_cast<float>(anima->m_exp + addExp) / static_cast<float>(next), 1.0f);
+    const uint64_t needExp = next > anima->m_exp ? next - anima->m_exp : 0;
+    const float target = std::min(static_cast<float>(uint64_t{anima->m_exp} + addExp) / static_cast<float>(next), 1.0f);
     const float start = fill();
     const float speed = (target - start) / FILL_TIME_PER_LEVEL;
     float t = 0.0f;
@@ -136,7 +137,7 @@ engine::Task EventSleepSuccess::Sequence() {
     anima = refAnima.Get();
     if (!anima) break;
     if (addExp < needExp) {
-      anima->m_exp += addExp;
+      anima->m_exp = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{anima->m_exp} + addExp, UINT32_MAX));
       addExp = 0;
       break;
     }

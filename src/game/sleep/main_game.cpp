@@ -11,6 +11,7 @@
 #include "game/foundation/game_data_utility.h"
 #include "game/foundation/game_def.h"
 #include "game/save/user_anima_box_data.h"
+#include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/fotter_ui.h"
@@ -24,6 +25,7 @@
 #include "game/sleep/sleep_manager.h"
 #include "game/sleep/sleep_reward.h"
 #include "game/sleep/time_counter.h"
+#include "game/sleep/user_coin.h"
 #include "game/sound/sound_manager.h"
 #include "game/story/option_menu.h"
 
@@ -44,6 +46,11 @@ void SetCanvasChildActive(const char* _name, bool _isActive) {
 ButtonNuts* FindButtonNuts() {
   engine::GameObject* obj = FindActive("NutsButton");
   return obj ? obj->GetComponent<ButtonNuts>() : nullptr;
+}
+
+UserCoin* FindStarCounter() {
+  engine::GameObject* obj = FindActive("StarCounter");
+  return obj ? obj->GetComponent<UserCoin>() : nullptr;
 }
 
 ChatManager* FindChatManager() {
@@ -136,9 +143,9 @@ void MainGame::UpdatePreBuild() {
       UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
       UserData* user = GameDataUtility::GetUserData();
       if (box && user && box->IsEmpty()) {
-        const uint32_t userAnimaID = GameDataUtility::AddUserAnima(FIRST_ANIMA_ID, FIRST_ANIMA_LEVEL);
+        const uint32_t userAnimaID = GameDataUtility::AddUserAnima(FIRST_ANIMA_ID, FIRST_ANIMA_LEVEL, /*_isSave=*/false);
         user->SetSelectUserAnimaID(userAnimaID);
-        user->Save();
+        (void)SaveStore::SaveRecords({box, GameDataUtility::GetUserAnimaRecordData(), user});
       }
       RefAnimaInfo = GameUtility::CreateAnimaByUserAnimaID(user ? user->GetSelectUserAnimaID() : 0);
       m_sceneSubState = SceneSubState::BUILD_WAIT;
@@ -248,6 +255,12 @@ void MainGame::UpdateSleep() {
       if (ChatManager* chat = FindChatManager()) chat->EndChat();
       if (BaseAnima* anima = RefAnimaInfo.Get()) anima->ChangeMotion(AnimaMotState::STAND);
       if (ExpSlider* bar = m_RefExpSliderComp.Get()) bar->SetAutoChase(false);
+      if (sleep && sleep->IsSleepSuccess()) {
+        // The reward is stored before any window shows, so a game closed at the success window
+        // keeps it; the counter shows the old stars until the show counts them up.
+        if (UserCoin* counter = FindStarCounter()) counter->HoldAt(GameDataUtility::GetUserCoinNum());
+        ApplySleepReward();
+      }
       m_sleepState = SleepState::RESULT;
       break;
     }
@@ -376,7 +389,7 @@ engine::Task MainGame::WaitResultMsgWin(bool _isSuccess) {
   SetCanvasChildActive("SleepLightCover", false);
   if (result != MsgWinResultID::OK) co_return;
   if (_isSuccess) {
-    ApplySleepReward();
+    if (UserCoin* counter = FindStarCounter()) counter->HoldAt(std::nullopt);
     m_sleepState = SleepState::SUCCESS;
   } else {
     m_sleepState = SleepState::LEAVE;

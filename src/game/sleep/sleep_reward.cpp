@@ -5,6 +5,7 @@
 #include "game/anima/base_anima.h"
 #include "game/foundation/debug_utility.h"
 #include "game/foundation/game_data_utility.h"
+#include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"
 #include "game/scenes/game_utility.h"
@@ -48,16 +49,17 @@ void ApplySleepReward() {
   engine::Log::Info("[SleepReward] stars paid: {} ({} for {} s chosen, {} rarity bonus, {} frame bonus)", score.total, score.base,
                     settingTime, score.rare, score.panel);
 
+  UserData* user = GameDataUtility::GetUserData();
+  UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
+  bool isBoxChanged = false;
   if (BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo()) {
     const auto [level, exp] = anima->SimulateAddPreExp(true, false, 0);
     if (resultWin) resultWin->SetGrowth(anima->m_preExp + anima->m_preBonusExp, anima->m_level, level);
-    const UserData* user = GameDataUtility::GetUserData();
-    UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
     UserAnimaBoxDataInfo* info = user && box ? box->SearchData(user->GetSelectUserAnimaID()) : nullptr;
     if (info) {
       info->level = level;
       info->exp = exp;
-      box->Save();
+      isBoxChanged = true;
     } else {
       engine::Log::Error("sleep reward: the selected anima has no box entry; its level and experience were not stored");
     }
@@ -69,7 +71,12 @@ void ApplySleepReward() {
     const uint32_t have = GameDataUtility::GetUserNutsNum();
     GameDataUtility::SetUserNutsNum(have > 0 ? have - 1 : 0);
   }
-  GameDataUtility::Save();
+  // The level, the stars and the nut are one operation: on disk all of them or none.
+  if (SaveStore::SaveRecords({isBoxChanged ? box : nullptr, user})) {
+    engine::Log::Info("sleep reward stored: {} stars", score.total);
+  } else {
+    engine::Log::Error("sleep reward: the reward could not be saved yet; it is kept and saved with the next save");
+  }
 }
 
 }  // namespace game

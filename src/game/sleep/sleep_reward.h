@@ -18,9 +18,12 @@ struct SleepScore {
 // them. The squared term stops growing at 60 minutes; the linear one does not.
 [[nodiscard]] SleepScore CalcSleepScore(uint32_t _settingTime, uint32_t _totalPanelFrameLv, uint32_t _totalRare) noexcept;
 
-// The reward of the sleep that just succeeded, stored at once: the score on the home scene's
-// "ResultWin", the stars, the selected anima's level and experience in the box record, the nut
-// when the toggle on "NutsButton" is on, and the player data saved.
+// The reward of the sleep that just succeeded, stored at once when the count-down ends, before
+// any window shows: the score on the home scene's "ResultWin", the stars, the selected anima's
+// level and experience in the box record, the nut when the toggle on "NutsButton" is on; the box
+// and the player record are saved as one operation. The windows and the show after it only
+// display it (the displayed anima keeps its old level and experience for the show to count up
+// from).
 void ApplySleepReward();
 
 }  // namespace game

@@ -24,7 +24,7 @@ bool UserCoin::IsInFullView() const noexcept {
 }
 
 void UserCoin::Update(float _deltaTime) {
-  const uint32_t coins = GameDataUtility::GetUserCoinNum();
+  const uint32_t coins = m_holdCoinNum.value_or(GameDataUtility::GetUserCoinNum());
   if (coins != m_targetCoinNum) {
     if (coins > m_targetCoinNum) {
       m_prevCoinNum = m_coinNum;

@@ -2,6 +2,8 @@
 // from the number shown; a loss (spending) shows at once.
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 
 #include "engine/object.h"
@@ -27,6 +29,12 @@ class UserCoin : public engine::Component {
   void SyncUserCoinNum();
   // The counter is shown and no fade at or above it makes it fainter: a count-up goes on only then.
   [[nodiscard]] bool IsInFullView() const noexcept;
+  // Keeps showing `_coinNum` while the stored count moves on (a reward stored before its show);
+  // nothing lets the counter count up to the stored count from there.
+  void HoldAt(std::optional<uint32_t> _coinNum) noexcept { m_holdCoinNum = _coinNum; }
+
+ private:
+  std::optional<uint32_t> m_holdCoinNum;
 };
 
 }  // namespace game

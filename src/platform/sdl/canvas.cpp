@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 
+#include "engine/files.h"
 #include "engine/log.h"
 
 namespace platform::sdl {
@@ -1019,13 +1021,44 @@ void OffscreenTarget::Render(const engine::DrawList& _list) {
   SDL_RenderFlush(m_renderer);
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a text in memory, so that the PNG is whole
+// before any of it goes to the file, and the file's own write errors are seen.
+SDL_RWops* MemoryWriter(std::string& _out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->hidden.unknown.data1 = &_out;
+  rw->size = [](SDL_RWops* _rw) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(_rw->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops* _rw, Sint64, int) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(_rw->hidden.unknown.data1)->size()); };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* _rw, const void* _data, size_t _size, size_t _count) -> size_t {
+    static_cast<std::string*>(_rw->hidden.unknown.data1)->append(static_cast<const char*>(_data), _size * _count);
+    return _count;
+  };
+  rw->close = [](SDL_RWops* _rw) -> int {
+    SDL_FreeRW(_rw);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
 bool OffscreenTarget::SavePng(const std::string& _path, std::string* _error) {
   if (!m_surface) {
     if (_error) *_error = "nothing to save: the offscreen surface was not made";
     return false;
   }
-  if (IMG_SavePNG(m_surface, _path.c_str()) != 0) {
-    if (_error) *_error = "the screenshot '" + _path + "' cannot be written: " + IMG_GetError();
+  std::string png;
+  SDL_RWops* rw = MemoryWriter(png);
+  if (!rw || IMG_SavePNG_RW(m_surface, rw, /*freedst=*/1) != 0 || png.empty()) {
+    if (_error) *_error = "the screenshot '" + _path + "' cannot be encoded: " + IMG_GetError();
+    return false;
+  }
+  std::string error;
+  if (!engine::WriteWholeFile(_path, png, &error)) {
+    if (_error) *_error = "the screenshot cannot be written: " + error;
     return false;
   }
   return true;

@@ -78,6 +78,8 @@ TEST_F(GrowthTest, PendingExperienceTurnsIntoLevels) {
       {"at the maximum level nothing is gained", 1, 10, 0, 5000, 500, true, false, 0, {10, 0}},
       {"above the maximum level nothing is gained", 2, 25, 7, 90, 0, false, false, 0, {25, 0}},
       {"nothing pending", 2, 7, 33, 0, 0, true, false, 0, {7, 33}},
+      {"experience at the 32-bit limit saturates instead of wrapping", 2, 3, 4294967295u, 1, 0, false, false, 0, {20, 0}},
+      {"the bonus past the 32-bit limit saturates too", 2, 3, 4294967290u, 0, 10, true, false, 0, {20, 0}},
   };
   for (const Case& c : cases) {
     BaseAnima& a = Anima(c.animaID, c.level, c.exp, c.preExp, c.preBonusExp);

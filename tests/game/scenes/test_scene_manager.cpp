@@ -113,12 +113,18 @@ TEST_F(SceneManagerTest, ChangeInOneStepRemovesTheOldAndAddsTheNew) {
   EXPECT_FALSE(mgr->IsExistAnyReserveScene());
 }
 
-TEST_F(SceneManagerTest, SceneThatNeverLoadsStaysPending) {
+// A scene whose layout cannot be read is not waited for without end: the reservation is dropped
+// and its error handed out once, for the game to stop with it.
+TEST_F(SceneManagerTest, SceneThatCannotLoadIsDroppedWithItsError) {
   engine::ScopedLogCapture capture;
   mgr->ReserveAddScene(Info(SceneID::EggShop));  // no layout for it in this world
   te.Frames(10);
-  EXPECT_TRUE(mgr->IsExistAnyReserveScene());
+  EXPECT_FALSE(mgr->IsExistAnyReserveScene());
   EXPECT_TRUE(capture.Contains("EggShop"));
+  const auto error = mgr->TakeSceneLoadError();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("scene 'EggShop' could not be loaded"), std::string::npos) << *error;
+  EXPECT_FALSE(mgr->TakeSceneLoadError().has_value());
 }
 
 TEST_F(SceneManagerTest, ValuesBeyondTheLimitAreNotCopied) {
