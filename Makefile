@@ -1,5 +1,5 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: run test setup build build-asan test-asan bench fuzz clean
+.PHONY: run test setup build build-asan test-asan bench fuzz clean web test-web
 
 ARGS ?=
 
@@ -43,6 +43,19 @@ fuzz: setup
 	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
 	for f in tables save layout script; do echo "fuzz_$$f: $$(grep -E 'Done [0-9]+ runs|deadly|ERROR' fuzz_$$f.log | tail -1)"; done; \
 	exit $$status
+
+# The WebAssembly build: a static site in build/web/ (scripts/web/). Its libraries are built
+# once from Debian's sources into ${NAPPET_CACHE:-~/.cache/nappet}/web-deps; its data folder
+# comes from the native build's tools.
+web: setup
+	@bash scripts/setup-web
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target nappet_assets
+	@bash scripts/web/build-site
+
+# The scenarios and the player's input in headless Chromium against build/web/ (tests/web/).
+test-web: web
+	@bash tests/web/run.sh
 
 clean:
 	rm -rf build

@@ -115,6 +115,12 @@ void SyncFolderOf(const std::string& _path) {
   }
 }
 
+FileChangedHook s_fileChanged = nullptr;
+
+void ReportChanged(const std::string& _path) {
+  if (s_fileChanged) s_fileChanged(_path);
+}
+
 // Writes and syncs `<path>.tmp`, then runs `_beforeRename` (which may refuse) and renames it
 // into place.
 bool WriteReplacing(const std::string& _path, std::string_view _content, std::string* _error,
@@ -152,6 +158,7 @@ bool WriteReplacing(const std::string& _path, std::string_view _content, std::st
   // The rename is durable only once the folder itself is synced.
   SyncFolderOf(_path);
   ReportStep(FileStep::REPLACED, _path);
+  ReportChanged(_path);
   return true;
 }
 
@@ -191,6 +198,8 @@ bool KeepBackup(const std::string& _path, std::string* _error) {
 
 }  // namespace
 
+void SetFileChangedHook(FileChangedHook _hook) noexcept { s_fileChanged = _hook; }
+
 bool WriteFileAtomic(const std::string& _path, std::string_view _content, std::string* _error) {
   return WriteReplacing(_path, _content, _error, nullptr);
 }
@@ -210,6 +219,7 @@ bool RenameFile(const std::string& _from, const std::string& _to, std::string* _
     return false;
   }
   SyncFolderOf(_to);
+  ReportChanged(_to);
   return true;
 }
 
@@ -234,7 +244,9 @@ bool MakeFolders(const std::string& _path, std::string* _error) {
 
 bool RemoveFile(const std::string& _path) noexcept {
   if (GetFileFaults().failFolderWrites) return false;
-  return ::unlink(_path.c_str()) == 0;
+  if (::unlink(_path.c_str()) != 0) return false;
+  ReportChanged(_path);
+  return true;
 }
 
 std::string JoinPath(std::string_view _a, std::string_view _b) {

@@ -13,7 +13,8 @@
 //   would otherwise never arrive). Closing the window quits.
 // - Frame pacing (FramePacer): vsync when it matches the target rate, otherwise a timed wait
 //   that sleeps for most of the frame and yields for the last moment; the frame time is clamped
-//   to MAX_FRAME_TIME after a stall.
+//   to MAX_FRAME_TIME after a stall. Where the caller paces the frames (SetPacedByCaller), it
+//   only measures.
 // - No display: SDL would fall back to drivers that draw where nobody sees (offscreen, dummy);
 //   those are used only when named in SDL_VIDEODRIVER, otherwise Initialize fails and says to
 //   use --headless.
@@ -57,6 +58,10 @@ class SdlPlatform final : public engine::Platform {
   // Closes the window; safe to call twice.
   void Shutdown() override;
   [[nodiscard]] engine::RenderBackend* renderer() noexcept override;
+
+  // The caller runs each frame when it is due (a browser's frame callback): WaitNextFrame then
+  // only measures the frame time and never waits.
+  void SetPacedByCaller(bool _paced) noexcept;
 
   [[nodiscard]] SdlRenderer* sdlRenderer() noexcept;
   // SDL's id of the window (0 when none is open), for code that needs the window itself.
