@@ -26,7 +26,7 @@ test-asan: build-asan
 # Release build, then every benchmark repeated and one table of medians and spreads with the
 # budgets beside their figures (bench/run_bench.sh; BENCH_REPS=N, BENCH_ARGS=--benchmark_filter=X).
 BENCH_ARGS ?=
-bench: setup
+bench: setup web
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target nappet_bench nappet_bench_table
 	@bash bench/run_bench.sh build/release $(BENCH_ARGS)

@@ -11,6 +11,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const [siteDir, scenarioDir, webTestDir, nativeHome] = process.argv.slice(2, 6);
@@ -267,7 +268,21 @@ async function measure(browser, base, out) {
   } finally {
     await context.close();
   }
-  fs.writeFileSync(out, JSON.stringify(figures));
+  // In the report format of the native benchmarks, so that one table holds both.
+  const run = (name, ms, counters = {}) => ({name, run_name: name, run_type: 'iteration', iterations: 1,
+                                             real_time: ms, cpu_time: ms, time_unit: 'ms', ...counters});
+  const benchmarks = [];
+  for (const ms of figures.first_interactive_ms) benchmarks.push(run('BM_WebNavigationToHomeInput', ms));
+  for (const ms of figures.home_frame_ms) benchmarks.push(run('BM_WebHomeFrameMainThread', ms));
+  // What a static server that compresses sends: every file of the site, gzip at its best.
+  let raw = 0, gz = 0;
+  for (const f of fs.readdirSync(siteDir)) {
+    const body = fs.readFileSync(path.join(siteDir, f));
+    raw += body.length;
+    gz += zlib.gzipSync(body, {level: 9}).length;
+  }
+  benchmarks.push(run('BM_WebSiteTransfer', 0, {transfer_MB: gz / 1e6, uncompressed_MB: raw / 1e6}));
+  fs.writeFileSync(out, JSON.stringify({benchmarks}));
 }
 
 // ---- main ----
