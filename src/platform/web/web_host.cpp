@@ -8,6 +8,15 @@
 
 #include "engine/files.h"
 
+// The page's side (web/nappet_pre.js defines Module.nappetPersist).
+EM_JS(void, nappet_persist_saves, (), {
+  if (Module.nappetPersist) Module.nappetPersist();
+});
+EM_JS(void, nappet_report_end, (int status, const char* message), {
+  window.nappetScript = {done: true, status: status, message: UTF8ToString(message)};
+  if (Module.nappetPersist) Module.nappetPersist();
+});
+
 namespace platform::web {
 namespace {
 
@@ -22,13 +31,13 @@ void RunOne(void* _loop) {
   emscripten_cancel_main_loop();
   loop->end();
   // The last change of the run (the preferences' flush) reaches IndexedDB too.
-  EM_ASM({ if (Module.nappetPersist) Module.nappetPersist(); });
+  nappet_persist_saves();
 }
 
 void OnFileChanged(const std::string& _path) {
   // Only the save folder lives in IndexedDB; a screenshot of a script stays in memory.
   if (_path.rfind(SAVE_DIR, 0) != 0) return;
-  EM_ASM({ if (Module.nappetPersist) Module.nappetPersist(); });
+  nappet_persist_saves();
 }
 
 }  // namespace
@@ -45,13 +54,6 @@ void RunFrames(std::function<bool()> _frame, std::function<void()> _end) {
   __builtin_unreachable();
 }
 
-void ReportScriptEnd(int _status, const std::string& _message) {
-  EM_ASM(
-      {
-        window.nappetScript = {done : true, status : $0, message : UTF8ToString($1)};
-        if (Module.nappetPersist) Module.nappetPersist();
-      },
-      _status, _message.c_str());
-}
+void ReportScriptEnd(int _status, const std::string& _message) { nappet_report_end(_status, _message.c_str()); }
 
 }  // namespace platform::web
