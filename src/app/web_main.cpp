@@ -23,32 +23,12 @@
 
 namespace {
 
-// Copies what is written to the error stream and keeps its last line: the failing line of a
-// script, for the page.
-class LastLineBuffer final : public std::stringbuf {
- public:
-  explicit LastLineBuffer(std::streambuf* _through) : m_through(_through) {}
-  [[nodiscard]] std::string lastLine() const {
-    std::string s = str();
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    const size_t cut = s.rfind('\n');
-    return cut == std::string::npos ? s : s.substr(cut + 1);
-  }
-
- protected:
-  int_type overflow(int_type _c) override {
-    if (_c != traits_type::eof()) m_through->sputc(static_cast<char>(_c));
-    return std::stringbuf::overflow(_c);
-  }
-  std::streamsize xsputn(const char* _s, std::streamsize _n) override {
-    m_through->sputn(_s, _n);
-    return std::stringbuf::xsputn(_s, _n);
-  }
-  int sync() override { return m_through->pubsync(); }
-
- private:
-  std::streambuf* m_through;
-};
+// The last line of a run's error output: the failing line of a script, for the page.
+std::string LastLine(std::string _text) {
+  while (!_text.empty() && _text.back() == '\n') _text.pop_back();
+  const size_t cut = _text.rfind('\n');
+  return cut == std::string::npos ? _text : _text.substr(cut + 1);
+}
 
 // Everything of a run lives as long as the page.
 struct WebRun {
@@ -137,12 +117,13 @@ int main(int argc, char** argv) {
   run->settings.draw = !opts.headless;
   run->settings.printState = opts.printState;
   if (!opts.script.empty() || opts.frames) {
-    // A script or a count of frames runs to its end at once, as headless runs do.
-    static LastLineBuffer errors(std::cerr.rdbuf());
-    std::ostream err(&errors);
+    // A script or a count of frames runs to its end at once, as headless runs do; its error
+    // output reaches the console when it ends.
+    std::ostringstream err;
     const int status = app::Run(engine, *run->platform, run->settings, std::cout, err);
     std::cout.flush();
-    platform::web::ReportScriptEnd(status, status == 0 ? std::string() : errors.lastLine());
+    std::cerr << err.str() << std::flush;
+    platform::web::ReportScriptEnd(status, status == 0 ? std::string() : LastLine(err.str()));
     return status;
   }
   run->runner = std::make_unique<app::FrameRunner>(engine, *run->platform, run->settings.draw);

@@ -86,7 +86,8 @@ function scenarios() {
     // A prepared save folder is copied in by the native runner; the page starts from empty saves.
     const needsNative = fs.existsSync(path.join(scenarioDir, name + '.save')) ? 'a prepared save folder' : null;
     return {name, file: f, expectError, needsNative};
-  }).filter((s) => !only || new RegExp(only).test(s.name));
+  // CMakeLists.txt is the native runner's list, not a script.
+  }).filter((s) => s.name !== 'CMakeLists' && (!only || new RegExp(only).test(s.name)));
 }
 
 async function runScenario(browser, base, s) {
@@ -303,6 +304,7 @@ try {
         const r = await runScenario(browser, base, queue.shift());
         results.push(r);
         console.log(`${r.ok ? 'pass' : 'FAIL'}  scenario.${r.name} (${r.seconds.toFixed(1)} s)`);
+        if (process.env.WEB_TEST_VERBOSE) console.log(r.output);
         if (!r.ok) { ++failed; console.log(`      ${r.failure}\n${r.output.split('\n').slice(-15).map((l) => '      | ' + l).join('\n')}`); }
       }
     }));
