@@ -5,7 +5,8 @@
 //    a drag of the time slider, a reload that finds the saves kept, and the home screen compared
 //    with the native headless screenshot.
 //
-//   node web_test.mjs SITE_DIR SCENARIO_DIR WEB_TEST_DIR NATIVE_HOME_PNG [--only REGEX] [--bench OUT.json]
+//   node web_test.mjs SITE_DIR SCENARIO_DIR WEB_TEST_DIR NATIVE_HOME_PNG [--only REGEX [--input]] [--bench OUT.json]
+// --only runs the scenarios whose names match (and the input checks with --input).
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -169,6 +170,7 @@ async function compareImages(page, pngA, pngB) {
 async function playerInput(browser, base, checks, bench) {
   const {context, page, lines} = await newPage(browser, {touch: true});
   const check = (name, ok, detail = '') => { checks.push({name, ok, detail}); if (!ok) throw new Error(`${name}: ${detail}`); };
+  const note = (text) => { checks[checks.length - 1].detail = text; };
   try {
     // A player who has seen the story, made by a script on this page's own IndexedDB.
     await page.goto(`${base}/index.html?script=/web-tests/home_setup.txt&clock=${CLOCK}&seed=${SEED}&fresh=1`);
@@ -181,7 +183,7 @@ async function playerInput(browser, base, checks, bench) {
     await page.goto(`${base}/index.html?clock=${CLOCK}&seed=${SEED}`);
     await homeTakesInput(page, lines);
     const home = await state(page);
-    check('the saves of the earlier page are found', home.anima && home.anima.id === 30 && home.anima.level === 4,
+    check('the saves of the earlier page are found', home.anima && home.anima.animaID === 30 && home.anima.level === 4,
           JSON.stringify(home.anima));
     if (bench) bench.reloadToInteractiveMs = Date.now() - navStart;
 
@@ -192,6 +194,7 @@ async function playerInput(browser, base, checks, bench) {
     const diff = await compareImages(page, shot, fs.readFileSync(nativeHome));
     check('the home screen looks as the native one', diff.mean !== undefined && diff.mean < 12 && diff.offShare < 0.08,
           JSON.stringify(diff));
+    note(`mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.offShare * 100).toFixed(2)}% of pixels off by more than 48`);
 
     // A mouse click opens the option panel; a touch tap steps the music up; a click saves.
     let p = await centreOf(page, 'OptionButton');
@@ -234,7 +237,7 @@ async function playerInput(browser, base, checks, bench) {
     await homeTakesInput(page, lines);
     s = await state(page);
     check('a reload keeps the saved settings', s.settings && s.settings.bgmVolumeLevel === wanted, JSON.stringify(s.settings));
-    check('a reload keeps the player', s.anima && s.anima.id === 30, JSON.stringify(s.anima));
+    check('a reload keeps the player', s.anima && s.anima.animaID === 30, JSON.stringify(s.anima));
   } finally {
     if (checks.some((c) => !c.ok)) console.log(lines.slice(-30).join('\n'));
     await context.close();
@@ -308,7 +311,7 @@ try {
         if (!r.ok) { ++failed; console.log(`      ${r.failure}\n${r.output.split('\n').slice(-15).map((l) => '      | ' + l).join('\n')}`); }
       }
     }));
-    if (!only) {
+    if (!only || process.argv.includes('--input')) {
       const checks = [];
       try {
         await playerInput(browser, base, checks, null);
@@ -316,7 +319,7 @@ try {
         if (!checks.some((c) => !c.ok)) checks.push({name: 'player input', ok: false, detail: String(e)});
       }
       for (const c of checks) {
-        console.log(`${c.ok ? 'pass' : 'FAIL'}  input: ${c.name}${c.ok ? '' : ' — ' + c.detail}`);
+        console.log(`${c.ok ? 'pass' : 'FAIL'}  input: ${c.name}${c.detail ? ' — ' + c.detail : ''}`);
         if (!c.ok) ++failed;
       }
     }
