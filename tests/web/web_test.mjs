@@ -192,7 +192,7 @@ async function playerInput(browser, base, checks, bench) {
     const shot = await page.screenshot({clip: {x: 0, y: 0, width: 720, height: 1280}, type: 'png'});
     fs.writeFileSync(path.join(path.dirname(nativeHome), 'web_home.png'), shot);
     const diff = await compareImages(page, shot, fs.readFileSync(nativeHome));
-    check('the home screen looks as the native one', diff.mean !== undefined && diff.mean < 12 && diff.offShare < 0.08,
+    check('the home screen looks as the native one', diff.mean !== undefined && diff.mean < 3 && diff.offShare < 0.02,
           JSON.stringify(diff));
     note(`mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.offShare * 100).toFixed(2)}% of pixels off by more than 48`);
 
