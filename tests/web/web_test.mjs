@@ -266,7 +266,7 @@ async function measure(browser, base, out) {
     await new Promise((r) => setTimeout(r, 1500));
     await page.tracing.start({categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline']});
     await new Promise((r) => setTimeout(r, 3000));
-    const trace = JSON.parse((await page.tracing.stop()).toString());
+    const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString());
     const frames = trace.traceEvents.filter((e) => e.name === 'FireAnimationFrame' && e.ph === 'X' && e.dur);
     figures.home_frame_ms = frames.map((e) => e.dur / 1000);
   } finally {
