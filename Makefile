@@ -55,6 +55,7 @@ web: setup
 
 # The scenarios and the player's input in headless Chromium against build/web/ (tests/web/).
 test-web: web
+	@cmake --build --preset default --target nappet
 	@bash tests/web/run.sh
 
 clean:
