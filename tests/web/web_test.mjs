@@ -84,18 +84,54 @@ function scenarios() {
     const name = f.replace(/\.txt$/, '');
     const text = fs.readFileSync(path.join(scenarioDir, f), 'utf8');
     const expectError = name.startsWith('fail_') ? text.split('\n')[0].replace(/^# expect-error: */, '') : null;
-    // A prepared save folder is copied in by the native runner; the page starts from empty saves.
-    const needsNative = fs.existsSync(path.join(scenarioDir, name + '.save')) ? 'a prepared save folder' : null;
-    return {name, file: f, expectError, needsNative};
+    // A prepared save folder beside the script is the save folder it starts with.
+    const prepared = path.join(scenarioDir, name + '.save');
+    const saveFolder = fs.existsSync(prepared) ? prepared : null;
+    return {name, file: f, expectError, saveFolder};
   // CMakeLists.txt is the native runner's list, not a script.
   }).filter((s) => s.name !== 'CMakeLists' && (!only || new RegExp(only).test(s.name)));
 }
 
+// The files of a folder, by their paths inside it.
+function filesOf(dir, prefix = '') {
+  return fs.readdirSync(dir, {withFileTypes: true}).flatMap((e) => e.isDirectory()
+    ? filesOf(path.join(dir, e.name), prefix + e.name + '/')
+    : [[prefix + e.name, fs.readFileSync(path.join(dir, e.name)).toString('base64')]]);
+}
+
+// Fills the page's save folder (its IndexedDB) with a prepared folder, as the native runner
+// copies one in: a page that runs no frame opens the folder, which is emptied, filled and
+// written through before the scenario's page starts.
+async function prepareSaves(page, folder) {
+  await page.goto(`${page.nappetBase}/index.html?script=/web-tests/nothing.txt&fresh=1`);
+  await scriptEnd(page);
+  await page.evaluate((files) => {
+    const clear = (dir) => FS.readdir(dir).filter((n) => n !== '.' && n !== '..').forEach((n) => {
+      const full = dir + '/' + n;
+      if (FS.isDir(FS.stat(full).mode)) { clear(full); FS.rmdir(full); } else FS.unlink(full);
+    });
+    clear('/save');
+    for (const [rel, b64] of files) {
+      const full = '/save/' + rel;
+      FS.mkdirTree(full.slice(0, full.lastIndexOf('/')));
+      FS.writeFile(full, Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+    }
+    Module.nappetPersist();
+  }, filesOf(folder));
+  await page.waitForFunction('!window.nappetSaves.pending', {timeout: 20000, polling: 50});
+}
+
 async function runScenario(browser, base, s) {
   const {context, page, lines} = await newPage(browser);
+  page.nappetBase = base;
   const started = Date.now();
   try {
-    await page.goto(`${base}/index.html?script=/scenarios/${s.file}&clock=${CLOCK}&seed=${SEED}&fresh=1`);
+    let fresh = '&fresh=1';
+    if (s.saveFolder) {
+      await prepareSaves(page, s.saveFolder);
+      fresh = '';
+    }
+    await page.goto(`${base}/index.html?script=/scenarios/${s.file}&clock=${CLOCK}&seed=${SEED}${fresh}`);
     const end = await scriptEnd(page);
     const output = lines.join('\n');
     let failure = null;
@@ -299,8 +335,7 @@ try {
     await measure(browser, base, benchOut);
   } else {
     const all = scenarios();
-    const queue = all.filter((s) => !s.needsNative);
-    for (const s of all.filter((x) => x.needsNative)) console.log(`skip  scenario.${s.name} (needs ${s.needsNative})`);
+    const queue = [...all];
     const results = [];
     await Promise.all(Array.from({length: parallel}, async () => {
       while (queue.length) {
