@@ -1,5 +1,5 @@
 # The two commands a newcomer needs: `make run` and `make test`.
-.PHONY: run test setup configure build build-asan test-asan bench fuzz clean install package
+.PHONY: run test setup configure build build-asan test-asan bench fuzz clean install package web test-web
 
 ARGS ?=
 
@@ -44,7 +44,7 @@ test-asan: build-asan
 # Release build, then every benchmark repeated and one table of medians and spreads with the
 # budgets beside their figures (bench/run_bench.sh; BENCH_REPS=N, BENCH_ARGS=--benchmark_filter=X).
 BENCH_ARGS ?=
-bench: setup
+bench: setup web
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target nappet_bench nappet_bench_table
 	@bash bench/run_bench.sh build/release $(BENCH_ARGS)
@@ -61,6 +61,20 @@ fuzz: setup
 	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
 	for f in tables save layout script; do echo "fuzz_$$f: $$(grep -E 'Done [0-9]+ runs|deadly|ERROR' fuzz_$$f.log | tail -1)"; done; \
 	exit $$status
+
+# The WebAssembly build: a static site in build/web/ (scripts/web/). Its libraries are built
+# once from Debian's sources into ${NAPPET_CACHE:-~/.cache/nappet}/web-deps; its data folder
+# comes from the native build's tools.
+web: setup
+	@bash scripts/setup-web
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target nappet_assets
+	@bash scripts/web/build-site
+
+# The scenarios and the player's input in headless Chromium against build/web/ (tests/web/).
+test-web: web
+	@cmake --build --preset default --target nappet
+	@bash tests/web/run.sh
 
 clean:
 	rm -rf build

@@ -22,4 +22,18 @@ if ! "${run[@]}" >"$out/console.txt" 2>&1; then
   tail -20 "$out/console.txt"
   exit 1
 fi
-"$out/nappet_bench_table" "$out/results.json" "$here/budgets.json"
+# The web build's figures, measured in headless Chromium on the site `make web` wrote, join
+# the same table.
+results=$out/results.json
+if [ -e build/web/index.html ] && [ -e "$here/../tests/web/run.sh" ]; then
+  echo "bench: measuring the web build in headless Chromium"
+  if bash "$here/../tests/web/run.sh" --bench "$PWD/$out/web.json" >"$out/web_console.txt" 2>&1; then
+    node -e 'const fs = require("fs"); const [a, b, o] = process.argv.slice(1);
+             const r = JSON.parse(fs.readFileSync(a)); r.benchmarks.push(...JSON.parse(fs.readFileSync(b)).benchmarks);
+             fs.writeFileSync(o, JSON.stringify(r));' "$results" "$out/web.json" "$out/results_all.json"
+    results=$out/results_all.json
+  else
+    tail -20 "$out/web_console.txt"
+  fi
+fi
+"$out/nappet_bench_table" "$results" "$here/budgets.json"

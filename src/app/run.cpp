@@ -58,6 +58,12 @@ int Run(engine::Engine& _engine, engine::Platform& _platform, const RunSettings&
     while (runner.Step()) {
     }
   }
+  return FinishRun(_engine, _platform, _settings, status, _out, _err);
+}
+
+int FinishRun(engine::Engine& _engine, engine::Platform& _platform, const RunSettings& _settings, int _status,
+              std::ostream& _out, std::ostream& _err) {
+  int status = _status;
   if (_engine.isQuitRequested() && _settings.script.empty()) {
     if (_engine.quitStatus() != 0) _err << "nappet: " << _engine.quitReason() << "\n";
     status = _engine.quitStatus();

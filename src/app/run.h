@@ -67,4 +67,10 @@ struct RunSettings {
 int Run(engine::Engine& _engine, engine::Platform& _platform, const RunSettings& _settings, std::ostream& _out,
         std::ostream& _err);
 
+// The end every run goes through, also one whose frames a browser's frame callback ran:
+// the game's own exit status when it asked to quit, the state dump when asked for, then
+// Engine::Shutdown and the platform's Shutdown. Returns the exit status (`_status` otherwise).
+int FinishRun(engine::Engine& _engine, engine::Platform& _platform, const RunSettings& _settings, int _status,
+              std::ostream& _out, std::ostream& _err);
+
 }  // namespace app

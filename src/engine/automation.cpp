@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cmath>
 #include <map>
@@ -54,9 +56,19 @@ bool ParseInt(const std::string& _s, long long& _out) {
   return ec == std::errc() && p == _s.data() + _s.size();
 }
 
+// A plain decimal number (digits, an optional sign, point and exponent), finite. strtod reads
+// it in the C locale the program runs in; what strtod takes and such a number is not (leading
+// blanks, a plus, hexadecimal) is refused first. (Some C++ libraries, the WebAssembly build's
+// among them, have no from_chars for floating point.)
 bool ParseNumber(const std::string& _s, double& _out) {
-  auto [p, ec] = std::from_chars(_s.data(), _s.data() + _s.size(), _out);
-  return ec == std::errc() && p == _s.data() + _s.size() && std::isfinite(_out);
+  if (_s.empty() || !(std::isdigit(static_cast<unsigned char>(_s[0])) || _s[0] == '-' || _s[0] == '.')) return false;
+  if (_s.find_first_of("xXpP") != std::string::npos) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(_s.c_str(), &end);
+  if (end != _s.c_str() + _s.size() || errno == ERANGE || !std::isfinite(v)) return false;
+  _out = v;
+  return true;
 }
 
 std::string Trim(const std::string& _s) {

@@ -132,6 +132,12 @@ void SyncFolderOf(const std::string& _path) {
   }
 }
 
+FileChangedHook s_fileChanged = nullptr;
+
+void ReportChanged(const std::string& _path) {
+  if (s_fileChanged) s_fileChanged(_path);
+}
+
 // Writes and syncs `<path>.tmp`, then runs `_beforeRename` (which may refuse) and renames it
 // into place.
 bool WriteReplacing(const std::string& _path, std::string_view _content, std::string* _error,
@@ -171,6 +177,7 @@ bool WriteReplacing(const std::string& _path, std::string_view _content, std::st
   // The rename is durable only once the folder itself is synced.
   SyncFolderOf(_path);
   ReportStep(FileStep::REPLACED, _path);
+  ReportChanged(_path);
   return true;
 }
 
@@ -209,6 +216,8 @@ bool KeepBackup(const std::string& _path, std::string* _error) {
 }
 
 }  // namespace
+
+void SetFileChangedHook(FileChangedHook _hook) noexcept { s_fileChanged = _hook; }
 
 bool WriteFileAtomic(const std::string& _path, std::string_view _content, std::string* _error) {
   return WriteReplacing(_path, _content, _error, nullptr);
@@ -254,6 +263,7 @@ bool RenameFile(const std::string& _from, const std::string& _to, std::string* _
     return false;
   }
   SyncFolderOf(_to);
+  ReportChanged(_to);
   return true;
 }
 
@@ -281,6 +291,7 @@ bool RemoveFile(const std::string& _path) noexcept {
   if (::unlink(_path.c_str()) != 0) return false;
   SyncFolderOf(_path);
   ReportStep(FileStep::REMOVED, _path);
+  ReportChanged(_path);
   return true;
 }
 

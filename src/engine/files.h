@@ -40,6 +40,12 @@ struct FileFaults {
 };
 FileFaults& GetFileFaults() noexcept;
 
+// Called after every change a write, rename or removal of this layer completed, with the path it
+// changed. A platform whose files live in memory until it persists them (the browser's) persists
+// there; the desktop sets none.
+using FileChangedHook = void (*)(const std::string& _path);
+void SetFileChangedHook(FileChangedHook _hook) noexcept;
+
 struct FileError {
   std::string message;
 };

@@ -268,3 +268,26 @@ TEST(Automation, CommandsTheGameAddsAreCheckedAndRunLikeTheOthers) {
   EXPECT_FALSE(ScriptRunner::Parse("t.txt", "jump home\n", parsed, nullptr)) << "without the engine the added command is unknown";
   EXPECT_TRUE(ScriptRunner::Parse("t.txt", "jump home\n", parsed, nullptr, &te.engine()));
 }
+
+// Numbers in scripts are plain decimals: what a C library's strtod would also take (a plus,
+// hexadecimal, an infinity, a value out of range) is refused when the script is checked.
+TEST(Automation, NumbersArePlainFiniteDecimals) {
+  struct Case {
+    const char* number;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"1.5", true}, {"0", true},     {".5", true},    {"2e1", true},     {"-0.25", true}, {"+1", false},
+      {"0x10", false}, {"1e999", false}, {"inf", false}, {"-inf", false}, {"nan", false}, {"1.5s", false},
+      {"1,5", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<engine::ScriptCommand> parsed;
+    std::string error;
+    const std::string script = std::string("clock ") + c.number + "\n";
+    EXPECT_EQ(ScriptRunner::Parse("t.txt", script, parsed, &error), c.ok) << c.number << ": " << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find("bad number"), std::string::npos) << c.number << ": " << error;
+    }
+  }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/files.h"
 #include "support/test_world.h"
 
@@ -45,4 +48,29 @@ TEST(Files, JoinPath) {
   EXPECT_EQ(engine::JoinPath("a/", "/b"), "a/b");
   EXPECT_EQ(engine::JoinPath("a", "b/c"), "a/b/c");
   EXPECT_EQ(engine::JoinPath("", "b"), "b");
+}
+
+namespace {
+std::vector<std::string> s_changed;
+void RecordChange(const std::string& _path) { s_changed.push_back(_path); }
+}  // namespace
+
+// The hook hears of each completed change, once its file is whole (the browser persists then),
+// and never of a write that failed.
+TEST(Files, TheChangedHookHearsEveryCompletedChangeOnly) {
+  TempDir dir;
+  const std::string a = dir.path() + "/a.txt", b = dir.path() + "/b.txt";
+  s_changed.clear();
+  engine::SetFileChangedHook(&RecordChange);
+  ASSERT_TRUE(engine::WriteFileAtomic(a, "one"));
+  ASSERT_TRUE(engine::WriteFileKeepingBackup(a, "two"));
+  engine::GetFileFaults().failWrites = true;
+  EXPECT_FALSE(engine::WriteFileKeepingBackup(a, "three"));
+  engine::GetFileFaults().failWrites = false;
+  ASSERT_TRUE(engine::RenameFile(a, b));
+  EXPECT_FALSE(engine::RemoveFile(a));
+  EXPECT_TRUE(engine::RemoveFile(b));
+  engine::SetFileChangedHook(nullptr);
+  EXPECT_TRUE(engine::WriteFileAtomic(a, "unheard"));
+  EXPECT_EQ(s_changed, (std::vector<std::string>{a, a, b, b}));
 }

@@ -65,4 +65,16 @@ float FramePacer::NextFrame(int _targetFrameRate, bool _vsyncPaces) {
   return static_cast<float>(std::min(frameTime, static_cast<double>(MAX_FRAME_TIME)));
 }
 
+float FramePacer::Measure(int _targetFrameRate) {
+  const Clock::time_point now = m_time.now();
+  if (!m_hasLastFrame) {
+    m_hasLastFrame = true;
+    m_lastFrame = now;
+    return _targetFrameRate > 0 ? 1.0f / static_cast<float>(_targetFrameRate) : 1.0f / 60.0f;
+  }
+  const double frameTime = SecondsBetween(m_lastFrame, now);
+  m_lastFrame = now;
+  return static_cast<float>(std::min(frameTime, static_cast<double>(MAX_FRAME_TIME)));
+}
+
 }  // namespace platform::sdl

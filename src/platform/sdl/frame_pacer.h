@@ -53,6 +53,8 @@ class FramePacer {
   // then the time measured since the last one, at most MAX_FRAME_TIME. `_vsyncPaces`: presenting
   // waits for a display that refreshes at the target rate.
   float NextFrame(int _targetFrameRate, bool _vsyncPaces);
+  // As NextFrame, for frames the caller runs when they are due: never waits.
+  float Measure(int _targetFrameRate);
   // The next frame is a first frame again.
   void Reset() noexcept { m_hasLastFrame = false; }
 

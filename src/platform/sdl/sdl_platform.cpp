@@ -75,6 +75,7 @@ struct SdlPlatform::State {
   Uint32 windowId = 0;
   std::unique_ptr<SdlRenderer> renderer;
   bool vsync = false;
+  bool pacedByCaller = false;
   bool software = false;
   int refreshRate = 0;  // Hz; 0 when the display does not say
 
@@ -500,7 +501,8 @@ float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
   State& s = *m_state;
   const bool hidden = !s.window || (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   // A hidden window is not presented, so nothing waits for the display then.
-  const bool vsyncPaces = s.vsync && !hidden && s.refreshRate > 0 && std::abs(s.refreshRate - _targetFrameRate) <= 1;
+  if (s.pacedByCaller) return s.pacer.Measure(_targetFrameRate);
+  const bool vsyncPaces = (s.vsync && !hidden && s.refreshRate > 0 && std::abs(s.refreshRate - _targetFrameRate) <= 1);
   return s.pacer.NextFrame(_targetFrameRate, vsyncPaces);
 }
 
@@ -546,6 +548,7 @@ void SdlPlatform::Shutdown() {
 }
 
 engine::RenderBackend* SdlPlatform::renderer() noexcept { return m_state->renderer.get(); }
+void SdlPlatform::SetPacedByCaller(bool _paced) noexcept { m_state->pacedByCaller = _paced; }
 SdlRenderer* SdlPlatform::sdlRenderer() noexcept { return m_state->renderer.get(); }
 uint32_t SdlPlatform::windowId() const noexcept { return m_state->windowId; }
 LetterboxMapping SdlPlatform::mapping() const noexcept { return m_state->Mapping(); }

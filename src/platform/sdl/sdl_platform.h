@@ -16,7 +16,8 @@
 //   the frame pacing afresh, so the absence is not counted again as one long frame.
 // - Frame pacing (FramePacer): vsync when it matches the target rate, otherwise a timed wait
 //   that sleeps for most of the frame and yields for the last moment; the frame time is clamped
-//   to MAX_FRAME_TIME after a stall.
+//   to MAX_FRAME_TIME after a stall. Where the caller paces the frames (SetPacedByCaller), it
+//   only measures.
 // - Keyboard and wheel: Esc, Enter, Space and the arrow keys go to the game (engine::Key), the
 //   mouse wheel as steps; F11 and Alt+Enter switch between the window and the whole screen.
 // - The title is the engine's window title once the game sets one; the icon is the art's
@@ -73,6 +74,10 @@ class SdlPlatform final : public engine::Platform {
   // Closes the window; safe to call twice.
   void Shutdown() override;
   [[nodiscard]] engine::RenderBackend* renderer() noexcept override;
+
+  // The caller runs each frame when it is due (a browser's frame callback): WaitNextFrame then
+  // only measures the frame time and never waits.
+  void SetPacedByCaller(bool _paced) noexcept;
 
   [[nodiscard]] SdlRenderer* sdlRenderer() noexcept;
   // SDL's id of the window (0 when none is open), for code that needs the window itself.

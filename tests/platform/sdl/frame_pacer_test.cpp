@@ -109,3 +109,20 @@ TEST(SleepMarginTest, FollowsTheOvershootsSeen) {
 
 }  // namespace
 }  // namespace platform::sdl
+
+namespace platform::sdl {
+namespace {
+
+// Frames the caller paces (a browser's frame callback at any display rate) are measured, never
+// waited for: a 120 Hz display's 8 ms frames stay 8 ms, and a stall is clamped.
+TEST_F(FramePacing, FramesPacedByTheCallerAreMeasuredWithoutWaiting) {
+  EXPECT_FLOAT_EQ(m_pacer.Measure(60), 1.0f / 60.0f);
+  Work(1.0 / 120.0);
+  EXPECT_NEAR(m_pacer.Measure(60), 1.0 / 120.0, 1e-6);
+  Work(0.5);
+  EXPECT_FLOAT_EQ(m_pacer.Measure(60), MAX_FRAME_TIME);
+  EXPECT_TRUE(m_waits.empty());
+}
+
+}  // namespace
+}  // namespace platform::sdl
