@@ -604,7 +604,7 @@ TEST(OffscreenFonts, AFileThatIsNoFontIsRefused) {
   FontFiles files;
   std::string error;
   ASSERT_TRUE(LocateFontFiles(files, &error)) << error;
-  const std::string fake = ::testing::TempDir() + "/nappet_not_a_font.ttf";
+  const std::string fake = ::testing::TempDir() + "/nappet_not_a_font_" + std::to_string(::getpid()) + ".ttf";
   std::ofstream(fake) << "this is not a font";
   files.regular = fake;
   EXPECT_EQ(CreateOffscreenSdlRenderer(&error, &files), nullptr);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,7 +110,9 @@ std::string TempPng(const std::string& _name) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string base = ::testing::TempDir();
   if (!base.empty() && base.back() != '/') base += '/';
-  std::string name = "nappet_" + (info ? std::string(info->test_suite_name()) + "_" + info->name() + "_" : "") + _name;
+  // The process id keeps two runs of one case (two build folders' suites at once) apart.
+  std::string name = "nappet_" + std::to_string(::getpid()) + "_" +
+                     (info ? std::string(info->test_suite_name()) + "_" + info->name() + "_" : "") + _name;
   for (char& c : name) {
     if (c == '/') c = '_';
   }
