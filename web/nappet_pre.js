@@ -7,7 +7,6 @@
 //   write runs at a time and a change during it is written by one more.
 // - Sound starts suspended in browsers until the page is touched; the first touch, click or key
 //   resumes it.
-// - /dev/full exists as on Linux (a disk that is full), for the tests of failing writes.
 // - window.nappetScript holds {done, status, message} once a script or the game has ended;
 //   window.nappetSaves counts the writes through to IndexedDB ({pending, written, failed}).
 var Module = typeof Module !== 'undefined' ? Module : {};
@@ -72,14 +71,6 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
-    // /dev/full as on Linux: reads give nothing, every write fails with "no space left"
-    // (ENOSPC: this C library's number of it).
-    var ENOSPC = 51;
-    FS.registerDevice(FS.makedev(1, 7), {
-      read: function () { return 0; },
-      write: function () { throw new FS.ErrnoError(ENOSPC); },
-    });
-    FS.mkdev('/dev/full', FS.makedev(1, 7));
     FS.mkdir(saveDir);
     FS.mount(IDBFS, {}, saveDir);
     addRunDependency('nappet-saves');

@@ -87,7 +87,9 @@ function scenarios() {
     // A prepared save folder beside the script is the save folder it starts with.
     const prepared = path.join(scenarioDir, name + '.save');
     const saveFolder = fs.existsSync(prepared) ? prepared : null;
-    return {name, file: f, expectError, saveFolder};
+    // "# native-only: WHY" marks a script that needs what only the desktop's system has.
+    const nativeOnly = (text.match(/^# native-only: *(.*)$/m) || [])[1] || null;
+    return {name, file: f, expectError, saveFolder, nativeOnly};
   // CMakeLists.txt is the native runner's list, not a script.
   }).filter((s) => s.name !== 'CMakeLists' && (!only || new RegExp(only).test(s.name)));
 }
@@ -335,7 +337,9 @@ try {
     await measure(browser, base, benchOut);
   } else {
     const all = scenarios();
-    const queue = [...all];
+    const skipped = all.filter((s) => s.nativeOnly);
+    for (const s of skipped) console.log(`skip  scenario.${s.name}: native only (${s.nativeOnly})`);
+    const queue = all.filter((s) => !s.nativeOnly);
     const results = [];
     await Promise.all(Array.from({length: parallel}, async () => {
       while (queue.length) {
@@ -359,7 +363,7 @@ try {
       }
     }
     console.log(`web: ${results.filter((r) => r.ok).length} of ${results.length} scenarios passed` +
-                `${failed ? `, ${failed} failure(s)` : ''}`);
+                `${skipped.length ? `, ${skipped.length} native only` : ''}${failed ? `, ${failed} failure(s)` : ''}`);
   }
 } finally {
   await browser.close();

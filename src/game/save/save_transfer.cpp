@@ -28,18 +28,6 @@
 namespace game {
 namespace {
 
-// Swaps two paths in one step; false where the C library or the file system has no such swap
-// (the browser's file system among them).
-bool SwapPaths(const std::filesystem::path& _a, const std::filesystem::path& _b) {
-#ifdef RENAME_EXCHANGE
-  return ::renameat2(AT_FDCWD, _a.c_str(), AT_FDCWD, _b.c_str(), RENAME_EXCHANGE) == 0;
-#else
-  (void)_a;
-  (void)_b;
-  return false;
-#endif
-}
-
 namespace fs = std::filesystem;
 
 constexpr const char* SAVE_FOLDER = "Save";
@@ -125,6 +113,18 @@ bool SyncFolder(const std::string& _path) {
   const bool ok = ::fsync(fd) == 0;
   ::close(fd);
   return ok;
+}
+
+// Exchanges two folders in one atomic step where the system can (Linux's renameat2); false when
+// it cannot, and nothing moved.
+bool SwapFolders(const fs::path& _a, const fs::path& _b) {
+#ifdef RENAME_EXCHANGE
+  return ::renameat2(AT_FDCWD, _a.c_str(), AT_FDCWD, _b.c_str(), RENAME_EXCHANGE) == 0;
+#else
+  (void)_a;
+  (void)_b;
+  return false;
+#endif
 }
 
 std::string FreeBackupName(const fs::path& _parent) {
@@ -356,7 +356,7 @@ SaveTransferResult SaveTransfer::Import(const std::string& _file) const {
     const std::string backup = FreeBackupName(parent);
     // One atomic swap puts the imported saves in place, so no crash ever leaves the game without
     // a save folder; the current saves then take their backup name.
-    if (SwapPaths(staging, folder)) {
+    if (SwapFolders(staging, folder)) {
       fs::rename(staging, parent / backup, ec);
       result.backupFolder = ec ? staging.string() : (parent / backup).string();
     } else {

@@ -20,13 +20,18 @@ if [ -n "$kill_at" ]; then
   "$exe" --headless --data-dir "$data" --save-dir "$save" --clock 2026-01-05T10:00:00 --seed 7 --script "$first" \
     2>"$work/first.txt" &
   pid=$!
-  for _ in $(seq 1 600); do
-    if grep -qF "$kill_at" "$work/first.txt" 2>/dev/null; then kill -KILL "$pid"; break; fi
+  # Up to five minutes for the line (a sanitizer build plays slowly); the game is killed either
+  # way, and only a kill at the line counts.
+  killed=0
+  for _ in $(seq 1 6000); do
+    if grep -qF "$kill_at" "$work/first.txt" 2>/dev/null; then kill -KILL "$pid"; killed=1; break; fi
     if ! kill -0 "$pid" 2>/dev/null; then break; fi
     sleep 0.05
   done
+  if [ "$killed" -eq 0 ]; then kill -KILL "$pid" 2>/dev/null; fi
   wait "$pid"
   status=$?
+  if [ "$killed" -eq 0 ]; then status=0; fi
   if [ "$status" -ne 137 ]; then
     echo "the first run was not killed at '$kill_at' (status $status)"; cat "$work/first.txt"; exit 1
   fi
