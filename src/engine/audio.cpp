@@ -46,10 +46,18 @@ void Audio::SetBackend(std::unique_ptr<AudioBackend> _backend) {
 bool Audio::hasBackend() const noexcept { return m_hasBackend; }
 
 AudioClipPtr Audio::LoadClip(const std::string& _path, std::string* _error) {
-  const std::string file = JoinPath(m_dataFolder, _path + AUDIO_CLIP_EXTENSION);
+  std::string file;
   std::string error;
-  const std::optional<std::string> bytes = ReadWholeFile(file, &error);
+  std::optional<std::string> bytes;
+  for (const char* extension : AUDIO_CLIP_EXTENSIONS) {
+    file = JoinPath(m_dataFolder, _path + extension);
+    if (!FileExists(file)) continue;
+    bytes = ReadWholeFile(file, &error);
+    break;
+  }
   if (!bytes) {
+    // None there: the reason names the last form looked for.
+    if (error.empty()) (void)ReadWholeFile(file, &error);
     if (_error) *_error = error;
     return nullptr;
   }

@@ -3,7 +3,9 @@
 // engine owns it and is all the game ever sees of it.
 //
 // - A clip path is a resource path without extension ("Sound/SE/enter"): the file is that path
-//   plus AUDIO_CLIP_EXTENSION below the read-only data folder.
+//   plus the first of AUDIO_CLIP_EXTENSIONS that exists below the read-only data folder. Which
+//   formats it may hold (WAV, Ogg Vorbis) is the backend's business; a backend may keep a long
+//   compressed clip as it is and decode it while it plays.
 // - `Audio::LoadClip` reads and decodes at once. `Audio::LoadClipAsync` hands back a request that
 //   completes at the start of a later frame; callers poll `isDone()` once a frame.
 // - `AudioSource`, a component, is one sound output: a clip of its own (`Play`, `Stop`,
@@ -12,6 +14,7 @@
 // - Game time drives the backend: `Audio::BeginFrame` runs at the start of every frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,9 +25,10 @@
 
 namespace engine {
 
-inline constexpr const char* AUDIO_CLIP_EXTENSION = ".wav";
+// Looked for in this order.
+inline constexpr std::array<const char*, 2> AUDIO_CLIP_EXTENSIONS{".ogg", ".wav"};
 
-// A decoded sound, shared by every output that plays it. Backends derive their own.
+// A loaded sound, shared by every output that plays it. Backends derive their own.
 class AudioClip {
  public:
   AudioClip(std::string _path, double _length) : m_path(std::move(_path)), m_length(_length) {}

@@ -1,6 +1,7 @@
 // make_sounds DATA_DIR: writes the game's sound effects to DATA_DIR/Sound/SE/<name>.wav and its
-// music to DATA_DIR/Sound/BGM/<name>.wav. The same program always writes the same bytes.
+// music, Ogg Vorbis, to DATA_DIR/Sound/BGM/<name>.ogg. The same program always writes the same bytes.
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "sound/sounds.h"
+#include "sound/vorbis.h"
 
 namespace {
 
@@ -18,6 +20,13 @@ bool WriteFile(const std::filesystem::path& _path, const std::string& _bytes) {
   std::ofstream out(_path, std::ios::binary | std::ios::trunc);
   out.write(_bytes.data(), static_cast<std::streamsize>(_bytes.size()));
   return static_cast<bool>(out);
+}
+
+// A file's stream serial from its name (FNV-1a): fixed, so the bytes are too.
+uint32_t SerialOf(const std::string& _name) {
+  uint32_t h = 2166136261u;
+  for (const char c : _name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
 }
 
 }  // namespace
@@ -39,20 +48,23 @@ int main(int argc, char** argv) {
   // which thread makes a file.
   struct Job {
     std::filesystem::path path;
-    std::function<soundgen::Wave()> make;
+    std::function<std::string()> make;  // the file's bytes
   };
   std::vector<Job> jobs;
   for (const std::string& name : soundgen::MusicNames()) {
-    jobs.push_back({root / "BGM" / (name + ".wav"), [name] { return soundgen::MakeMusic(name); }});
+    jobs.push_back({root / "BGM" / (name + ".ogg"), [name] {
+                      return soundgen::EncodeOggVorbis(soundgen::MakeMusic(name), soundgen::MUSIC_VORBIS_QUALITY, SerialOf(name));
+                    }});
   }
   for (const std::string& name : soundgen::EffectNames()) {
-    jobs.push_back({root / "SE" / (name + ".wav"), [name] { return soundgen::MakeEffect(name); }});
+    jobs.push_back({root / "SE" / (name + ".wav"), [name] { return soundgen::EncodeWav(soundgen::MakeEffect(name)); }});
   }
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
   auto work = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++) {
-      if (!WriteFile(jobs[i].path, soundgen::EncodeWav(jobs[i].make()))) failed = true;
+      const std::string bytes = jobs[i].make();
+      if (bytes.empty() || !WriteFile(jobs[i].path, bytes)) failed = true;
     }
   };
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);

@@ -54,9 +54,51 @@ double WavLength(std::string_view _bytes, std::string* _error) {
   return Fail(_error, "no sample data");
 }
 
+double OggVorbisLength(std::string_view _bytes, std::string* _error) {
+  // Pages: "OggS", version, flags, granule position (64 bits), serial, sequence, checksum,
+  // segment count, segment sizes, body. The first page's body is Vorbis's identification header;
+  // the last page's granule position is the stream's length in samples.
+  constexpr size_t PAGE_HEADER = 27;
+  uint32_t serial = 0;
+  uint32_t rate = 0;
+  uint64_t samples = 0;
+  bool sawEnd = false;
+  size_t at = 0;
+  while (at < _bytes.size()) {
+    if (_bytes.size() - at < PAGE_HEADER || _bytes.substr(at, 4) != "OggS" || _bytes[at + 4] != 0) {
+      return Fail(_error, at == 0 ? "not an Ogg file" : "an Ogg page is damaged or cut short");
+    }
+    const size_t segments = static_cast<unsigned char>(_bytes[at + 26]);
+    if (_bytes.size() - at < PAGE_HEADER + segments) return Fail(_error, "an Ogg page is damaged or cut short");
+    size_t bodySize = 0;
+    for (size_t i = 0; i < segments; ++i) bodySize += static_cast<unsigned char>(_bytes[at + PAGE_HEADER + i]);
+    const size_t body = at + PAGE_HEADER + segments;
+    if (_bytes.size() - body < bodySize) return Fail(_error, "an Ogg page is damaged or cut short");
+    const uint64_t granule = static_cast<uint64_t>(ReadU32(_bytes, at + 6)) | (static_cast<uint64_t>(ReadU32(_bytes, at + 10)) << 32);
+    const uint32_t pageSerial = ReadU32(_bytes, at + 14);
+    if (at == 0) {
+      const std::string_view id = _bytes.substr(body, bodySize);
+      if (id.size() < 30 || id.substr(0, 7) != std::string_view("\x01vorbis", 7)) return Fail(_error, "the Ogg stream is no Vorbis");
+      serial = pageSerial;
+      rate = ReadU32(id, 12);
+      if (id[11] == 0 || rate == 0) return Fail(_error, "unsupported channels or rate");
+    } else if (pageSerial == serial && granule != UINT64_MAX) {
+      samples = granule;
+    }
+    if (pageSerial == serial && (static_cast<unsigned char>(_bytes[at + 5]) & 4u) != 0) sawEnd = true;
+    at = body + bodySize;
+  }
+  if (!sawEnd) return Fail(_error, "the Ogg stream is cut short");
+  return static_cast<double>(samples) / rate;
+}
+
+double SoundFileLength(std::string_view _bytes, std::string* _error) {
+  return _bytes.starts_with("OggS") ? OggVorbisLength(_bytes, _error) : WavLength(_bytes, _error);
+}
+
 std::shared_ptr<engine::AudioClip> HeadlessAudio::DecodeClip(const std::string& _path, std::string_view _bytes,
                                                              std::string* _error) {
-  const double length = WavLength(_bytes, _error);
+  const double length = SoundFileLength(_bytes, _error);
   if (length < 0.0) return nullptr;
   return std::make_shared<engine::AudioClip>(_path, length);
 }

@@ -1,5 +1,5 @@
 // The windowless sound backend: plays nothing, yet keeps time like a real device. It reads the
-// length of every clip (PCM WAV), so an output's own sound "is playing" for that many seconds
+// length of every clip (PCM WAV or Ogg Vorbis), so an output's own sound "is playing" for that many seconds
 // of game time and then stops, and it records every start for tests and automation.
 #pragma once
 
@@ -64,5 +64,10 @@ class HeadlessAudio final : public engine::AudioBackend {
 
 // Reads the length in seconds of a PCM WAV file's bytes; negative (and why) when they are none.
 [[nodiscard]] double WavLength(std::string_view _bytes, std::string* _error);
+// The same for an Ogg Vorbis file, from its pages' framing and sample counts (nothing is
+// decoded: the page checksums are not checked).
+[[nodiscard]] double OggVorbisLength(std::string_view _bytes, std::string* _error);
+// Either of the two, by the file's first bytes.
+[[nodiscard]] double SoundFileLength(std::string_view _bytes, std::string* _error);
 
 }  // namespace platform::headless

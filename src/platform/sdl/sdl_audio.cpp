@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "platform/headless/headless_audio.h"
 
 namespace platform::sdl {
 namespace {
@@ -47,19 +48,44 @@ class QuietStandardError {
 constexpr int START_CHANNELS = 32;
 constexpr int CHUNK_SAMPLES = 1024;
 
-// A mixer chunk, or, without a device, only the length of the sound.
+// A mixer chunk (the whole sound decoded), or a compressed file kept as it is and decoded while
+// it plays on the mixer's one music stream; without a device, only the length of the sound.
 class SdlClip final : public engine::AudioClip {
  public:
   SdlClip(std::string _path, double _length, Mix_Chunk* _chunk) : AudioClip(std::move(_path), _length), m_chunk(_chunk) {}
+  // `_music` streams from `_bytes`, which the clip keeps for it.
+  SdlClip(std::string _path, double _length, std::unique_ptr<const std::string> _bytes, Mix_Music* _music)
+      : AudioClip(std::move(_path), _length), m_bytes(std::move(_bytes)), m_music(_music) {}
   ~SdlClip() override {
     // Safe after the device closed: the mixer then only frees the memory.
+    if (m_music) Mix_FreeMusic(m_music);
     if (m_chunk) Mix_FreeChunk(m_chunk);
   }
-  [[nodiscard]] Mix_Chunk* chunk() const noexcept { return m_chunk; }
+  SdlClip(const SdlClip&) = delete;
+  SdlClip& operator=(const SdlClip&) = delete;
+
+  [[nodiscard]] Mix_Music* music() const noexcept { return m_music; }
+  // The decoded sound; a streamed clip is decoded whole the first time it is asked for (when
+  // the stream is taken by another piece still sounding).
+  [[nodiscard]] Mix_Chunk* chunk() const {
+    if (!m_chunk && m_music && !m_decodeFailed) {
+      m_chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(m_bytes->data(), static_cast<int>(m_bytes->size())), 1);
+      if (!m_chunk) {
+        engine::Log::Warning("'{}' cannot be decoded: {}", path(), Mix_GetError());
+        m_decodeFailed = true;
+      }
+    }
+    return m_chunk;
+  }
 
  private:
-  Mix_Chunk* m_chunk;
+  mutable Mix_Chunk* m_chunk = nullptr;
+  mutable bool m_decodeFailed = false;
+  std::unique_ptr<const std::string> m_bytes;
+  Mix_Music* m_music = nullptr;
 };
+
+const SdlClip* SdlClipOf(const engine::AudioClipPtr& _clip) { return dynamic_cast<const SdlClip*>(_clip.get()); }
 
 Mix_Chunk* ChunkOf(const engine::AudioClipPtr& _clip) {
   const auto* clip = dynamic_cast<const SdlClip*>(_clip.get());
@@ -81,6 +107,8 @@ struct SdlAudio::State {
 
   struct Output {
     float volume = 1.0f;
+    bool ownOnStream = false;    // the own sound plays on the music stream
+    bool waitsForStream = false;  // the own sound is a streamed piece waiting for the stream
     int ownChannel = -1;
     Mix_Chunk* ownChunk = nullptr;
     engine::AudioClipPtr ownClip;  // kept alive while it may sound
@@ -89,6 +117,49 @@ struct SdlAudio::State {
   std::map<engine::AudioOutputId, Output> outputs;
   engine::AudioOutputId lastOutput = 0;
   std::vector<engine::AudioOutputId> channelOwner;  // by channel; 0: nobody
+  engine::AudioOutputId streamOwner = 0;            // whose sound the music stream plays; 0: nobody
+
+  engine::AudioOutputId streamWaiter = 0;           // the output whose piece waits for it; 0: none
+
+  [[nodiscard]] bool OwnsStream(engine::AudioOutputId _output) const { return open && streamOwner == _output && Mix_PlayingMusic() != 0; }
+  [[nodiscard]] bool StreamFree() const { return streamOwner == 0 || !OwnsStream(streamOwner); }
+
+  // Starts the output's own clip on the stream; false when the mixer refuses.
+  bool StartStream(engine::AudioOutputId _output, Output& _o) {
+    const SdlClip* clip = SdlClipOf(_o.ownClip);
+    Mix_VolumeMusic(MixerVolume(_o.volume));
+    if (Mix_PlayMusic(clip->music(), 0) != 0) {
+      engine::Log::Warning("a piece of music cannot be played: {}", Mix_GetError());
+      return false;
+    }
+    streamOwner = _output;
+    _o.ownOnStream = true;
+    return true;
+  }
+
+  // The waiting piece gets the stream if it is free now, else (`_orDecode`) a channel.
+  void ServeWaiter(bool _orDecode) {
+    if (streamWaiter == 0) return;
+    auto it = outputs.find(streamWaiter);
+    if (it == outputs.end()) {
+      streamWaiter = 0;
+      return;
+    }
+    const engine::AudioOutputId id = streamWaiter;
+    Output& o = it->second;
+    if (StreamFree()) {
+      streamWaiter = 0;
+      o.waitsForStream = false;
+      if (StartStream(id, o)) return;
+    } else if (_orDecode) {
+      streamWaiter = 0;
+      o.waitsForStream = false;
+    } else {
+      return;
+    }
+    o.ownChunk = ChunkOf(o.ownClip);
+    o.ownChannel = Start(id, o.ownChunk, o.volume);
+  }
 
   [[nodiscard]] bool Owns(engine::AudioOutputId _output, int _channel) const {
     return _channel >= 0 && static_cast<size_t>(_channel) < channelOwner.size() && channelOwner[static_cast<size_t>(_channel)] == _output;
@@ -160,6 +231,7 @@ SdlAudio::SdlAudio() : m_state(std::make_unique<State>()) {
 SdlAudio::~SdlAudio() {
   State& s = *m_state;
   if (s.open) {
+    Mix_HaltMusic();
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
   }
@@ -179,6 +251,23 @@ std::shared_ptr<engine::AudioClip> SdlAudio::DecodeClip(const std::string& _path
   if (!rw) {
     if (_error) *_error = SDL_GetError();
     return nullptr;
+  }
+  if (_bytes.starts_with("OggS")) {
+    SDL_RWclose(rw);
+    // Long pieces: kept compressed, decoded as they play.
+    if (!s.open) {
+      const double length = headless::OggVorbisLength(_bytes, _error);
+      if (length < 0.0) return nullptr;
+      return std::make_shared<SdlClip>(_path, length, nullptr);
+    }
+    auto bytes = std::make_unique<const std::string>(_bytes);
+    Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+    if (!music) {
+      if (_error) *_error = Mix_GetError();
+      return nullptr;
+    }
+    const double length = Mix_MusicDuration(music);
+    return std::make_shared<SdlClip>(_path, length > 0.0 ? length : 0.0, std::move(bytes), music);
   }
   if (s.open) {
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
@@ -210,6 +299,12 @@ engine::AudioOutputId SdlAudio::CreateOutput() {
 
 void SdlAudio::DestroyOutput(engine::AudioOutputId _output) {
   State& s = *m_state;
+  if (s.streamWaiter == _output) s.streamWaiter = 0;
+  if (s.streamOwner == _output) {
+    if (s.open) Mix_HaltMusic();
+    s.streamOwner = 0;
+    s.ServeWaiter(false);
+  }
   for (size_t c = 0; c < s.channelOwner.size(); ++c) {
     if (s.channelOwner[c] != _output) continue;
     if (s.open) Mix_HaltChannel(static_cast<int>(c));
@@ -225,6 +320,18 @@ void SdlAudio::Play(engine::AudioOutputId _output, const engine::AudioClipPtr& _
   Stop(_output);
   State::Output& o = it->second;
   o.ownClip = _clip;
+  const SdlClip* clip = SdlClipOf(_clip);
+  if (s.open && clip && clip->music()) {
+    if (s.StreamFree()) {
+      if (s.StartStream(_output, o)) return;
+    } else {
+      // Another piece still sounds there; an earlier waiter can wait no longer.
+      s.ServeWaiter(true);
+      s.streamWaiter = _output;
+      o.waitsForStream = true;
+      return;
+    }
+  }
   o.ownChunk = ChunkOf(_clip);
   o.ownChannel = s.Start(_output, o.ownChunk, o.volume);
 }
@@ -242,11 +349,20 @@ void SdlAudio::Stop(engine::AudioOutputId _output) {
   auto it = s.outputs.find(_output);
   if (it == s.outputs.end()) return;
   State::Output& o = it->second;
+  if (s.streamWaiter == _output) s.streamWaiter = 0;
+  o.waitsForStream = false;
+  const bool freesStream = o.ownOnStream && s.streamOwner == _output;
+  o.ownOnStream = false;
+  if (freesStream) {
+    if (s.open) Mix_HaltMusic();
+    s.streamOwner = 0;
+  }
   if (s.open && s.Owns(_output, o.ownChannel) && Mix_GetChunk(o.ownChannel) == o.ownChunk) Mix_HaltChannel(o.ownChannel);
   if (s.Owns(_output, o.ownChannel)) s.channelOwner[static_cast<size_t>(o.ownChannel)] = 0;
   o.ownChannel = -1;
   o.ownChunk = nullptr;
   o.ownClip.reset();
+  if (freesStream) s.ServeWaiter(false);
 }
 
 void SdlAudio::SetVolume(engine::AudioOutputId _output, float _volume) {
@@ -256,6 +372,7 @@ void SdlAudio::SetVolume(engine::AudioOutputId _output, float _volume) {
   it->second.volume = std::clamp(_volume, 0.0f, 1.0f);
   if (!s.open) return;
   const int volume = MixerVolume(it->second.volume);
+  if (s.streamOwner == _output) Mix_VolumeMusic(volume);
   for (size_t c = 0; c < s.channelOwner.size(); ++c) {
     if (s.channelOwner[c] == _output) Mix_Volume(static_cast<int>(c), volume);
   }
@@ -266,16 +383,23 @@ bool SdlAudio::IsPlaying(engine::AudioOutputId _output) const {
   auto it = s.outputs.find(_output);
   if (!s.open || it == s.outputs.end()) return false;
   const State::Output& o = it->second;
+  if (o.waitsForStream) return true;
+  if (o.ownOnStream) return s.OwnsStream(_output);
   return s.Owns(_output, o.ownChannel) && Mix_Playing(o.ownChannel) && Mix_GetChunk(o.ownChannel) == o.ownChunk;
 }
 
 int SdlAudio::mixerVolume(engine::AudioOutputId _output) const {
   const State& s = *m_state;
   if (!s.open) return -1;
+  if (s.OwnsStream(_output)) return Mix_VolumeMusic(-1);
   for (size_t c = 0; c < s.channelOwner.size(); ++c) {
     if (s.channelOwner[c] == _output && Mix_Playing(static_cast<int>(c))) return Mix_Volume(static_cast<int>(c), -1);
   }
   return -1;
 }
+
+void SdlAudio::Advance(float /*_deltaTime*/) { m_state->ServeWaiter(true); }
+
+bool SdlAudio::isStreaming(engine::AudioOutputId _output) const { return m_state->OwnsStream(_output); }
 
 }  // namespace platform::sdl

@@ -1,7 +1,10 @@
 // The desktop sound backend on SDL2_mixer.
 //
-// - Every clip is a mixer chunk and every sound plays on a mixer channel, music too: two pieces
-//   can then cross-fade, which a single mixer music stream could not.
+// - A WAV clip is a mixer chunk and plays on a mixer channel. An Ogg Vorbis clip (the music)
+//   stays compressed and plays on the mixer's one music stream, decoded as it goes. Two pieces
+//   cross-fade when one is started while the other still sounds: the newer one waits for the
+//   stream until the start of the next frame (a piece stopped at once in the same frame, the
+//   usual change of music, frees it), and if it is still taken, plays decoded whole on a channel.
 // - An output owns the channels it started; its volume goes to all of them at once, so a change
 //   reaches sounds already playing. A channel that finished and went to another output is no
 //   longer its.
@@ -34,12 +37,15 @@ class SdlAudio final : public engine::AudioBackend {
   void Stop(engine::AudioOutputId _output) override;
   void SetVolume(engine::AudioOutputId _output, float _volume) override;
   [[nodiscard]] bool IsPlaying(engine::AudioOutputId _output) const override;
+  void Advance(float _deltaTime) override;
 
   // No device was opened: everything is silent.
   [[nodiscard]] bool isSilent() const noexcept;
   // The mixer volume (0 to 128) of the output's sounds that are playing now, for tests; -1
   // when none plays.
   [[nodiscard]] int mixerVolume(engine::AudioOutputId _output) const;
+  // The output's own sound plays on the music stream (not decoded whole), for tests.
+  [[nodiscard]] bool isStreaming(engine::AudioOutputId _output) const;
 
  private:
   struct State;

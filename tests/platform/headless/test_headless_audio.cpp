@@ -4,10 +4,46 @@
 
 #include <string>
 
+#include "sound/vorbis.h"
 #include "support/wav.h"
 
 namespace platform::headless {
 namespace {
+
+TEST(OggVorbisLength, ReadsTheSampleCountOfWholeStreamsAndRefusesTheRest) {
+  auto ogg = [](int _rate, double _seconds) {
+    return soundgen::EncodeOggVorbis(soundgen::MakeWave(_rate, _seconds), soundgen::MUSIC_VORBIS_QUALITY, 1);
+  };
+  std::string cut = ogg(22050, 4.0);
+  cut.resize(cut.size() - 10);
+  std::string notVorbis = ogg(22050, 1.0);
+  notVorbis[29] = 'X';  // the identification header's "vorbis" of the first page
+  struct Case {
+    const char* what;
+    std::string bytes;
+    double length;  // < 0: refused
+  } cases[] = {
+      {"music at 22.05 kHz", ogg(22050, 2.5), 2.5},
+      {"44.1 kHz", ogg(44100, 1.0), 1.0},
+      {"cut short", cut, -1},
+      {"another codec", notVorbis, -1},
+      {"a WAV file", testing_support::SilentWav(1.0), -1},
+      {"nothing", "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    const double length = OggVorbisLength(c.bytes, &error);
+    if (c.length < 0) {
+      EXPECT_LT(length, 0.0);
+      EXPECT_FALSE(error.empty());
+    } else {
+      EXPECT_NEAR(length, c.length, 1e-9);
+    }
+    // Either format by its first bytes.
+    EXPECT_EQ(SoundFileLength(c.bytes, nullptr) < 0.0, c.length < 0 && !c.bytes.starts_with("RIFF"));
+  }
+}
 
 TEST(WavLength, ReadsPcmFilesAndRefusesTheRest) {
   std::string dataFirst = testing_support::SilentWav(1.0);

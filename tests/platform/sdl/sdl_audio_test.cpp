@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "sound/vorbis.h"
 #include "support/wav.h"
 
 namespace platform::sdl {
@@ -79,6 +80,60 @@ TEST(SdlAudio, PlaysOnTheDummyDeviceWithLiveVolumes) {
   EXPECT_TRUE(log.all.empty());
 }
 
+// A quiet tone as an Ogg Vorbis file, as the music is shipped.
+std::string ToneOgg(double _seconds) {
+  soundgen::Wave wave = soundgen::MakeWave(22050, _seconds);
+  for (size_t i = 0; i < wave.samples.size(); ++i) wave.samples[i] = 0.2f * static_cast<float>((i / 50) % 2 == 0 ? 1 : -1);
+  return soundgen::EncodeOggVorbis(wave, soundgen::MUSIC_VORBIS_QUALITY, 7);
+}
+
+TEST(SdlAudio, MusicStreamsAndAChangeOfPieceHandsTheStreamOn) {
+  ScopedAudioDriver driver("dummy");
+  Lines log;
+  SdlAudio audio;
+  ASSERT_FALSE(audio.isSilent());
+  std::string error;
+  const engine::AudioClipPtr first = audio.DecodeClip("Sound/BGM/a", ToneOgg(30.0), &error);
+  const engine::AudioClipPtr second = audio.DecodeClip("Sound/BGM/b", ToneOgg(20.0), &error);
+  ASSERT_TRUE(first && second) << error;
+  EXPECT_NEAR(first->length(), 30.0, 0.01);
+  EXPECT_EQ(audio.DecodeClip("Sound/BGM/cut", "OggS but nothing more", &error), nullptr);
+  EXPECT_FALSE(error.empty());
+
+  const engine::AudioOutputId a = audio.CreateOutput();
+  const engine::AudioOutputId b = audio.CreateOutput();
+  audio.SetVolume(a, 0.5f);
+  audio.Play(a, first);
+  EXPECT_TRUE(audio.isStreaming(a));
+  EXPECT_EQ(audio.mixerVolume(a), 64);
+  audio.SetVolume(a, 0.25f);
+  EXPECT_EQ(audio.mixerVolume(a), 32);
+
+  // The usual change: the new piece starts, the old one stops within the same frame.
+  audio.Play(b, second);
+  EXPECT_TRUE(audio.IsPlaying(b));  // waiting for the stream counts as playing
+  EXPECT_FALSE(audio.isStreaming(b));
+  EXPECT_TRUE(audio.isStreaming(a));
+  audio.Stop(a);
+  EXPECT_FALSE(audio.IsPlaying(a));
+  EXPECT_TRUE(audio.isStreaming(b));
+  EXPECT_EQ(audio.mixerVolume(b), 128);
+
+  // A cross-fade: the old piece sounds on; at the next frame the new one plays decoded beside it.
+  audio.Play(a, first);
+  audio.Advance(0.016f);
+  EXPECT_TRUE(audio.isStreaming(b));
+  EXPECT_TRUE(audio.IsPlaying(a));
+  EXPECT_FALSE(audio.isStreaming(a));
+  audio.SetVolume(a, 0.5f);
+  EXPECT_EQ(audio.mixerVolume(a), 64);
+  audio.Stop(b);
+  EXPECT_TRUE(audio.IsPlaying(a));
+  audio.DestroyOutput(a);
+  EXPECT_FALSE(audio.IsPlaying(a));
+  EXPECT_TRUE(log.all.empty());
+}
+
 TEST(SdlAudio, WithoutASoundDeviceOneWarningThenSilence) {
   ScopedAudioDriver driver("no_such_driver");
   Lines log;
@@ -89,10 +144,15 @@ TEST(SdlAudio, WithoutASoundDeviceOneWarningThenSilence) {
     const engine::AudioClipPtr clip = audio.DecodeClip("Sound/SE/y", testing_support::SilentWav(0.5), &error);
     ASSERT_TRUE(clip) << error;  // clips still load, so the game runs on unchanged
     EXPECT_NEAR(clip->length(), 0.5, 1e-9);
+    const engine::AudioClipPtr music = audio.DecodeClip("Sound/BGM/x", ToneOgg(3.0), &error);
+    ASSERT_TRUE(music) << error;
+    EXPECT_NEAR(music->length(), 3.0, 1e-9);
     const engine::AudioOutputId out = audio.CreateOutput();
     audio.SetVolume(out, 0.5f);
     audio.Play(out, clip);
     audio.PlayOneShot(out, clip);
+    EXPECT_FALSE(audio.IsPlaying(out));
+    audio.Play(out, music);
     EXPECT_FALSE(audio.IsPlaying(out));
     audio.Stop(out);
     audio.DestroyOutput(out);
