@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,15 @@ int main(int argc, char** argv) {
   if (failed) {
     std::cerr << "make_sounds: cannot write every file below " << root.string() << "\n";
     return 1;
+  }
+  // What an earlier version wrote and this one does not (the music once shipped as WAV) would
+  // otherwise stay in the data folder, be found beside the new files and be shipped with them.
+  std::set<std::filesystem::path> written;
+  for (const Job& job : jobs) written.insert(job.path);
+  for (const char* folder : {"SE", "BGM"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(root / folder, ec)) {
+      if (entry.is_regular_file() && !written.contains(entry.path())) std::filesystem::remove(entry.path(), ec);
+    }
   }
   return 0;
 }

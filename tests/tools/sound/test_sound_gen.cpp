@@ -109,11 +109,30 @@ class SoundGen : public ::testing::Test {
   static inline std::map<std::string, std::string>* files = nullptr;
 };
 
+// Trees of whole sound files are compared by their names, then file by file: printing two
+// megabytes of differing bytes would say nothing and take the test down.
+void ExpectSameTree(const std::map<std::string, std::string>& _a, const std::map<std::string, std::string>& _b) {
+  std::vector<std::string> namesA, namesB;
+  for (const auto& [name, bytes] : _a) namesA.push_back(name);
+  for (const auto& [name, bytes] : _b) namesB.push_back(name);
+  ASSERT_EQ(namesA, namesB);
+  for (const auto& [name, bytes] : _a) EXPECT_TRUE(bytes == _b.at(name)) << name << " differs";
+}
+
 TEST_F(SoundGen, TwoRunsWriteTheSameBytesAndTheBuildHoldsThem) {
-  EXPECT_EQ(*files, ReadTree(second->path()));
-  std::map<std::string, std::string> built = ReadTree(fs::path(NAPPET_BUILD_DATA_DIR) / "Sound");
-  std::map<std::string, std::string> made = ReadTree(fs::path(first->path()) / "Sound");
-  EXPECT_EQ(made, built);
+  ExpectSameTree(*files, ReadTree(second->path()));
+  ExpectSameTree(ReadTree(fs::path(first->path()) / "Sound"), ReadTree(fs::path(NAPPET_BUILD_DATA_DIR) / "Sound"));
+}
+
+// A file an earlier version wrote that this one does not make is taken away, not left to ship.
+TEST_F(SoundGen, AFileThisVersionDoesNotWriteIsTakenAway) {
+  testing_support::TempDir dir;
+  dir.Write("Sound/BGM/main1.wav", "an old piece");
+  dir.Write("Sound/SE/retired_effect.wav", "an old effect");
+  ASSERT_EQ(std::system(("\"" + std::string(MAKE_SOUNDS) + "\" \"" + dir.path() + "\"").c_str()), 0);
+  EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "Sound/BGM/main1.wav"));
+  EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "Sound/SE/retired_effect.wav"));
+  EXPECT_TRUE(fs::exists(fs::path(dir.path()) / "Sound/BGM/main1.ogg"));
 }
 
 TEST_F(SoundGen, ThereIsOneDistinctEffectForEveryBootNameAndEveryPieceOfMusic) {
