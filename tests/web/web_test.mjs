@@ -163,7 +163,7 @@ async function until(page, what, test, timeout = 15000) {
     if (test(last)) return last;
     await new Promise((r) => setTimeout(r, 50));
   }
-  throw new Error(`${what} did not happen within ${timeout} ms; state: ${JSON.stringify(last).slice(0, 600)}`);
+  throw new Error(`${what} did not happen within ${timeout} ms; state: ${JSON.stringify(last && last.sleep ? {sleep: last.sleep, windows: last.windows, scenes: last.scenes} : last).slice(0, 600)}`);
 }
 
 // Where NAME's centre is on the page: the canvas fills the 720 x 1280 viewport, so logical
@@ -259,7 +259,9 @@ async function playerInput(browser, base, checks, bench) {
       await new Promise((r) => setTimeout(r, 20));
     }
     await page.mouse.up();
-    s = await until(page, 'the chosen time following the drag', (st) => st.sleep && st.sleep.settingTime === 3600);
+    // The handle follows the finger from where it was taken, so a press beside its centre ends
+    // within one step of the middle.
+    s = await until(page, 'the chosen time following the drag', (st) => st.sleep && Math.abs(st.sleep.settingTime - 3600) <= 300);
     check('a drag of the time slider chooses its time', true);
 
     // A touch tap on the start button starts the sleep.
