@@ -6,7 +6,6 @@
 
 #include "game/anima/base_anima.h"
 #include "game/resources/game_world_resources.h"
-#include "game/scenes/game_utility.h"
 #include "game/sound/sound_manager.h"
 
 namespace game {
@@ -35,7 +34,7 @@ float Advance(float& _elapsed, float _duration, float _deltaTime, bool& _finishe
 // ---- AnimaLvUI
 
 void AnimaLvUI::Update(float /*_deltaTime*/) {
-  BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo();
+  BaseAnima* anima = BaseAnima::SearchDisplayed();
   if (!anima) return;
   UpdateLvText(anima->SimulateAddPreExp(true, false, 0).first);
   UpdatePanel(*anima);
@@ -56,7 +55,7 @@ void AnimaLvUI::UpdatePanel(const BaseAnima& _anima) {
 
 void AnimaLvUI::UpdateFrame(const BaseAnima& _anima) {
   if (m_isFrameSetupEnd) return;
-  const auto grade = static_cast<uint32_t>(AnimaUtility::GetPanelFrameType(_anima.m_level));
+  const auto grade = static_cast<uint32_t>(AnimaDef::GetPanelFrameType(_anima.m_level));
   const std::string spriteName = fmt::format("LVF_fr{:04d}0", grade);
   // A missing sprite leaves the frame empty; the flag still stops the look-up repeating.
   if (engine::Image* image = m_FrameImage.Get()) image->SetSprite(GameWorldResources::FindLvFrame(spriteName));
@@ -78,7 +77,7 @@ void AnimaLvUI::UpdateMaxLvText(const BaseAnima& _anima) {
 // ---- EvoLvText, MaxLvText
 
 void EvoLvText::Update(float /*_deltaTime*/) {
-  const BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo();
+  const BaseAnima* anima = BaseAnima::SearchDisplayed();
   auto* text = gameObject().GetComponent<engine::Text>();
   if (!anima || !text) return;
   const uint32_t level = anima->GetEvolutionLevel();
@@ -86,7 +85,7 @@ void EvoLvText::Update(float /*_deltaTime*/) {
 }
 
 void MaxLvText::Update(float /*_deltaTime*/) {
-  const BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo();
+  const BaseAnima* anima = BaseAnima::SearchDisplayed();
   auto* text = gameObject().GetComponent<engine::Text>();
   if (!anima || !text) return;
   text->SetText(" /" + std::to_string(anima->GetMaxLevel()));
@@ -128,7 +127,7 @@ void SimpleAnime::Update(float _deltaTime) {
 // ---- AnimaTouchTrigger
 
 void AnimaTouchTrigger::OnClick() {
-  BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo();
+  BaseAnima* anima = BaseAnima::SearchDisplayed();
   if (!anima) return;
   anima->m_animaTouchMotNumber = 1;
   SoundManager::PlaySE(TOUCH_SE_NAME);

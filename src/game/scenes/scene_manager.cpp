@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/world.h"
-#include "game/foundation/debug_utility.h"
+#include "game/core/debug_utility.h"
 
 namespace game {
 

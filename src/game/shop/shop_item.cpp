@@ -9,8 +9,8 @@
 #include "engine/world.h"
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/debug_utility.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/core/debug_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/presentation/material_color_setter.h"
 #include "game/scenes/game_utility.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/files.h"
-#include "game/foundation/game_world.h"
+#include "game/boot/game_world.h"
 #include "sound/sounds.h"
 #include "support/test_world.h"
 
