@@ -25,8 +25,8 @@ bool IsHabitatType(AnimaType _type) noexcept {
 
 }  // namespace
 
-void ShopItem::Build(const GDSShopDataInfo& _Info) {
-  m_ShopData = _Info;
+void ShopItem::Build(const GDSShopDataInfo& _info) {
+  m_ShopData = _info;
   switch (m_ShopData.GetItemType()) {
     case ShopItemType::ANIMA: {
       m_isSilhouette = m_ShopData.isSecret && !GameDataUtility::IsExistsUserAnimaRecord(m_ShopData.itemTypeId);

@@ -65,9 +65,9 @@ void BaseEvent::OnUpdateCoroutine(float _deltaTime) {
   }
 }
 
-SimpleAnime* BaseEvent::SearchSimpleAnime(const engine::GameObject* _Obj, uint32_t _animeID) {
-  if (!_Obj) return nullptr;
-  for (SimpleAnime* anime : _Obj->GetComponents<SimpleAnime>()) {
+SimpleAnime* BaseEvent::SearchSimpleAnime(const engine::GameObject* _obj, uint32_t _animeID) {
+  if (!_obj) return nullptr;
+  for (SimpleAnime* anime : _obj->GetComponents<SimpleAnime>()) {
     if (static_cast<uint32_t>(anime->GetAnimeID()) == _animeID) return anime;
   }
   return nullptr;
