@@ -101,14 +101,6 @@ void RegisterAnimaComponents(engine::ComponentRegistry& _r) {
       .Field("m_isMaxLvPanelEnable", &AnimaLvUI::m_isMaxLvPanelEnable);
   _r.Register<EvoLvText>("EvoLvText");
   _r.Register<MaxLvText>("MaxLvText");
-  _r.Register<SimpleAnime>("SimpleAnime")
-      .Field("m_vStartPos", &SimpleAnime::m_vStartPos)
-      .Field("m_vEndPos", &SimpleAnime::m_vEndPos)
-      .Field("m_fMovePosAnimeTime", &SimpleAnime::m_fMovePosAnimeTime)
-      .Field("m_animeID", &SimpleAnime::m_animeID)
-      .Field("m_fStartAlpha", &SimpleAnime::m_fStartAlpha)
-      .Field("m_fEndAlpha", &SimpleAnime::m_fEndAlpha)
-      .Field("m_fMoveAlphaAnimeTime", &SimpleAnime::m_fMoveAlphaAnimeTime);
   _r.Register<AnimaTouchTrigger>("AnimaTouchTrigger").Method("OnClick", &AnimaTouchTrigger::OnClick);
 }
 

@@ -13,10 +13,19 @@
 #include "game/presentation/material_color_setter.h"
 #include "game/presentation/platform_objects.h"
 #include "game/presentation/post_effect.h"
+#include "game/presentation/simple_anime.h"
 
 namespace game {
 
 void RegisterPresentationComponents(engine::ComponentRegistry& _r) {
+  _r.Register<SimpleAnime>("SimpleAnime")
+      .Field("m_vStartPos", &SimpleAnime::m_vStartPos)
+      .Field("m_vEndPos", &SimpleAnime::m_vEndPos)
+      .Field("m_fMovePosAnimeTime", &SimpleAnime::m_fMovePosAnimeTime)
+      .Field("m_animeID", &SimpleAnime::m_animeID)
+      .Field("m_fStartAlpha", &SimpleAnime::m_fStartAlpha)
+      .Field("m_fEndAlpha", &SimpleAnime::m_fEndAlpha)
+      .Field("m_fMoveAlphaAnimeTime", &SimpleAnime::m_fMoveAlphaAnimeTime);
   _r.Register<MaterialColorSetter>("MaterialColorSetter").Field("color", &MaterialColorSetter::color).Field("glossiness", &MaterialColorSetter::glossiness);
   _r.Register<PostEffect>("PostEffect")
       .FieldReader("material_outline",

@@ -4,9 +4,9 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
-#include "game/anima/anima_lv_ui.h"
 #include "game/anima/base_anima.h"
 #include "game/core/debug_utility.h"
+#include "game/presentation/simple_anime.h"
 #include "game/save/game_data_utility.h"
 #include "game/core/game_def.h"
 #include "game/scenes/game_utility.h"

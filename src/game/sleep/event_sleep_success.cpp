@@ -10,6 +10,7 @@
 #include "game/anima/anima_lv_ui.h"
 #include "game/anima/base_anima.h"
 #include "game/core/game_def.h"
+#include "game/presentation/simple_anime.h"
 #include "game/scenes/game_utility.h"
 #include "game/sleep/exp_slider.h"
 #include "game/sleep/result_win.h"

@@ -12,6 +12,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "game/anima/base_anima.h"
+#include "game/presentation/simple_anime.h"
 #include "game/save/game_data_utility.h"
 #include "game/save/user_data.h"
 #include "scenes/shipped_world.h"
