@@ -12,7 +12,7 @@
 #include "game/box/box_manager.h"
 #include "game/box/box_menu.h"
 #include "game/data/gds_anima_data.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"
 

@@ -10,7 +10,7 @@
 
 #include "booted_world.h"
 #include "engine/draw_list.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "platform/sdl/offscreen.h"
 
 namespace {

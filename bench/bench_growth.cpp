@@ -6,7 +6,7 @@
 
 #include "game/anima/base_anima.h"
 #include "game/data/gds_anima_data.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/sleep/sleep_reward.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "booted_world.h"
 #include "engine/world.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/scenes/scene_manager.h"
 
 namespace {

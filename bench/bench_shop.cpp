@@ -5,7 +5,7 @@
 #include <string>
 
 #include "booted_world.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/event_flag.h"
 #include "game/shop/egg_shop.h"
 #include "game/shop/shop_manager.h"

@@ -7,7 +7,7 @@
 
 #include "booted_world.h"
 #include "engine/ui.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/sleep/main_game.h"
 #include "game/sleep/sleep_manager.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/game_module.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"

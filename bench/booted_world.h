@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "game/foundation/game_world.h"
+#include "game/boot/game_world.h"
 #include "game/game_module.h"
 
 namespace bench_support {

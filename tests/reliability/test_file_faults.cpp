@@ -7,8 +7,8 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
-#include "game/foundation/game_data_utility.h"
-#include "game/foundation/game_world.h"
+#include "game/save/game_data_utility.h"
+#include "game/boot/game_world.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"

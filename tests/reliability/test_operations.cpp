@@ -18,7 +18,7 @@
 #include "engine/log.h"
 #include "evolution/evolution_scene.h"
 #include "game/evolution/evolution_data.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"

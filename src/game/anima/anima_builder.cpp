@@ -8,8 +8,8 @@
 #include "engine/task.h"
 #include "engine/world.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/debug_utility.h"
-#include "game/foundation/game_def.h"
+#include "game/core/debug_utility.h"
+#include "game/core/game_def.h"
 #include "game/resources/game_world_resources.h"
 
 namespace game {
@@ -108,7 +108,7 @@ engine::GameObject* AnimaBuilder::BuildAnimaPanel(engine::GameObject* _animaRoot
   if (!_animaRoot) return nullptr;
   auto* anima = _animaRoot->GetComponent<BaseAnima>();
   const AnimaType type = anima ? anima->GetAnimaType() : AnimaType::NONE;
-  const AnimaPanelFrameType grade = AnimaUtility::GetPanelFrameType(anima ? anima->m_level : 0);
+  const AnimaPanelFrameType grade = AnimaDef::GetPanelFrameType(anima ? anima->m_level : 0);
   engine::GameObject* panel = BuildAnimaPanel(type, grade);
   panel->SetParent(_animaRoot);
   // The panel stands behind the model even when it is rebuilt after the model arrived.

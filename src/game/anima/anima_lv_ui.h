@@ -1,15 +1,13 @@
 // The displayed anima's growth on screen: the level (with the level a pending sleep would reach),
-// the frame of its grade, the evolution and maximum levels; a one-shot slide-and-fade of an
-// interface element; and the tap on the anima.
+// the frame of its grade, the evolution and maximum levels; and the tap on the anima.
 //
-// All but SimpleAnime find the displayed anima ("AnimaObj") each frame and do nothing while
+// The level displays find the displayed anima ("AnimaObj") each frame and do nothing while
 // there is none.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/object.h"
-#include "engine/transform.h"
 #include "engine/ui.h"
 
 namespace game {
@@ -52,32 +50,6 @@ class EvoLvText : public engine::Component {
 class MaxLvText : public engine::Component {
  public:
   void Update(float _deltaTime) override;
-};
-
-enum class SimpleAnimeID : uint32_t { IN = 0, LOOP = 1, OUT = 2 };
-
-class SimpleAnime : public engine::Component {
- public:
-  engine::Vec2 m_vStartPos{};
-  engine::Vec2 m_vEndPos{};
-  float m_fMovePosAnimeTime = 0.0f;
-  SimpleAnimeID m_animeID = SimpleAnimeID::IN;
-  float m_fStartAlpha = 1.0f;
-  float m_fEndAlpha = 1.0f;
-  float m_fMoveAlphaAnimeTime = 0.0f;
-  float m_fPosAnimeTime = 0.0f;
-  float m_fAlphaAnimeTime = 0.0f;
-  bool m_isDoingAnime = false;
-  engine::Weak<engine::CanvasGroup> m_refCGroupComp;
-
-  void Start() override;
-  void Update(float _deltaTime) override;
-
-  void Begin() noexcept;
-  void Clear() noexcept;
-  [[nodiscard]] bool IsDoingAnime() const noexcept { return m_isDoingAnime; }
-  [[nodiscard]] bool IsEndAnime() const noexcept { return !m_isDoingAnime; }
-  [[nodiscard]] SimpleAnimeID GetAnimeID() const noexcept { return m_animeID; }
 };
 
 // On the anima's tap area: a tap plays the touch motion and its sound.

@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+#include "game/core/game_def.h"
+
 namespace game {
 
 // The motion state written into a model's animation controller ("state").
 enum class AnimaMotState : uint32_t { NONE = 0, STAND = 1, SLEEP = 2, JOY = 3, EVOLVE = 4, SAD = 5 };
-
-// The grade of an anima's panel frame, earned by level.
-enum class AnimaPanelFrameType : uint32_t { PLASTIC = 0, IRON = 1, COPPER = 2, SILVER = 3, GOLD = 4, PLATINUM = 5 };
 
 // The habitat of a species: the species table's "type"; it picks the panel.
 enum class AnimaType : uint32_t {
@@ -31,12 +30,6 @@ class AnimaUtility {
   static constexpr const char* SLEEP_LIGHT_NAME = "Spot Light_Sleep";
   static constexpr const char* MAIN_LIGHT_NAME = "Directional Light_main";
   static constexpr const char* BACK_LIGHT_NAME = "Directional Light_back";
-
-  // PLASTIC below level 10, then one grade more every ten levels up to PLATINUM from 50.
-  [[nodiscard]] static constexpr AnimaPanelFrameType GetPanelFrameType(uint32_t _level) noexcept {
-    if (_level >= 50) return AnimaPanelFrameType::PLATINUM;
-    return static_cast<AnimaPanelFrameType>(_level / 10);
-  }
 
   // Switches the direct children of "LightingGroup" named like the sleep light.
   static void ChangeSleepLightActive(bool _isActive);

@@ -5,7 +5,8 @@
 
 #include "engine/animator.h"
 #include "engine/log.h"
-#include "game/foundation/game_data_utility.h"
+#include "engine/world.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_anima_box_data.h"
 
 namespace game {
@@ -24,6 +25,12 @@ void ReportMissingExpRow(uint32_t _expType, uint32_t _level) {
 }
 
 }  // namespace
+
+BaseAnima* BaseAnima::SearchDisplayed() {
+  engine::World* w = engine::World::Current();
+  engine::GameObject* obj = w ? w->Find(AnimaDef::ANIMA_OBJ_NAME) : nullptr;
+  return obj ? obj->GetComponent<BaseAnima>() : nullptr;
+}
 
 bool BaseAnima::Initialize(engine::GameObject* _root, uint32_t _animaID) {
   m_RefAnimaRootObject = _root;
@@ -85,7 +92,7 @@ std::pair<uint32_t, uint32_t> BaseAnima::SimulateAddPreExp(bool _isUseBonus, boo
 }
 
 AnimaPanelFrameType BaseAnima::GetPanelFrameType(uint32_t _level) const noexcept {
-  return AnimaUtility::GetPanelFrameType(_level == 0 ? m_level : _level);
+  return AnimaDef::GetPanelFrameType(_level == 0 ? m_level : _level);
 }
 
 bool BaseAnima::IsLvMax() const noexcept { return m_level >= GetMaxLevel(); }

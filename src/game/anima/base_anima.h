@@ -28,6 +28,9 @@ class BaseAnima : public engine::Component {
   static inline float ANIMA_STAND_IDLE_BEGIN_TIME = 10.0f;
   static constexpr const char* STAND_STATE_NAME = "STAND";
 
+  // The BaseAnima of the displayed anima (the active "AnimaObj" of the current world), or null.
+  [[nodiscard]] static BaseAnima* SearchDisplayed();
+
   uint32_t userAnimaID = 0;
   uint32_t m_level = 0;
   uint32_t m_exp = 0;

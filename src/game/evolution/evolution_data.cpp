@@ -2,8 +2,8 @@
 
 #include "engine/log.h"
 #include "game/data/gds_anima_data.h"
-#include "game/foundation/game_data_utility.h"
-#include "game/foundation/game_def.h"
+#include "game/save/game_data_utility.h"
+#include "game/core/game_def.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"

@@ -6,7 +6,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/world.h"
-#include "game/foundation/debug_utility.h"
+#include "game/core/debug_utility.h"
 #include "game/presentation/platform_objects.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "game/presentation/platform_objects.h"
 
 #include "engine/world.h"
-#include "game/foundation/debug_utility.h"
+#include "game/core/debug_utility.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/scenes/game_utility.h"
+#include "game/core/frame_timing.h"
 
 namespace game {
 
@@ -22,7 +22,7 @@ engine::Task WaitRequest(std::shared_ptr<IResource> _keep, std::shared_ptr<Reque
 // ---- IResource
 
 int IResource::PollMilliseconds() noexcept {
-  const int rate = GameUtility::FrameRate > 0 ? GameUtility::FrameRate : 30;
+  const int rate = FrameTiming::FrameRate > 0 ? FrameTiming::FrameRate : 30;
   return 1000 / rate;
 }
 

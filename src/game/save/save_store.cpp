@@ -1,3 +1,11 @@
+// The save store, in the order of this file:
+//   the store's state   the folders, the key, the journal and the records behind, in one struct
+//   FStream             one file's read and atomic write, with its safety copy
+//   StringCryptioner    the encryption of the three sealed records
+//   SaveStore           setup, damage reports, whole operations through the journal, retries
+//   Envelope            the checksummed wrapper every record is stored in
+//   RecordFile          one record's load and save through the store
+//   Members             reading the members of a record's JSON
 #include "game/save/save_store.h"
 
 #include <openssl/evp.h>

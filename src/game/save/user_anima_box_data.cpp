@@ -48,7 +48,7 @@ UserAnimaBoxDataInfo* UserAnimaBoxData::SearchData(int64_t _userAnimaID) {
   return nullptr;
 }
 
-uint32_t UserAnimaBoxData::AddUserAnimaBoxData(UserAnimaBoxDataInfo _Data) {
+uint32_t UserAnimaBoxData::AddUserAnimaBoxData(UserAnimaBoxDataInfo _data) {
   // The smallest id not in use, counting from 0. One pass over the ids in use instead of a
   // search per candidate keeps large boxes cheap.
   uint32_t candidate = 0;
@@ -62,14 +62,14 @@ uint32_t UserAnimaBoxData::AddUserAnimaBoxData(UserAnimaBoxDataInfo _Data) {
       else if (id > candidate) break;
     }
   }
-  _Data.userAnimaID = candidate;
-  DataList.push_back(_Data);
+  _data.userAnimaID = candidate;
+  DataList.push_back(_data);
   return candidate;
 }
 
-void UserAnimaBoxData::DeleteUserAnimaBoxData(const UserAnimaBoxDataInfo& _Data) {
+void UserAnimaBoxData::DeleteUserAnimaBoxData(const UserAnimaBoxDataInfo& _data) {
   const auto it = std::find_if(DataList.begin(), DataList.end(), [&](const UserAnimaBoxDataInfo& _e) {
-    return _e.userAnimaID == _Data.userAnimaID && _e.animaID == _Data.animaID;
+    return _e.userAnimaID == _data.userAnimaID && _e.animaID == _data.animaID;
   });
   if (it != DataList.end()) DataList.erase(it);
 }

@@ -41,9 +41,9 @@ class UserAnimaBoxData : public RecordFile {
   [[nodiscard]] bool IsEmpty() const noexcept { return DataList.empty(); }
 
   // Gives the entry the smallest user anima id not in use, appends it and returns the id.
-  uint32_t AddUserAnimaBoxData(UserAnimaBoxDataInfo _Data);
+  uint32_t AddUserAnimaBoxData(UserAnimaBoxDataInfo _data);
   // Removes the first entry whose user anima id and species both match.
-  void DeleteUserAnimaBoxData(const UserAnimaBoxDataInfo& _Data);
+  void DeleteUserAnimaBoxData(const UserAnimaBoxDataInfo& _data);
 
   // The entries, in order of addition. Others change entries in place before a save; a
   // reference to an entry holds until the list itself changes.

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "game/foundation/debug_utility.h"
+#include "game/core/debug_utility.h"
 
 namespace game {
 

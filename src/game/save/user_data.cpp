@@ -2,8 +2,8 @@
 
 #include "engine/engine.h"
 #include "engine/world.h"
-#include "game/foundation/debug_utility.h"
-#include "game/foundation/game_def.h"
+#include "game/core/debug_utility.h"
+#include "game/core/game_def.h"
 
 namespace game {
 

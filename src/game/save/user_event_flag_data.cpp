@@ -1,6 +1,6 @@
 #include "game/save/user_event_flag_data.h"
 
-#include "game/foundation/debug_utility.h"
+#include "game/core/debug_utility.h"
 
 namespace game {
 namespace {

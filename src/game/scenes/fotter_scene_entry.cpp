@@ -1,6 +1,6 @@
 #include "game/scenes/fotter_scene_entry.h"
 
-#include "game/foundation/game_def.h"
+#include "game/core/game_def.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/game_utility.h"
 #include "game/sound/sound_manager.h"

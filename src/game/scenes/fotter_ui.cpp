@@ -12,11 +12,6 @@ namespace game {
 
 using IconType = FotterUI::IconType;
 
-size_t FotterUI::Slot(IconType _type) noexcept {
-  const auto i = static_cast<int32_t>(_type);
-  return i > 0 && i < static_cast<int32_t>(IconType::MAX_NUM) ? static_cast<size_t>(i) : 0;
-}
-
 void FotterUI::Update(float /*_deltaTime*/) {
   if (!m_isSetupEnd) (void)Initialize();
 }
@@ -26,31 +21,13 @@ bool FotterUI::Initialize() {
   engine::GameObject* box = gameObject().FindDescendant("IconBox", false);
   engine::GameObject* shop = gameObject().FindDescendant("IconShop", false);
   if (!home || !box || !shop) return false;
-  m_IconInfoList = {};
-  m_IconInfoList[Slot(IconType::HOME)] = {home, m_HomeIconImage, m_HomeIconSelectImage};
-  m_IconInfoList[Slot(IconType::BOX)] = {box, m_BoxIconImage, m_BoxIconSelectImage};
-  m_IconInfoList[Slot(IconType::DICTIONARY)] = {nullptr, m_DictionaryIconImage, m_DictionaryIconSelectImage};
-  m_IconInfoList[Slot(IconType::SHOP)] = {shop, m_ShopIconImage, m_ShopIconSelectImage};
+  m_tabs.Clear();
+  m_tabs.Set(IconType::HOME, {home, m_HomeIconImage, m_HomeIconSelectImage});
+  m_tabs.Set(IconType::BOX, {box, m_BoxIconImage, m_BoxIconSelectImage});
+  m_tabs.Set(IconType::DICTIONARY, {nullptr, m_DictionaryIconImage, m_DictionaryIconSelectImage});
+  m_tabs.Set(IconType::SHOP, {shop, m_ShopIconImage, m_ShopIconSelectImage});
   m_isSetupEnd = true;
   return true;
-}
-
-void FotterUI::ChangeSelectIcon(IconType _type) {
-  if (_type == m_nowIconType) return;
-  if (m_nowIconType != IconType::NONE) ChangeIcon(m_nowIconType, false);
-  ChangeIcon(_type, true);
-  m_nowIconType = _type;
-}
-
-void FotterUI::ChangeIcon(IconType _type, bool _isSelect) {
-  const size_t slot = Slot(_type);
-  if (slot == 0) return;
-  const FotterIconInfo& info = m_IconInfoList[slot];
-  engine::GameObject* icon = info.IconObj.Get();
-  if (!icon) return;
-  if (auto* image = icon->GetComponent<engine::Image>()) image->m_sprite = _isSelect ? info.IconSelectImage : info.IconImage;
-  // The mark under the current screen's icon, where the layout gives one.
-  if (engine::GameObject* mark = icon->FindChild(SELECT_MARK_NAME)) mark->SetActive(_isSelect);
 }
 
 SceneManager* FotterUI::FindSceneManager() {
@@ -61,7 +38,7 @@ SceneManager* FotterUI::FindSceneManager() {
 }
 
 bool FotterUI::IsCanChangeScene(IconType _type) const {
-  if (_type == m_nowIconType) return false;
+  if (_type == m_tabs.Selected()) return false;
   const SceneManager* mgr = FindSceneManager();
   if (!mgr || mgr->IsExistAnyReserveScene() || mgr->IsExistAnyDeleteReserveScene()) return false;
   return !m_isChangeScene;

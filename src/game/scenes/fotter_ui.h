@@ -10,15 +10,12 @@
 
 #include "engine/object.h"
 #include "engine/task.h"
+#include "game/core/icon_tabs.h"
 #include "game/scenes/scene_manager.h"
 
 namespace game {
 
-struct FotterIconInfo {
-  engine::Weak<engine::GameObject> IconObj;  // may be absent
-  std::string IconImage;                     // sprite when not selected
-  std::string IconSelectImage;               // sprite when selected
-};
+using FotterIconInfo = IconTabInfo;
 
 class FotterUI : public engine::Component {
  public:
@@ -44,9 +41,9 @@ class FotterUI : public engine::Component {
   // slots; false, changing nothing, while any is missing.
   bool Initialize();
   // The old icon back to its normal image, the new one to its selected image.
-  void ChangeSelectIcon(IconType _type);
-  void ChangeIcon(IconType _type, bool _isSelect);
-  [[nodiscard]] IconType GetNowIconType() const noexcept { return m_nowIconType; }
+  void ChangeSelectIcon(IconType _type) { m_tabs.Select(_type); }
+  void ChangeIcon(IconType _type, bool _isSelect) { m_tabs.Show(_type, _isSelect); }
+  [[nodiscard]] IconType GetNowIconType() const noexcept { return m_tabs.Selected(); }
   [[nodiscard]] bool IsSetupEnd() const noexcept { return m_isSetupEnd; }
   [[nodiscard]] bool IsChangeScene() const noexcept { return m_isChangeScene; }
   // False for the selected icon, while the scene manager has work pending, and once this
@@ -55,19 +52,17 @@ class FotterUI : public engine::Component {
   [[nodiscard]] static SceneID GetIconTypeToSceneID(IconType _type) noexcept;
   // Input off, and the change sequence started on this footer.
   void ChangeScene(IconType _type, IconType _prevType);
-  [[nodiscard]] const FotterIconInfo& IconInfo(IconType _type) const noexcept { return m_IconInfoList[Slot(_type)]; }
+  [[nodiscard]] const FotterIconInfo& IconInfo(IconType _type) const noexcept { return m_tabs.Info(_type); }
 
   // True when the music goes on across a change between these scenes: both are the home scene
   // or the box, and the time-of-day home music is the one playing.
   [[nodiscard]] static bool IsKeepBGM(SceneID _newSceneID, SceneID _prevSceneID);
 
  private:
-  [[nodiscard]] static size_t Slot(IconType _type) noexcept;
   [[nodiscard]] static SceneManager* FindSceneManager();
   engine::Task Col_ChangeScene(SceneID _newSceneID, SceneID _prevSceneID);
 
-  std::array<FotterIconInfo, static_cast<size_t>(IconType::MAX_NUM)> m_IconInfoList{};
-  IconType m_nowIconType = IconType::NONE;
+  IconTabs<IconType> m_tabs{SELECT_MARK_NAME};
   bool m_isSetupEnd = false;
   bool m_isChangeScene = false;  // never cleared: the footer goes with its scene
 };

@@ -6,7 +6,7 @@
 #include "engine/world.h"
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/game_def.h"
+#include "game/core/game_def.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/msg_win.h"
 
@@ -109,10 +109,7 @@ void GameUtility::CloseMsgWinYesNo() {
 engine::GameObject* GameUtility::SearchDisplayAnimaObj() { return FindActive(AnimaDef::ANIMA_OBJ_NAME); }
 engine::GameObject* GameUtility::SearchDisplayAnimaPanelObj() { return FindActive(AnimaDef::ANIMA_PANEL_OBJ_NAME); }
 
-BaseAnima* GameUtility::SearchDisplayAnimaInfo() {
-  engine::GameObject* obj = SearchDisplayAnimaObj();
-  return obj ? obj->GetComponent<BaseAnima>() : nullptr;
-}
+BaseAnima* GameUtility::SearchDisplayAnimaInfo() { return BaseAnima::SearchDisplayed(); }
 
 AnimaBuilder* GameUtility::GetAnimaBuilder() {
   if (!s_AnimaBuilder) {
@@ -171,7 +168,6 @@ void GameUtility::SetInputMaskEnable(bool _isEnable) {
 
 void GameUtility::ResetForNewWorld() {
   s_isInputEnable = false;
-  FrameRate = 30;
   s_GameWorldObj.Reset();
   s_GlobalCanvasObj.Reset();
   s_FadeCtrl.Reset();

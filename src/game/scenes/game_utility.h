@@ -1,6 +1,6 @@
 // The static access point to the world scene's shared objects (the world object, the global
 // canvas with the four message windows, the fade), to the displayed anima, to the player-input
-// switch with its full-screen input mask, and to the frame rate.
+// switch with its full-screen input mask.
 //
 // Look-ups of world-scene objects are cached and repeated only once the cached object is gone;
 // objects of content scenes (the displayed anima) are looked up on every call.
@@ -23,12 +23,6 @@ class GameUtility {
   // Input is off until the first scene switches it on. It filters nothing by itself: the world
   // shows the input mask while it is off.
   static inline bool s_isInputEnable = false;
-  // The frame rate the world asked for; 30 until the boot sets it.
-  static inline int FrameRate = 30;
-
-  // 1000 / FrameRate: how long one frame lasts, in milliseconds.
-  [[nodiscard]] static float FrameTimeMs() noexcept { return 1000.0f / static_cast<float>(FrameRate); }
-
   static void SetInputEnable(bool _isEnable) noexcept { s_isInputEnable = _isEnable; }
   [[nodiscard]] static bool IsInputEnable() noexcept { return s_isInputEnable; }
   // Shows or hides the full-screen "TopInputMask" under "RootInputMask".

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/world.h"
-#include "game/foundation/debug_utility.h"
+#include "game/core/debug_utility.h"
 
 namespace game {
 
@@ -62,10 +62,10 @@ void SceneSetup::SetSetupInfo(const SceneSetupInfo& _info) {
   std::copy_n(_info.value.begin(), m_SetupInfo.value_num, m_SetupInfo.value.begin());
 }
 
-void SceneManager::ReserveAddScene(const SceneCreateInfo& _Info) {
-  DebugUtility::Print("[SceneManager] ReserveAddScene {}", SceneIDName(_Info.sceneID));
+void SceneManager::ReserveAddScene(const SceneCreateInfo& _info) {
+  DebugUtility::Print("[SceneManager] ReserveAddScene {}", SceneIDName(_info.sceneID));
   auto info = std::make_unique<SceneCreateManageInfo>();
-  info->Initialize(_Info);
+  info->Initialize(_info);
   m_ltReserveInfo.push_back(std::move(info));
 }
 

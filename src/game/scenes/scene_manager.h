@@ -68,7 +68,7 @@ class SceneManager : public engine::Component {
  public:
   void Update(float _deltaTime) override;
 
-  void ReserveAddScene(const SceneCreateInfo& _Info);
+  void ReserveAddScene(const SceneCreateInfo& _info);
   void ReserveRemoveScene(SceneID _id);
   void ReserveRemoveScene(const std::string& _sSceneName);
   [[nodiscard]] bool IsExistAnyReserveScene() const noexcept { return !m_ltReserveInfo.empty(); }

@@ -11,7 +11,9 @@ void EggShopResources::Initialize() {
 
 void EggShopResources::LoadRaritys() {
   if (!m_resSpriteAtlasManager || !m_rarityAtlasList) return;
-  const auto handle = m_resSpriteAtlasManager->Load(std::string(RARITY_ATLAS_DIR) + RARITY_ATLAS_NAME, false);
+  std::string path = RARITY_ATLAS_DIR;
+  path += RARITY_ATLAS_NAME;
+  const auto handle = m_resSpriteAtlasManager->Load(path, false);
   if (auto* atlas = m_resSpriteAtlasManager->GetAs<ResSpriteAtlas>(handle)) {
     if (auto data = atlas->Data()) m_rarityAtlasList->List.push_back(std::move(data));
   }

@@ -4,7 +4,7 @@
 
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/scenes/game_utility.h"
 #include "game/shop/egg_shop.h"

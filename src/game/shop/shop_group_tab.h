@@ -8,14 +8,11 @@
 #include <string>
 
 #include "engine/object.h"
+#include "game/core/icon_tabs.h"
 
 namespace game {
 
-struct ShopGroupTabInfo {
-  engine::Weak<engine::GameObject> IconObj;
-  std::string IconImage;
-  std::string IconSelectImage;
-};
+using ShopGroupTabInfo = IconTabInfo;
 
 class ShopGroupTab : public engine::Component {
  public:
@@ -29,17 +26,14 @@ class ShopGroupTab : public engine::Component {
   // Retries Initialize each frame until it succeeds.
   void Update(float _deltaTime) override;
   bool Initialize();
-  void ChangeSelectIcon(IconType _type);
-  void ChangeIcon(IconType _type, bool _isSelect);
-  [[nodiscard]] IconType GetNowIconType() const noexcept { return m_nowIconType; }
+  void ChangeSelectIcon(IconType _type) { m_tabs.Select(_type); }
+  void ChangeIcon(IconType _type, bool _isSelect) { m_tabs.Show(_type, _isSelect); }
+  [[nodiscard]] IconType GetNowIconType() const noexcept { return m_tabs.Selected(); }
   [[nodiscard]] bool IsSetupEnd() const noexcept { return m_isSetupEnd; }
-  [[nodiscard]] const ShopGroupTabInfo& IconInfo(IconType _type) const noexcept { return m_IconInfoList[Slot(_type)]; }
+  [[nodiscard]] const ShopGroupTabInfo& IconInfo(IconType _type) const noexcept { return m_tabs.Info(_type); }
 
  private:
-  [[nodiscard]] static size_t Slot(IconType _type) noexcept;
-
-  std::array<ShopGroupTabInfo, static_cast<size_t>(IconType::MAX_NUM)> m_IconInfoList{};
-  IconType m_nowIconType = IconType::NONE;
+  IconTabs<IconType> m_tabs{SELECTED_MARK_NAME};
   bool m_isSetupEnd = false;
 };
 

@@ -9,8 +9,8 @@
 #include "engine/world.h"
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/debug_utility.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/core/debug_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/presentation/material_color_setter.h"
 #include "game/scenes/game_utility.h"
 
@@ -25,8 +25,8 @@ bool IsHabitatType(AnimaType _type) noexcept {
 
 }  // namespace
 
-void ShopItem::Build(const GDSShopDataInfo& _Info) {
-  m_ShopData = _Info;
+void ShopItem::Build(const GDSShopDataInfo& _info) {
+  m_ShopData = _info;
   switch (m_ShopData.GetItemType()) {
     case ShopItemType::ANIMA: {
       m_isSilhouette = m_ShopData.isSecret && !GameDataUtility::IsExistsUserAnimaRecord(m_ShopData.itemTypeId);

@@ -41,7 +41,7 @@ class ShopItem : public engine::Component {
   bool m_isDelete = false;
   float m_viewPitch = 0.0f;  // the camera's downward look at the ring, degrees (the ring's setting)
 
-  void Build(const GDSShopDataInfo& _Info);
+  void Build(const GDSShopDataInfo& _info);
   [[nodiscard]] bool IsLoading() const noexcept;
   [[nodiscard]] bool IsBuild() const noexcept;
   // `_vPos` in ring space (see above).

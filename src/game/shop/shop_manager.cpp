@@ -9,7 +9,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/game_def.h"
+#include "game/core/game_def.h"
 #include "game/shop/shop_item.h"
 #include "game/sound/sound_manager.h"
 

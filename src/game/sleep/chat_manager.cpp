@@ -8,7 +8,7 @@
 #include "engine/world.h"
 #include "game/data/crc32.h"
 #include "game/data/gds_text_data.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 
 namespace game {
 

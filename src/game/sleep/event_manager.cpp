@@ -4,11 +4,11 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
-#include "game/anima/anima_lv_ui.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/debug_utility.h"
-#include "game/foundation/game_data_utility.h"
-#include "game/foundation/game_def.h"
+#include "game/core/debug_utility.h"
+#include "game/presentation/simple_anime.h"
+#include "game/save/game_data_utility.h"
+#include "game/core/game_def.h"
 #include "game/scenes/game_utility.h"
 #include "game/sleep/event_sleep_success.h"
 #include "game/sleep/slider_time_limit.h"
@@ -65,9 +65,9 @@ void BaseEvent::OnUpdateCoroutine(float _deltaTime) {
   }
 }
 
-SimpleAnime* BaseEvent::SearchSimpleAnime(const engine::GameObject* _Obj, uint32_t _animeID) {
-  if (!_Obj) return nullptr;
-  for (SimpleAnime* anime : _Obj->GetComponents<SimpleAnime>()) {
+SimpleAnime* BaseEvent::SearchSimpleAnime(const engine::GameObject* _obj, uint32_t _animeID) {
+  if (!_obj) return nullptr;
+  for (SimpleAnime* anime : _obj->GetComponents<SimpleAnime>()) {
     if (static_cast<uint32_t>(anime->GetAnimeID()) == _animeID) return anime;
   }
   return nullptr;

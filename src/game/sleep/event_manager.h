@@ -52,7 +52,7 @@ class BaseEvent {
     return 0;
   }
   // The first tween on the object with this id, or null.
-  [[nodiscard]] static SimpleAnime* SearchSimpleAnime(const engine::GameObject* _Obj, uint32_t _animeID);
+  [[nodiscard]] static SimpleAnime* SearchSimpleAnime(const engine::GameObject* _obj, uint32_t _animeID);
 
   // The frame time of the update in progress, for sequences that measure time.
   float m_fFrameDeltaTime = 0.0f;

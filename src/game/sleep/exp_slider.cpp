@@ -27,7 +27,7 @@ engine::Image* ChildImage(const engine::GameObject& _object, const char* _name) 
 
 bool ExpSlider::IsBuild() const noexcept { return m_RefBarImage && m_RefAddBarBackImage && m_RefAnimaComp; }
 
-void ExpSlider::_UpdateRefObject() { m_RefAnimaComp = GameUtility::SearchDisplayAnimaInfo(); }
+void ExpSlider::UpdateRefObject() { m_RefAnimaComp = GameUtility::SearchDisplayAnimaInfo(); }
 
 void ExpSlider::SetFills(float _bar, float _addBack, float _bonus) {
   m_RefBarImage->SetFillAmount(_bar);
@@ -36,7 +36,7 @@ void ExpSlider::SetFills(float _bar, float _addBack, float _bonus) {
 }
 
 void ExpSlider::Update(float _deltaTime) {
-  if (!m_RefAnimaComp) _UpdateRefObject();
+  if (!m_RefAnimaComp) UpdateRefObject();
   if (!m_RefBarImage) m_RefBarImage = ChildImage(gameObject(), "ExpBar");
   if (!m_RefAddBarBackImage) m_RefAddBarBackImage = ChildImage(gameObject(), "AddBarBack");
   if (!IsBuild()) return;

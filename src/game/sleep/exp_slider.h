@@ -36,7 +36,7 @@ class ExpSlider : public engine::Component {
   // The bar, the add-back bar and the anima are all present.
   [[nodiscard]] bool IsBuild() const noexcept;
   // Takes the displayed anima.
-  void _UpdateRefObject();
+  void UpdateRefObject();
 
  private:
   void SetFills(float _bar, float _addBack, float _bonus);

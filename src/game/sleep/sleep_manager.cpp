@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
-#include "game/foundation/debug_utility.h"
+#include "game/core/debug_utility.h"
 #include "game/sleep/timer_text.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/game_def.h"
+#include "game/core/game_def.h"
 #include "game/scenes/game_utility.h"
 #include "game/sleep/button_nuts.h"
 #include "game/sleep/time_counter.h"

@@ -1,7 +1,7 @@
 #include "game/sleep/timer_buttons.h"
 
 #include "engine/world.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"
 #include "game/sleep/main_game.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/ui.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/sleep/truncate.h"
 
 namespace game {

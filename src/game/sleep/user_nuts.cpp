@@ -2,8 +2,8 @@
 
 #include "engine/world.h"
 #include "game/data/text_format.h"
-#include "game/foundation/game_data_utility.h"
-#include "game/foundation/game_def.h"
+#include "game/save/game_data_utility.h"
+#include "game/core/game_def.h"
 #include "game/sleep/button_nuts.h"
 
 namespace game {

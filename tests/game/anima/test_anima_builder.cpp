@@ -9,7 +9,8 @@
 #include "engine/log.h"
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/core/frame_timing.h"
+#include "game/save/game_data_utility.h"
 #include "game/game_module.h"
 #include "game/resources/game_world_resources.h"
 #include "game/scenes/game_utility.h"
@@ -206,7 +207,7 @@ TEST(AnimaBuilderWithoutArt, AnimaAreBuiltEmptyAndTheMissingBundlesAreNamed) {
       {{"scenes/World.json", R"({"objects": [{"name": "AnimaBuilder", "components": [{"type": "AnimaBuilder"}]}]})"}},
       [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); });
   ASSERT_TRUE(engine.initialized()) << engine.initError();
-  game::GameUtility::FrameRate = 60;
+  game::FrameTiming::FrameRate = 60;
   BaseAnima* anima = game::GameUtility::CreateAnimaByAnimaID(30);
   ASSERT_NE(anima, nullptr);
   engine::GameObject* panel = game::GameUtility::GetAnimaBuilder()->BuildAnimaPanel(anima->GetAnimaRootObj());

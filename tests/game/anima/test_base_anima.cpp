@@ -9,7 +9,7 @@
 #include "engine/log.h"
 #include "game/anima/anima_utility.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_anima_box_data.h"
 #include "support/test_world.h"
 
@@ -110,12 +110,12 @@ TEST_F(GrowthTest, FrameGradesByLevel) {
       {19, AnimaPanelFrameType::IRON},    {20, AnimaPanelFrameType::COPPER}, {39, AnimaPanelFrameType::SILVER},
       {49, AnimaPanelFrameType::GOLD},    {50, AnimaPanelFrameType::PLATINUM}, {99, AnimaPanelFrameType::PLATINUM},
   };
-  for (const auto& [level, grade] : cases) EXPECT_EQ(game::AnimaUtility::GetPanelFrameType(level), grade) << level;
+  for (const auto& [level, grade] : cases) EXPECT_EQ(game::AnimaDef::GetPanelFrameType(level), grade) << level;
   // Only the component's rule reads 0 as "the current level".
   BaseAnima& a = Anima(2, 35, 0);
   EXPECT_EQ(a.GetPanelFrameType(0), AnimaPanelFrameType::SILVER);
   EXPECT_EQ(a.GetPanelFrameType(12), AnimaPanelFrameType::IRON);
-  EXPECT_EQ(game::AnimaUtility::GetPanelFrameType(0), AnimaPanelFrameType::PLASTIC);
+  EXPECT_EQ(game::AnimaDef::GetPanelFrameType(0), AnimaPanelFrameType::PLASTIC);
 }
 
 TEST_F(GrowthTest, MaximumLevelAndEvolutionReadiness) {

@@ -9,7 +9,7 @@
 
 #include "engine/world.h"
 #include "game/evolution/evolution.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"
 #include "game/scenes/game_utility.h"

@@ -6,7 +6,7 @@
 #include "engine/log.h"
 #include "evolution/evolution_scene.h"
 #include "game/evolution/evolution_data.h"
-#include "game/foundation/game_def.h"
+#include "game/core/game_def.h"
 #include "game/save/user_anima_record_data.h"
 
 using game::EvolutionData;

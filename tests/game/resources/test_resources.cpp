@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "game/core/frame_timing.h"
 #include "game/data/hash32.h"
 #include "game/resources/game_world_resources.h"
 #include "game/resources/resource_manager.h"
@@ -23,9 +24,9 @@ class ResourceCacheTest : public ::testing::Test {
  protected:
   ResourceCacheTest()
       : engine_({{"Resources/fx/a.json", R"({"object": {"name": "A"}})"}, {"Resources/fx/b.json", R"({"object": {"name": "B"}})"}}) {
-    game::GameUtility::FrameRate = 60;
+    game::FrameTiming::FrameRate = 60;
   }
-  ~ResourceCacheTest() override { game::GameUtility::FrameRate = 30; }
+  ~ResourceCacheTest() override { game::FrameTiming::FrameRate = 30; }
 
   template <class Fn>
   bool FramesUntil(Fn _condition, int _max = 30) {

@@ -6,8 +6,8 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/foundation/game_data_utility.h"
-#include "game/foundation/game_world.h"
+#include "game/save/game_data_utility.h"
+#include "game/boot/game_world.h"
 #include "game/save/event_flag.h"
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"

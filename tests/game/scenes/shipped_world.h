@@ -11,7 +11,7 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "game/foundation/game_world.h"
+#include "game/boot/game_world.h"
 #include "game/game_module.h"
 #include "game/scenes/scene_manager.h"
 #include "platform/headless/headless_audio.h"

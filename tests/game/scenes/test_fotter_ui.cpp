@@ -5,7 +5,7 @@
 
 #include "engine/animation.h"
 #include "engine/ui.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/event_flag.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/fotter_ui.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/event_flag.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"

@@ -8,7 +8,7 @@
 
 #include "engine/world.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_data.h"
 #include "game/scenes/game_utility.h"
 #include "game/sleep/event_manager.h"

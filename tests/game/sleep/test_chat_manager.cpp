@@ -13,7 +13,7 @@
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "game/data/gds_text_data.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/game_module.h"
 #include "game/sleep/chat_manager.h"
 #include "game/sleep/line_chat_manager.h"

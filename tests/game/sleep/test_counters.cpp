@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/ui.h"
-#include "game/foundation/game_data_utility.h"
-#include "game/foundation/game_def.h"
+#include "game/save/game_data_utility.h"
+#include "game/core/game_def.h"
 #include "game/sleep/button_nuts.h"
 #include "game/sleep/user_coin.h"
 #include "game/sleep/user_nuts.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
-#include "game/anima/anima_lv_ui.h"
+#include "game/presentation/simple_anime.h"
 #include "game/sleep/event_manager.h"
 #include "sleep/home_scene.h"
 

@@ -4,7 +4,8 @@
 
 #include "engine/ui.h"
 #include "game/anima/base_anima.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/presentation/simple_anime.h"
+#include "game/save/game_data_utility.h"
 #include "game/sleep/exp_slider.h"
 #include "sleep/home_screen.h"
 

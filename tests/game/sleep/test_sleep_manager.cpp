@@ -7,7 +7,7 @@
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/foundation/debug_utility.h"
+#include "game/core/debug_utility.h"
 #include "game/game_module.h"
 #include "game/sleep/sleep_manager.h"
 #include "game/sleep/time_counter.h"

@@ -13,7 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "game/foundation/game_world.h"
+#include "game/boot/game_world.h"
 #include "game/game_module.h"
 #include "platform/headless/headless_audio.h"
 #include "support/test_world.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_data.h"
 #include "game/scenes/scene_manager.h"
 #include "game/sound/sound_manager.h"

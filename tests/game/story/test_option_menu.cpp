@@ -7,7 +7,7 @@
 
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_setting_data.h"
 #include "game/sound/sound_manager.h"
 #include "game/story/option_menu.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/game_module.h"
 #include "game/scenes/game_utility.h"
 #include "game/scenes/scene_manager.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/files.h"
-#include "game/foundation/game_world.h"
+#include "game/boot/game_world.h"
 #include "sound/sounds.h"
 #include "sound/vorbis.h"
 #include "support/test_world.h"

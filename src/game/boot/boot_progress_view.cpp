@@ -1,7 +1,7 @@
-#include "game/foundation/boot_progress_view.h"
+#include "game/boot/boot_progress_view.h"
 
 #include "engine/world.h"
-#include "game/foundation/game_world.h"
+#include "game/boot/game_world.h"
 
 namespace game {
 

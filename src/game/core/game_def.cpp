@@ -1,4 +1,4 @@
-#include "game/foundation/game_def.h"
+#include "game/core/game_def.h"
 
 #include <fmt/format.h>
 

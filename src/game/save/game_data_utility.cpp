@@ -1,4 +1,4 @@
-#include "game/foundation/game_data_utility.h"
+#include "game/save/game_data_utility.h"
 
 #include <limits>
 #include <map>
@@ -6,7 +6,6 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/world.h"
-#include "game/anima/anima_utility.h"
 #include "game/data/crc32.h"
 #include "game/data/gds_anima_data.h"
 #include "game/data/gds_validation.h"
@@ -214,7 +213,7 @@ uint32_t GameDataUtility::CalcTotalPanelFrameLv() {
   if (!box) return 0;
   std::map<uint32_t, uint32_t> best;
   for (const auto& info : box->GetUserAnimaBoxDataInfo()) {
-    const auto grade = static_cast<uint32_t>(AnimaUtility::GetPanelFrameType(info.level));
+    const auto grade = static_cast<uint32_t>(AnimaDef::GetPanelFrameType(info.level));
     if (grade == 0) continue;
     auto [it, added] = best.try_emplace(info.animaID, grade);
     if (!added && grade > it->second) it->second = grade;

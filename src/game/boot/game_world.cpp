@@ -1,12 +1,13 @@
-#include "game/foundation/game_world.h"
+#include "game/boot/game_world.h"
 
 #include <algorithm>
 
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/world.h"
-#include "game/foundation/debug_utility.h"
-#include "game/foundation/game_data_utility.h"
+#include "game/core/debug_utility.h"
+#include "game/core/frame_timing.h"
+#include "game/save/game_data_utility.h"
 #include "game/resources/game_world_resources.h"
 #include "engine/log.h"
 #include "game/data/text_format.h"
@@ -150,7 +151,7 @@ void GameWorld::Update(float _deltaTime) {
 
 void GameWorld::StateBuildSystem() {
   world().SetTargetFrameRate(TARGET_FRAME_RATE);
-  GameUtility::FrameRate = TARGET_FRAME_RATE;
+  FrameTiming::FrameRate = TARGET_FRAME_RATE;
   DebugUtility::Print("[GameWorld] targetFrameRate:{}", TARGET_FRAME_RATE);
   ToNextState(State::BUILD_GDS);
 }

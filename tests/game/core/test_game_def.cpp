@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "game/foundation/game_def.h"
-#include "game/foundation/game_world.h"
+#include "game/core/frame_timing.h"
+#include "game/core/game_def.h"
+#include "game/boot/game_world.h"
 #include "game/scenes/game_utility.h"
 
 TEST(GameDef, VersionText) { EXPECT_EQ(game::GameDef::GetNowVersion(), "1.1.0"); }
 
 TEST(GameUtility, FrameTime) {
-  const int saved = game::GameUtility::FrameRate;
-  game::GameUtility::FrameRate = 30;
-  EXPECT_NEAR(game::GameUtility::FrameTimeMs(), 33.3333f, 1e-3);
-  game::GameUtility::FrameRate = 60;
-  EXPECT_NEAR(game::GameUtility::FrameTimeMs(), 16.6667f, 1e-3);
-  game::GameUtility::FrameRate = saved;
+  const int saved = game::FrameTiming::FrameRate;
+  game::FrameTiming::FrameRate = 30;
+  EXPECT_NEAR(game::FrameTiming::FrameTimeMs(), 33.3333f, 1e-3);
+  game::FrameTiming::FrameRate = 60;
+  EXPECT_NEAR(game::FrameTiming::FrameTimeMs(), 16.6667f, 1e-3);
+  game::FrameTiming::FrameRate = saved;
 }
 
 TEST(GameWorld, VolumeOfASettingsLevel) {

@@ -31,8 +31,17 @@ class GameDef {
   [[nodiscard]] static std::string GetNowVersion();
 };
 
+// The grade of an anima's panel frame, earned by level.
+enum class AnimaPanelFrameType : uint32_t { PLASTIC = 0, IRON = 1, COPPER = 2, SILVER = 3, GOLD = 4, PLATINUM = 5 };
+
 class AnimaDef {
  public:
+  // PLASTIC below level 10, then one grade more every ten levels up to PLATINUM from 50.
+  [[nodiscard]] static constexpr AnimaPanelFrameType GetPanelFrameType(uint32_t _level) noexcept {
+    if (_level >= 50) return AnimaPanelFrameType::PLATINUM;
+    return static_cast<AnimaPanelFrameType>(_level / 10);
+  }
+
   static constexpr const char* ANIMA_OBJ_NAME = "AnimaObj";
   static constexpr const char* ANIMA_PANEL_OBJ_NAME = "AnimaPanelObj";
 };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game/foundation/game_def.h"
+#include "game/core/game_def.h"
 #include "game/save/event_flag.h"
 
 namespace game {

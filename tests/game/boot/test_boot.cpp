@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/foundation/debug_utility.h"
-#include "game/foundation/game_world.h"
+#include "game/core/debug_utility.h"
+#include "game/boot/game_world.h"
+#include "game/core/frame_timing.h"
 #include "game/game_module.h"
 #include "game/save/save_store.h"
 #include "game/save/user_data.h"
@@ -93,7 +94,7 @@ TEST_F(BootTest, StagesRunInOrderOneStepPerFrame) {
   };
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(e->world().targetFrameRate(), 60);
-  EXPECT_EQ(game::GameUtility::FrameRate, 60);
+  EXPECT_EQ(game::FrameTiming::FrameRate, 60);
 }
 
 TEST_F(BootTest, NewPlayerStartsWithThePrologue) {
