@@ -20,9 +20,11 @@ if [ -n "$kill_at" ]; then
   "$exe" --headless --data-dir "$data" --save-dir "$save" --clock 2026-01-05T10:00:00 --seed 7 --script "$first" \
     2>"$work/first.txt" &
   pid=$!
-  for _ in $(seq 1 600); do
+  # Watched for as long as the game runs: a slow build (the sanitizers) reaches the line late,
+  # and a game left running past it would play the rest of its script. CTest's timeout ends a
+  # run that never gets there.
+  while kill -0 "$pid" 2>/dev/null; do
     if grep -qF "$kill_at" "$work/first.txt" 2>/dev/null; then kill -KILL "$pid"; break; fi
-    if ! kill -0 "$pid" 2>/dev/null; then break; fi
     sleep 0.05
   done
   wait "$pid"
