@@ -1,5 +1,7 @@
 // Prints one table from a Google Benchmark JSON report: every benchmark with the median and the
 // spread of its repetitions, then each budget of the budget file beside the figure it limits.
+// The figures are the library's own aggregates of the repetitions (`_median`, `_stddev`; the run
+// is made with --benchmark_report_aggregates_only); a benchmark run once reports its one run.
 //
 //   nappet_bench_table RESULTS.json BUDGETS.json
 //
@@ -83,30 +85,39 @@ std::string FormatNumber(double _value) {
   return buffer;
 }
 
-double Median(std::vector<double> _values) {
-  std::sort(_values.begin(), _values.end());
-  const size_t n = _values.size();
-  return n % 2 == 1 ? _values[n / 2] : (_values[n / 2 - 1] + _values[n / 2]) / 2.0;
-}
+// One figure of a benchmark: the median of its repetitions and their standard deviation.
+struct Figure {
+  std::optional<double> median;
+  std::optional<double> stddev;
+};
 
-// Half the range of the repetitions, in percent of the median.
-std::string Spread(const std::vector<double>& _values) {
-  if (_values.size() < 2) return "-";
-  const double median = Median(_values);
-  if (median == 0.0) return "-";
-  const auto [lo, hi] = std::minmax_element(_values.begin(), _values.end());
+// The standard deviation in percent of the median.
+std::string Spread(const Figure& _f) {
+  if (!_f.median || !_f.stddev || *_f.median == 0.0) return "-";
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "+-%.1f%%", 50.0 * (*hi - *lo) / median);
+  std::snprintf(buffer, sizeof buffer, "+-%.1f%%", 100.0 * *_f.stddev / *_f.median);
   return buffer;
 }
 
 struct Entry {
   std::string name;
-  std::vector<double> realNs;
-  std::vector<double> cpuNs;
-  std::map<std::string, std::vector<double>> counters;
+  Figure realNs;
+  Figure cpuNs;
+  std::map<std::string, Figure> counters;
+  long long repetitions = 0;
   std::string error;
 };
+
+// Where a run's figures go: a median aggregate, a stddev aggregate, or a single run (the median
+// of one). Other aggregates (mean, cv) are not shown.
+std::optional<double> Figure::*Slot(const json& _run) {
+  const std::string type = _run.value("run_type", std::string("iteration"));
+  if (type == "iteration") return &Figure::median;
+  const std::string aggregate = _run.value("aggregate_name", std::string());
+  if (aggregate == "median") return &Figure::median;
+  if (aggregate == "stddev") return &Figure::stddev;
+  return nullptr;
+}
 
 // The benchmarks in the order the report first names them.
 std::vector<Entry> Collect(const json& _report) {
@@ -115,22 +126,28 @@ std::vector<Entry> Collect(const json& _report) {
     for (auto& e : entries) {
       if (e.name == _name) return e;
     }
-    entries.push_back(Entry{.name = _name, .realNs = {}, .cpuNs = {}, .counters = {}, .error = {}});
+    entries.push_back(Entry{.name = _name, .realNs = {}, .cpuNs = {}, .counters = {}, .repetitions = 0, .error = {}});
     return entries.back();
   };
   if (!_report.contains("benchmarks") || !_report["benchmarks"].is_array()) return entries;
   for (const json& run : _report["benchmarks"]) {
-    if (!run.is_object() || run.value("run_type", "iteration") != "iteration") continue;
+    if (!run.is_object()) continue;
     Entry& e = find(BaseName(run.value("run_name", run.value("name", std::string("?")))));
     if (run.value("error_occurred", false)) {
       e.error = run.value("error_message", std::string("failed"));
       continue;
     }
+    const auto slot = Slot(run);
+    if (!slot) continue;
+    const bool aggregate = run.value("run_type", std::string("iteration")) == "aggregate";
+    // The percentage aggregates (cv) are not in the time unit.
+    if (aggregate && run.value("aggregate_unit", std::string("time")) != "time") continue;
+    e.repetitions = aggregate ? run.value("repetitions", 0LL) : 1;
     const std::string unit = run.value("time_unit", std::string("ns"));
-    if (run.contains("real_time") && run["real_time"].is_number()) e.realNs.push_back(ToNanoseconds(run["real_time"].get<double>(), unit));
-    if (run.contains("cpu_time") && run["cpu_time"].is_number()) e.cpuNs.push_back(ToNanoseconds(run["cpu_time"].get<double>(), unit));
+    if (run.contains("real_time") && run["real_time"].is_number()) e.realNs.*slot = ToNanoseconds(run["real_time"].get<double>(), unit);
+    if (run.contains("cpu_time") && run["cpu_time"].is_number()) e.cpuNs.*slot = ToNanoseconds(run["cpu_time"].get<double>(), unit);
     for (const auto& [key, value] : run.items()) {
-      if (!IsBuiltInKey(key) && value.is_number()) e.counters[key].push_back(value.get<double>());
+      if (!IsBuiltInKey(key) && value.is_number()) e.counters[key].*slot = value.get<double>();
     }
   }
   return entries;
@@ -168,12 +185,12 @@ Measured Measure(const std::vector<Entry>& _entries, const json& _budget) {
     }
     std::optional<double> v;
     if (what == "real_time" || what == "cpu_time") {
-      const auto& values = what == "real_time" ? e.realNs : e.cpuNs;
+      const Figure& figure = what == "real_time" ? e.realNs : e.cpuNs;
       const auto per = NanosecondsPer(unit);
-      if (!values.empty() && per) v = Median(values) / *per;
+      if (figure.median && per) v = *figure.median / *per;
     } else if (what.rfind("counter:", 0) == 0) {
       const auto it = e.counters.find(what.substr(8));
-      if (it != e.counters.end() && !it->second.empty()) v = Median(it->second);
+      if (it != e.counters.end()) v = it->second.median;
     }
     if (v && (!out.value || *v > *out.value)) {
       out.value = v;
@@ -213,16 +230,17 @@ int main(int argc, char** argv) {
   std::cout << std::string(width + 13 + 10 + 13 + 6 + 20, '-') << "\n";
   for (const Entry& e : entries) {
     std::cout << Pad(e.name, width);
-    if (!e.error.empty() && e.realNs.empty()) {
+    if (!e.error.empty() && !e.realNs.median) {
       std::cout << "not measured: " << e.error << "\n";
       continue;
     }
-    std::cout << Pad(e.realNs.empty() ? "-" : FormatTime(Median(e.realNs)), 13) << Pad(Spread(e.realNs), 10)
-              << Pad(e.cpuNs.empty() ? "-" : FormatTime(Median(e.cpuNs)), 13) << Pad(std::to_string(e.realNs.size()), 6);
+    std::cout << Pad(e.realNs.median ? FormatTime(*e.realNs.median) : "-", 13) << Pad(Spread(e.realNs), 10)
+              << Pad(e.cpuNs.median ? FormatTime(*e.cpuNs.median) : "-", 13) << Pad(std::to_string(e.repetitions), 6);
     std::string counters;
-    for (const auto& [key, values] : e.counters) {
+    for (const auto& [key, figure] : e.counters) {
+      if (!figure.median) continue;
       if (!counters.empty()) counters += "  ";
-      counters += key + "=" + FormatNumber(Median(values)) + " " + Spread(values);
+      counters += key + "=" + FormatNumber(*figure.median) + " " + Spread(figure);
     }
     std::cout << counters << "\n";
   }

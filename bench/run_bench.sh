@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the release benchmarks with repetitions and prints the table with the budgets.
+# Runs the release benchmarks with repetitions and prints the table of their aggregates with the budgets.
 #   run_bench.sh BUILD_DIR [extra nappet_bench options]
 # Every benchmark runs BENCH_REPS times (5 unless set) unless it fixes its own count. Without a
 # display the run goes under Xvfb, so the windowed benchmark has a screen; the raw report and
@@ -12,7 +12,10 @@ reps=${BENCH_REPS:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 # The windowed runs remember their window's place here, not in the player's config folder.
 export XDG_CONFIG_HOME="$out/config"
-run=("$out/nappet_bench" "--benchmark_repetitions=$reps" "--benchmark_out=$out/results.json"
+# The library computes each benchmark's median and standard deviation over the repetitions; only
+# those aggregates go into the report the table reads.
+run=("$out/nappet_bench" "--benchmark_repetitions=$reps" "--benchmark_report_aggregates_only=true"
+     "--benchmark_out=$out/results.json"
      "--benchmark_out_format=json" "$@")
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   run=(xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}")

@@ -18,7 +18,7 @@
 // hold stops the run with "FILE:LINE: LINE-TEXT: what was found".
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <iosfwd>
 #include <optional>
@@ -75,7 +75,6 @@ class ScriptRunner {
  private:
   // Runs one command; false with `_what` when it failed. Sets `_quit` on quit.
   bool Execute(const ScriptCommand& _c, std::string& _what, bool& _quit);
-  bool Reachable(const std::string& _name, float _x, float _y, std::string& _what);
 
   Engine& m_engine;
   ScriptHost& m_host;

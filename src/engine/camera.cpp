@@ -1,5 +1,7 @@
 #include "engine/camera.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <atomic>
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/material.h"
 #include "engine/object.h"
@@ -77,7 +77,6 @@ struct RenderTargetIdentifier {
   RenderTexturePtr texture;
   int builtin = 0;  // CURRENT_ACTIVE when `texture` is null and the current target is meant
   [[nodiscard]] bool IsCurrentActive() const noexcept { return !texture && builtin == CURRENT_ACTIVE; }
-  [[nodiscard]] bool IsValid() const noexcept { return texture || builtin == CURRENT_ACTIVE; }
 };
 
 struct RenderCommand {

@@ -1,6 +1,7 @@
 #include "engine/clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -8,34 +9,29 @@
 namespace engine {
 namespace {
 
-// Days from 0001-01-01 in the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t _y, int _m, int _d) noexcept {
-  _y -= _m <= 2 ? 1 : 0;
-  const int64_t era = (_y >= 0 ? _y : _y - 399) / 400;
-  const int64_t yoe = _y - era * 400;
-  const int64_t doy = (153 * (_m + (_m > 2 ? -3 : 9)) + 2) / 5 + _d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const int64_t daysFrom0000_03_01 = era * 146097 + doe;
-  // 0001-01-01 is 306 days after 0000-03-01.
-  return daysFrom0000_03_01 - 306;
+namespace chrono = std::chrono;
+
+// Ticks count from 0001-01-01 00:00 in the proleptic Gregorian calendar.
+constexpr chrono::sys_days TICKS_EPOCH = chrono::year{1} / chrono::January / 1;
+
+int64_t DaysFromCivil(int _y, int _m, int _d) noexcept {
+  const chrono::year_month_day date{chrono::year{_y}, chrono::month{static_cast<unsigned>(_m)},
+                                    chrono::day{static_cast<unsigned>(_d)}};
+  return (chrono::sys_days{date} - TICKS_EPOCH).count();
 }
 
 void CivilFromDays(int64_t _days, int& _y, int& _m, int& _d) noexcept {
-  const int64_t z = _days + 306;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  _d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  _m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  _y = static_cast<int>(yoe + era * 400 + (_m <= 2 ? 1 : 0));
+  const chrono::year_month_day date{TICKS_EPOCH + chrono::days{_days}};
+  _y = static_cast<int>(date.year());
+  _m = static_cast<int>(static_cast<unsigned>(date.month()));
+  _d = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 
-int DaysInMonth(int _y, int _m) noexcept {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (_y % 4 == 0 && _y % 100 != 0) || _y % 400 == 0;
-  return _m == 2 && leap ? 29 : kDays[_m - 1];
+bool IsValidDate(int _y, int _m, int _d) noexcept {
+  return _m >= 1 && _d >= 1 &&
+         chrono::year_month_day{chrono::year{_y}, chrono::month{static_cast<unsigned>(_m)},
+                                chrono::day{static_cast<unsigned>(_d)}}
+             .ok();
 }
 
 }  // namespace
@@ -89,7 +85,7 @@ std::optional<int64_t> WallClock::ParseLocal(std::string_view _text) noexcept {
   if (!num(0, 4, t.year) || !num(5, 2, t.month) || !num(8, 2, t.day) || !num(11, 2, t.hour) || !num(14, 2, t.minute) ||
       !num(17, 2, t.second))
     return std::nullopt;
-  if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) || t.hour > 23 ||
+  if (t.year < 1 || t.month < 1 || t.month > 12 || !IsValidDate(t.year, t.month, t.day) || t.hour > 23 ||
       t.minute > 59 || t.second > 59)
     return std::nullopt;
   return FromLocal(t);

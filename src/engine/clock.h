@@ -30,7 +30,6 @@ class WallClock {
   [[nodiscard]] LocalDateTime Now() const noexcept { return ToLocal(NowTicks()); }
 
   void SetVirtual(int64_t _startTicks) noexcept;
-  [[nodiscard]] bool isVirtual() const noexcept { return m_virtual; }
   // Moves a virtual clock by the frame time (no effect on a real clock).
   void AdvanceFrame(double _seconds) noexcept;
   // Moves the clock by some seconds (may be negative), real or virtual.

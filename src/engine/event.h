@@ -14,7 +14,6 @@ class Event {
 
   void AddListener(Handler _handler) { m_handlers.push_back(std::move(_handler)); }
   void RemoveAllListeners() { m_handlers.clear(); }
-  [[nodiscard]] size_t listenerCount() const noexcept { return m_handlers.size(); }
 
   void Invoke(Args... _args) const {
     // A copy: a handler may add or remove handlers.

@@ -40,7 +40,6 @@ class LayoutLoader {
  public:
   LayoutLoader(ComponentRegistry& _registry, std::string _dataFolder);
 
-  [[nodiscard]] const std::string& dataFolder() const noexcept { return m_dataFolder; }
   // Where "atlases" lists load from (the engine's); without one, a layout listing atlases fails.
   void SetAssets(Assets* _assets) noexcept { m_assets = _assets; }
   [[nodiscard]] Assets* assets() const noexcept { return m_assets; }

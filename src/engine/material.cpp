@@ -1,5 +1,7 @@
 #include "engine/material.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/registry.h"
 
 namespace engine {

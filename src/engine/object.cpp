@@ -1,9 +1,9 @@
 #include "engine/object.h"
 
 #include <algorithm>
-#include <cassert>
 #include <unordered_map>
 
+#include "engine/assert.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -140,7 +140,7 @@ void GameObject::SetParent(GameObject* _parent) {
   if (m_parent) {
     auto& siblings = m_parent->m_children;
     auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
-    assert(it != siblings.end() && "a child is always in its parent's list");
+    NAPPET_ASSERT(it != siblings.end(), "a child is always in its parent's list");
     self = std::move(*it);
     siblings.erase(it);
   } else if (m_scene) {

@@ -233,7 +233,6 @@ class EventSystem {
 
   // Routes the first finger of this frame's touches.
   void Process(World& _world, const Input& _input);
-  [[nodiscard]] GameObject* pressedObject() const noexcept { return m_pressed.Get(); }
 
  private:
   Weak<GameObject> m_pressed;

@@ -1,13 +1,13 @@
 #include "engine/world.h"
 
 #include <algorithm>
-#include <cassert>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "engine/layout.h"
+#include "engine/assert.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -67,7 +67,7 @@ void AsyncOperation::Complete(std::string _error) {
 // ---- World
 
 World::World(ComponentRegistry& _registry, LayoutLoader& _layouts) : m_registry(_registry), m_layouts(_layouts) {
-  assert(s_current == nullptr && "one world at a time");
+  NAPPET_ASSERT(s_current == nullptr, "one world at a time");
   s_current = this;
   m_scenes.push_back(std::make_unique<Scene>(WORLD_SCENE_NAME));
 }

@@ -294,8 +294,12 @@ TEST_F(OperationKillTest, KilledAtRandomMomentsEveryStartFindsOneWholeOperation)
     const auto reported = run.lastReported.find("op");
     const auto begun = run.lastReported.find("op-begin");
     // The last operation reported done or the one begun after it; nothing older.
-    if (reported != run.lastReported.end()) EXPECT_GE(n, reported->second) << prefix;
-    if (begun != run.lastReported.end()) EXPECT_LE(n, begun->second) << prefix;
+    if (reported != run.lastReported.end()) {
+      EXPECT_GE(n, reported->second) << prefix;
+    }
+    if (begun != run.lastReported.end()) {
+      EXPECT_LE(n, begun->second) << prefix;
+    }
     EXPECT_GE(n, done) << prefix << "an operation was undone";
     done = n;
   }

@@ -1,5 +1,7 @@
 #include "game/data/gds_text_data.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 
 #include "game/data/crc32.h"
@@ -19,10 +21,7 @@ bool IsAsciiLetter(char _c) noexcept { return (_c >= 'a' && _c <= 'z') || (_c >=
 
 // Length of the UTF-8 sequence that starts with `_lead` (the text is known to be valid).
 size_t SequenceLength(unsigned char _lead) noexcept {
-  if (_lead < 0x80) return 1;
-  if ((_lead & 0xE0) == 0xC0) return 2;
-  if ((_lead & 0xF0) == 0xE0) return 3;
-  return 4;
+  return 1 + static_cast<size_t>(U8_COUNT_TRAIL_BYTES(_lead));
 }
 
 }  // namespace

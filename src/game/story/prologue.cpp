@@ -1,5 +1,7 @@
 #include "game/story/prologue.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,23 +22,20 @@ namespace game {
 // ---- UTF-8 lines: typing goes by characters, never splitting a multi-byte one
 
 int32_t Prologue::Utf8Length(const std::string& _text) noexcept {
+  const auto* s = reinterpret_cast<const uint8_t*>(_text.data());
+  const size_t n = _text.size();
   int32_t count = 0;
-  for (const char c : _text) {
-    if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++count;
-  }
+  for (size_t i = 0; i < n; ++count) U8_FWD_1(s, i, n);
   return count;
 }
 
 std::string Prologue::Utf8Prefix(const std::string& _text, int32_t _count) {
   if (_count <= 0) return {};
-  int32_t seen = 0;
-  for (size_t i = 0; i < _text.size(); ++i) {
-    if ((static_cast<unsigned char>(_text[i]) & 0xC0u) != 0x80u) {
-      if (seen == _count) return _text.substr(0, i);
-      ++seen;
-    }
-  }
-  return _text;
+  const auto* s = reinterpret_cast<const uint8_t*>(_text.data());
+  const size_t n = _text.size();
+  size_t end = 0;
+  for (int32_t seen = 0; seen < _count && end < n; ++seen) U8_FWD_1(s, end, n);
+  return _text.substr(0, end);
 }
 
 // ---- the controller

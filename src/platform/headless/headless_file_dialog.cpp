@@ -5,8 +5,7 @@
 
 namespace platform::headless {
 
-void HeadlessFileDialogs::Begin(const engine::FileDialogRequest& _request) {
-  m_lastRequest = _request;
+void HeadlessFileDialogs::Begin(const engine::FileDialogRequest& /*_request*/) {
   m_answer = m_next;
 }
 

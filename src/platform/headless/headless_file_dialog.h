@@ -17,14 +17,11 @@ class HeadlessFileDialogs final : public engine::FileDialogs {
 
   // The answer of the dialogs to come.
   void SetNextAnswer(engine::FileDialogAnswer _answer) { m_next = std::move(_answer); }
-  // The last request begun (what the game asked for).
-  [[nodiscard]] const engine::FileDialogRequest& lastRequest() const noexcept { return m_lastRequest; }
 
  private:
   engine::FileDialogAnswer m_next{.state = engine::FileDialogState::UNAVAILABLE, .path = {},
                                   .message = "a headless run has no file dialog unless its script answers with file-dialog"};
   engine::FileDialogAnswer m_answer;
-  engine::FileDialogRequest m_lastRequest;
 };
 
 // Installs the dialogs into the engine with the `file-dialog` script command.

@@ -22,8 +22,6 @@ constexpr float DEFAULT_OUTLINE_WIDTH = 3.0f;
 // Targets of cameras not drawn for this many frames are let go.
 constexpr uint64_t TARGET_KEEP_FRAMES = 120;
 
-uint8_t ToByte(float _v) noexcept { return static_cast<uint8_t>(std::lround(std::clamp(_v, 0.0f, 1.0f) * 255.0f)); }
-
 bool IsOutline(const RenderCommand& _step) noexcept {
   return _step.kind == RenderCommand::Kind::BLIT && _step.material && _step.material->shader() == "Outline";
 }

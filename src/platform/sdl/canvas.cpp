@@ -1,3 +1,10 @@
+// Index:
+//   [canvas]           the text cache's keys, the textures kept per frame, drawing a whole list
+//   [layers]           layer textures, opening and closing layers, shapes through the shape cache
+//   [meshes and text]  batched triangles, text rendered once and tinted per colour
+//   [sprites]          decoded textures, sprite copies, nine-slice interiors
+// The software renderer's fast paths are in canvas_software.cpp, the offscreen target in
+// offscreen_target.cpp.
 #include "platform/sdl/canvas.h"
 
 #include <SDL_image.h>
@@ -17,13 +24,6 @@ namespace {
 using engine::Color;
 using engine::DrawCommand;
 using engine::Vec2;
-
-// An image with no picture to show stands in as a rectangle rounded by this share of the
-// shorter side, unless the command asks for its own radius.
-constexpr float PLACEHOLDER_ROUNDING = 0.18f;
-Uint8 ToByte(float _v) noexcept { return static_cast<Uint8>(std::lround(std::clamp(_v, 0.0f, 1.0f) * 255.0f)); }
-
-SDL_Color ToSdl(const Color& _c) noexcept { return {ToByte(_c.r), ToByte(_c.g), ToByte(_c.b), ToByte(_c.a)}; }
 
 Color Lerp(const Color& _a, const Color& _b, float _t) noexcept {
   return {_a.r + (_b.r - _a.r) * _t, _a.g + (_b.g - _a.g) * _t, _a.b + (_b.b - _a.b) * _t,
@@ -70,8 +70,7 @@ int SpriteCells(const engine::Sprite& _sprite, const engine::Rect& _dst, SpriteC
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Canvas
+// ---- [canvas]
 
 size_t Canvas::TextKeyHash::operator()(const TextKey& _k) const noexcept {
   size_t h = std::hash<std::string>{}(_k.text);
@@ -219,8 +218,7 @@ void Canvas::Render(const engine::DrawList& _list) {
   m_list = nullptr;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Layers
+// ---- [layers]
 
 Canvas::LayerTexture* Canvas::LayerTextureFor(size_t _depth, int _width, int _height) {
   if (m_layerTextures.size() <= _depth) m_layerTextures.resize(_depth + 1);
@@ -432,205 +430,7 @@ void Canvas::DrawShape(const DrawCommand& _c) {
   shapes::FillPolygon(m_points, m_colors, m_fringe, m_mesh);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The software renderer's flat shapes, sprite copies and occlusion
-
-namespace {
-
-int Snap(float _v) noexcept { return static_cast<int>(std::floor(_v + 0.5f)); }
-
-// The part of a rect of `_size` output pixels a horizontal (from the left) or vertical (from the
-// bottom) fill shows, cut at whole pixels; the whole rect for any other fill.
-SDL_Rect FillPart(const DrawCommand& _c, Vec2 _tl, Vec2 _br, const SDL_Rect& _rect) noexcept {
-  SDL_Rect part{0, 0, _rect.w, _rect.h};
-  const float amount = _c.filled ? std::clamp(_c.fillAmount, 0.0f, 1.0f) : 1.0f;
-  if (amount >= 1.0f) return part;
-  if (_c.fillMethod == 0) part.w = std::clamp(Snap(_tl.x + (_br.x - _tl.x) * amount) - _rect.x, 0, _rect.w);
-  if (_c.fillMethod == 1) {
-    part.y = std::clamp(Snap(_tl.y + (_br.y - _tl.y) * (1.0f - amount)) - _rect.y, 0, _rect.h);
-    part.h = _rect.h - part.y;
-  }
-  return part;
-}
-
-// Turned shapes and pies are no rectangles; an empty fill shows nothing at all.
-enum class Upright { NO, EMPTY, YES };
-Upright UprightFill(const DrawCommand& _c) noexcept {
-  if (_c.rotation != 0.0f) return Upright::NO;
-  const float amount = _c.filled ? std::clamp(_c.fillAmount, 0.0f, 1.0f) : 1.0f;
-  if (amount <= 0.0f) return Upright::EMPTY;
-  return amount < 1.0f && _c.fillMethod == 2 ? Upright::NO : Upright::YES;
-}
-
-SDL_Rect Offset(SDL_Rect _r, int _dx, int _dy) noexcept { return {_r.x + _dx, _r.y + _dy, _r.w, _r.h}; }
-
-}  // namespace
-
-float Canvas::ShapeRadius(const DrawCommand& _c) noexcept {
-  const engine::Rect& r = _c.rect;
-  if (_c.cornerRadius > 0.0f) return _c.cornerRadius;
-  return _c.kind == DrawCommand::Kind::IMAGE ? PLACEHOLDER_ROUNDING * std::min(r.w, r.h) : 0.0f;
-}
-
-Canvas::FlatPlan Canvas::PlanFlatShape(const DrawCommand& _c, float _radius) const noexcept {
-  FlatPlan plan;
-  const Upright upright = UprightFill(_c);
-  if (upright == Upright::NO) return plan;
-  plan.kind = FlatPlan::Kind::NOTHING;
-  if (upright == Upright::EMPTY) return plan;
-  // Edges on whole pixels, as the software renderer puts its triangles' corners.
-  const engine::Rect& r = _c.rect;
-  const Vec2 tl = m_map.ToWindow({r.x, r.y});
-  const Vec2 br = m_map.ToWindow({r.x + r.w, r.y + r.h});
-  plan.shape = {Snap(tl.x), Snap(tl.y), Snap(br.x) - Snap(tl.x), Snap(br.y) - Snap(tl.y)};
-  if (plan.shape.w <= 0 || plan.shape.h <= 0) return plan;
-  // The part the fill shows: cut, not squeezed.
-  plan.part = FillPart(_c, tl, br, plan.shape);
-  if (plan.part.w <= 0 || plan.part.h <= 0) return plan;
-  plan.top = ToSdl(_c.color);
-  plan.bottom = _c.gradient ? ToSdl(_c.colorBottom) : plan.top;
-  const float radius = std::min(_radius * m_map.scale, 0.5f * static_cast<float>(std::min(plan.shape.w, plan.shape.h)));
-  plan.radius16 = std::max(0, static_cast<int>(std::lround(radius * 16.0f)));
-  plan.kind = FlatPlan::Kind::DRAW;
-  return plan;
-}
-
-bool Canvas::PlanSpriteCopy(const DrawCommand& _c, SDL_Rect& _from, SDL_Rect& _to) const noexcept {
-  const SDL_Color tint = ToSdl(_c.color);
-  if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) return false;
-  const Upright upright = UprightFill(_c);
-  if (upright == Upright::NO) return false;
-  _from = _to = SDL_Rect{};
-  if (upright == Upright::EMPTY) return true;
-  const engine::Rect& s = _c.spriteRef->rect();
-  const auto whole = [](float _v) { return _v == std::floor(_v); };
-  if (!whole(s.x) || !whole(s.y) || !whole(s.w) || !whole(s.h)) return false;
-  const engine::Rect& r = _c.rect;
-  const Vec2 tl = m_map.ToWindow({r.x, r.y});
-  const Vec2 br = m_map.ToWindow({r.x + r.w, r.y + r.h});
-  const SDL_Rect dst{Snap(tl.x), Snap(tl.y), Snap(br.x) - Snap(tl.x), Snap(br.y) - Snap(tl.y)};
-  // One texture pixel to one output pixel, so its nine slices (if any) all keep their size too.
-  if (dst.w != static_cast<int>(s.w) || dst.h != static_cast<int>(s.h)) return false;
-  const SDL_Rect part = FillPart(_c, tl, br, dst);
-  if (part.w <= 0 || part.h <= 0) return true;
-  _from = {static_cast<int>(s.x) + part.x, static_cast<int>(s.y) + part.y, part.w, part.h};
-  _to = {dst.x + part.x, dst.y + part.y, part.w, part.h};
-  return true;
-}
-
-bool Canvas::DrawFlatShape(const DrawCommand& _c, float _radius) {
-  const FlatPlan plan = PlanFlatShape(_c, _radius);
-  if (plan.kind != FlatPlan::Kind::DRAW) return plan.kind == FlatPlan::Kind::NOTHING;
-  const SDL_Rect dst = Offset(plan.part, plan.shape.x, plan.shape.y);
-  const SDL_Color top = plan.top;
-  const SDL_Color bottom = plan.bottom;
-
-  if (plan.radius16 == 0 && top.a == 255 && bottom.a == 255) {
-    // Opaque and square: plain fills, row by row for a gradient, with rows of the same colour
-    // run together. Replacing the pixels is the same as blending an opaque colour, and far faster.
-    VisibleParts(dst, m_command + 1, m_visible);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    const bool flat = std::memcmp(&top, &bottom, sizeof top) == 0;
-    if (flat) SDL_SetRenderDrawColor(m_renderer, top.r, top.g, top.b, 255);
-    for (const SDL_Rect& piece : m_visible) {
-      if (flat) {
-        SDL_RenderFillRect(m_renderer, &piece);
-        continue;
-      }
-      int y = piece.y;
-      while (y < piece.y + piece.h) {
-        const SDL_Color c = GradientRow(top, bottom, y - plan.shape.y, plan.shape.h);
-        int next = y + 1;
-        for (; next < piece.y + piece.h; ++next) {
-          const SDL_Color below = GradientRow(top, bottom, next - plan.shape.y, plan.shape.h);
-          if (std::memcmp(&c, &below, sizeof c) != 0) break;
-        }
-        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, 255);
-        const SDL_Rect band{piece.x, y, piece.w, next - y};
-        SDL_RenderFillRect(m_renderer, &band);
-        y = next;
-      }
-    }
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-    return true;
-  }
-  SDL_Texture* texture = m_shapes.Get(m_renderer, ShapeKey{.width = plan.shape.w, .height = plan.shape.h,
-                                                           .radius = plan.radius16, .top = top, .bottom = bottom});
-  if (!texture) return false;
-  VisibleParts(dst, m_command + 1, m_visible);
-  for (const SDL_Rect& piece : m_visible) {
-    const SDL_Rect src = Offset(piece, -plan.shape.x, -plan.shape.y);
-    SDL_RenderCopy(m_renderer, texture, &src, &piece);
-  }
-  return true;
-}
-
-void Canvas::FindOccluders(const engine::DrawList& _list) {
-  size_t depth = 0;  // inside layers and cameras, commands draw into pictures of their own
-  for (size_t i = 0; i < _list.commands.size(); ++i) {
-    const DrawCommand& c = _list.commands[i];
-    if (c.kind == DrawCommand::Kind::LAYER_BEGIN || c.kind == DrawCommand::Kind::CAMERA_BEGIN) ++depth;
-    if ((c.kind == DrawCommand::Kind::LAYER_END || c.kind == DrawCommand::Kind::CAMERA_END) && depth > 0) --depth;
-    if (depth > 0 || (c.kind != DrawCommand::Kind::RECT && c.kind != DrawCommand::Kind::IMAGE)) continue;
-    const engine::Rect& r = c.rect;
-    if (!(r.w > 0.0f) || !(r.h > 0.0f)) continue;
-    // The same choices as drawing makes: a sprite with a picture, else the shape.
-    if (c.kind == DrawCommand::Kind::IMAGE && c.spriteRef && c.spriteRef->texture()) {
-      SpriteTexture& tex = FindOrDecode(c.spriteRef->texture());
-      if (tex.texture) {
-        SDL_Rect from{};
-        SDL_Rect to{};
-        if (c.color.a <= 0.0f || !PlanSpriteCopy(c, from, to) || SDL_RectEmpty(&to)) continue;
-        const SDL_Rect inside = SpriteInterior(tex, *c.spriteRef);
-        SDL_Rect hit{};
-        if (SDL_IntersectRect(&inside, &from, &hit)) m_occluders.push_back({i, Offset(hit, to.x - from.x, to.y - from.y)});
-        continue;
-      }
-    }
-    const FlatPlan plan = PlanFlatShape(c, ShapeRadius(c));
-    if (plan.kind != FlatPlan::Kind::DRAW || plan.top.a != 255 || plan.bottom.a != 255) continue;
-    // A rounded rectangle is opaque over a cross: full width between its corners' rows, full
-    // height between their columns.
-    const SDL_Rect shown = Offset(plan.part, plan.shape.x, plan.shape.y);
-    const int inset = (plan.radius16 + 15) / 16;
-    const SDL_Rect bands[2] = {{plan.shape.x, plan.shape.y + inset, plan.shape.w, plan.shape.h - 2 * inset},
-                               {plan.shape.x + inset, plan.shape.y, plan.shape.w - 2 * inset, plan.shape.h}};
-    for (const SDL_Rect& band : bands) {
-      SDL_Rect hit{};
-      if (SDL_IntersectRect(&band, &shown, &hit)) m_occluders.push_back({i, hit});
-      if (inset == 0) break;
-    }
-  }
-}
-
-void Canvas::VisibleParts(const SDL_Rect& _area, size_t _from, std::vector<SDL_Rect>& _out) const {
-  _out.clear();
-  if (_area.w <= 0 || _area.h <= 0) return;
-  _out.push_back(_area);
-  // Inside a layer, what comes later in the list is drawn elsewhere.
-  if (!m_openLayers.empty()) return;
-  // Enough pieces to cut a shape around a few covers; past that, drawing a hidden pixel is
-  // cheaper than cutting further.
-  constexpr size_t MAX_PIECES = 24;
-  for (const Occluder& o : m_occluders) {
-    if (o.command < _from) continue;
-    for (size_t k = _out.size(); k-- > 0;) {
-      const SDL_Rect piece = _out[k];
-      SDL_Rect hit{};
-      if (!SDL_IntersectRect(&piece, &o.rect, &hit)) continue;
-      if (_out.size() + 3 > MAX_PIECES) return;
-      _out.erase(_out.begin() + static_cast<ptrdiff_t>(k));
-      const SDL_Rect rest[4] = {{piece.x, piece.y, piece.w, hit.y - piece.y},
-                                {piece.x, hit.y + hit.h, piece.w, piece.y + piece.h - hit.y - hit.h},
-                                {piece.x, hit.y, hit.x - piece.x, hit.h},
-                                {hit.x + hit.w, hit.y, piece.x + piece.w - hit.x - hit.w, hit.h}};
-      for (const SDL_Rect& part : rest) {
-        if (part.w > 0 && part.h > 0) _out.push_back(part);
-      }
-    }
-    if (_out.empty()) return;
-  }
-}
+// ---- [meshes and text]
 
 void Canvas::SubmitMesh() {
   if (m_mesh.indices.empty()) {
@@ -791,8 +591,7 @@ Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   return &m_textLru.front();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Sprites
+// ---- [sprites]
 
 void Canvas::SweepSpriteTextures() {
   // A texture nobody holds any more can never be drawn again: its decoded copy goes now.
@@ -981,102 +780,6 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
       !m_warnedShapes) {
     m_warnedShapes = true;
     engine::Log::Error("sprites cannot be drawn: {}", SDL_GetError());
-  }
-  return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// OffscreenTarget
-
-OffscreenTarget::~OffscreenTarget() {
-  m_canvas.reset();
-  if (m_renderer) SDL_DestroyRenderer(m_renderer);
-  if (m_surface) SDL_FreeSurface(m_surface);
-}
-
-bool OffscreenTarget::Create(FontLibrary& _fonts, std::string* _error) {
-  if (m_canvas) return true;
-  const int w = static_cast<int>(engine::LOGICAL_SCREEN_WIDTH);
-  const int h = static_cast<int>(engine::LOGICAL_SCREEN_HEIGHT);
-  // No opacity of its own: a screen is opaque, and blending cannot wear it down. The channel
-  // order is the one the baked textures are made for.
-  m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-  if (!m_surface) {
-    if (_error) *_error = std::string("the offscreen surface cannot be made: ") + SDL_GetError();
-    return false;
-  }
-  m_renderer = SDL_CreateSoftwareRenderer(m_surface);
-  if (!m_renderer) {
-    if (_error) *_error = std::string("the offscreen renderer cannot be made: ") + SDL_GetError();
-    return false;
-  }
-  m_canvas = std::make_unique<Canvas>(m_renderer, _fonts);
-  return true;
-}
-
-void OffscreenTarget::Render(const engine::DrawList& _list) {
-  if (!m_canvas) return;
-  m_canvas->Render(_list);
-  // The software renderer queues its work; the surface holds the frame only after a flush.
-  SDL_RenderFlush(m_renderer);
-}
-
-namespace {
-
-// An SDL stream that appends what is written to a text in memory, so that the PNG is whole
-// before any of it goes to the file, and the file's own write errors are seen.
-SDL_RWops* MemoryWriter(std::string& _out) {
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) return nullptr;
-  rw->hidden.unknown.data1 = &_out;
-  rw->size = [](SDL_RWops* _rw) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(_rw->hidden.unknown.data1)->size()); };
-  rw->seek = [](SDL_RWops* _rw, Sint64, int) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(_rw->hidden.unknown.data1)->size()); };
-  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-  rw->write = [](SDL_RWops* _rw, const void* _data, size_t _size, size_t _count) -> size_t {
-    static_cast<std::string*>(_rw->hidden.unknown.data1)->append(static_cast<const char*>(_data), _size * _count);
-    return _count;
-  };
-  rw->close = [](SDL_RWops* _rw) -> int {
-    SDL_FreeRW(_rw);
-    return 0;
-  };
-  return rw;
-}
-
-}  // namespace
-
-bool OffscreenTarget::SavePng(const std::string& _path, std::string* _error) {
-  if (!m_surface) {
-    if (_error) *_error = "nothing to save: the offscreen surface was not made";
-    return false;
-  }
-  std::string png;
-  SDL_RWops* rw = MemoryWriter(png);
-  if (!rw || IMG_SavePNG_RW(m_surface, rw, /*freedst=*/1) != 0 || png.empty()) {
-    if (_error) *_error = "the screenshot '" + _path + "' cannot be encoded: " + IMG_GetError();
-    return false;
-  }
-  std::string error;
-  if (!engine::WriteWholeFile(_path, png, &error)) {
-    if (_error) *_error = "the screenshot cannot be written: " + error;
-    return false;
-  }
-  return true;
-}
-
-bool OffscreenTarget::ReadPixels(engine::Pixels& _out, std::string* _error) const {
-  if (!m_surface) {
-    if (_error) *_error = "nothing to read: the offscreen surface was not made";
-    return false;
-  }
-  // The surface's own format has no alpha of its own; the frame is opaque, handed out as RGBA.
-  _out.width = m_surface->w;
-  _out.height = m_surface->h;
-  _out.rgba.resize(static_cast<size_t>(m_surface->w) * static_cast<size_t>(m_surface->h) * 4);
-  if (SDL_ConvertPixels(m_surface->w, m_surface->h, m_surface->format->format, m_surface->pixels, m_surface->pitch,
-                        SDL_PIXELFORMAT_RGBA32, _out.rgba.data(), m_surface->w * 4) != 0) {
-    if (_error) *_error = std::string("the frame's pixels cannot be converted: ") + SDL_GetError();
-    return false;
   }
   return true;
 }

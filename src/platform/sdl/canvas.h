@@ -36,6 +36,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -323,6 +325,13 @@ class Canvas {
   size_t m_command = 0;               // the command being drawn
   std::vector<SDL_Rect> m_visible;
 };
+
+// A 0..1 colour channel as a byte, and a colour as SDL's.
+inline Uint8 ToByte(float _v) noexcept { return static_cast<Uint8>(std::lround(std::clamp(_v, 0.0f, 1.0f) * 255.0f)); }
+inline SDL_Color ToSdl(const engine::Color& _c) noexcept { return {ToByte(_c.r), ToByte(_c.g), ToByte(_c.b), ToByte(_c.a)}; }
+
+// `_r` moved by (_dx, _dy).
+inline SDL_Rect Offset(SDL_Rect _r, int _dx, int _dy) noexcept { return {_r.x + _dx, _r.y + _dy, _r.w, _r.h}; }
 
 // A 720 x 1280 surface for screenshots and offscreen drawing, drawn by SDL's software
 // renderer at its own size: round corners are smoothed by the canvas's baked shapes, text is

@@ -1,8 +1,11 @@
 // Finding and opening the DejaVu faces.
 #include <SDL_ttf.h>
+#ifdef NAPPET_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
-#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -34,18 +37,25 @@ std::string IfTheFile(const std::string& _path, std::string_view _file) {
   return std::filesystem::path(_path).filename() == _file && IsFile(_path) ? _path : std::string();
 }
 
-std::string RunFcMatch(const std::string& _pattern) {
-  const std::string command = "fc-match -f '%{file}' '" + _pattern + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  char buffer[512];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
+#ifdef NAPPET_HAVE_FONTCONFIG
+// The file fontconfig picks for a pattern ("DejaVu Sans:style=Book"), as `fc-match` would show it.
+// A configuration of its own, released after the question, so nothing of it outlives the search.
+std::string FontconfigMatch(const std::string& _pattern) {
+  const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(), FcConfigDestroy);
+  if (!config) return {};
+  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
+      FcNameParse(reinterpret_cast<const FcChar8*>(_pattern.c_str())), FcPatternDestroy);
+  if (!pattern) return {};
+  FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(config.get(), pattern.get(), &result),
+                                                                      FcPatternDestroy);
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return {};
+  return reinterpret_cast<const char*>(file);
 }
+#endif
 
 std::string MissingFontMessage(const FontSources& _sources, std::string_view _face, std::string_view _file) {
   std::string folders;
@@ -60,7 +70,13 @@ std::string MissingFontMessage(const FontSources& _sources, std::string_view _fa
 }  // namespace
 
 FontSources SystemFontSources() {
-  return FontSources{.fontconfig = RunFcMatch,
+#ifdef NAPPET_HAVE_FONTCONFIG
+  const auto fontconfig = FontconfigMatch;
+#else
+  // The browser's file system holds the faces at the Debian folder below; it has no fontconfig.
+  const decltype(FontSources::fontconfig) fontconfig = nullptr;
+#endif
+  return FontSources{.fontconfig = fontconfig,
                      .folders = {
                          "/usr/share/fonts/truetype/dejavu",    // Debian, Ubuntu (fonts-dejavu-core)
                          "/usr/share/fonts/dejavu-sans-fonts",  // Fedora

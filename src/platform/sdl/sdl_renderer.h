@@ -56,7 +56,7 @@ struct FontSources {
   std::vector<std::string> folders;
 };
 
-// This machine's: `fc-match`, then Debian's folder (fonts-dejavu-core) and other distributions'.
+// This machine's: fontconfig, then Debian's folder (fonts-dejavu-core) and other distributions'.
 [[nodiscard]] FontSources SystemFontSources();
 
 // Finds DejaVu Sans and DejaVu Sans Bold: what fontconfig names (only the DejaVu files

@@ -123,4 +123,10 @@ engine::Color Rgb(int _r, int _g, int _b, float _a) {
   return {static_cast<float>(_r) / 255.0f, static_cast<float>(_g) / 255.0f, static_cast<float>(_b) / 255.0f, _a};
 }
 
+void ExpectPixels(const Pixels& _image, std::initializer_list<PixelCheck> _checks) {
+  for (const PixelCheck& c : _checks) {
+    EXPECT_TRUE(ColorNear(_image.At(c.x, c.y), c.color, c.tolerance)) << "at (" << c.x << ", " << c.y << ") " << c.why;
+  }
+}
+
 }  // namespace platform::sdl::test

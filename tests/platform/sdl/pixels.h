@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,19 @@ class Pixels {
 };
 
 [[nodiscard]] ::testing::AssertionResult ColorNear(const Rgba& _actual, const Rgba& _expected, int _tolerance = 3);
+
+// One expected pixel of a drawn image: where, which colour, how close, and why it must be so
+// (shown when it is not).
+struct PixelCheck {
+  int x = 0;
+  int y = 0;
+  Rgba color;
+  int tolerance = 3;
+  const char* why = "";
+};
+
+// Checks every pixel of the table; a failure names the point, the colours and the reason.
+void ExpectPixels(const Pixels& _image, std::initializer_list<PixelCheck> _checks);
 
 // Draws the list as a screenshot and reads it back; a failure is the test's, with an empty image.
 [[nodiscard]] Pixels Screenshot(engine::RenderBackend& _renderer, const engine::DrawList& _list);

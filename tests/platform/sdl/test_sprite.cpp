@@ -71,16 +71,20 @@ TEST_F(SpriteDrawing, ShowsTheSpritesPartOfTheTextureStretchedOverTheRect) {
   DrawList list = Listing(SpriteCommand({100, 100, 200, 200}, whole));
   list.commands.push_back(SpriteCommand({400, 100, 200, 200}, right));
   const Pixels p = Shoot(list);
-  EXPECT_TRUE(ColorNear(p.At(110, 110), RED));
-  EXPECT_TRUE(ColorNear(p.At(190, 290), RED));
-  EXPECT_TRUE(ColorNear(p.At(210, 110), BLUE));
-  EXPECT_TRUE(ColorNear(p.At(290, 290), BLUE));
-  EXPECT_TRUE(ColorNear(p.At(95, 200), BACKGROUND));
-  EXPECT_TRUE(ColorNear(p.At(305, 200), BACKGROUND));
+  ExpectPixels(p, {
+      {110, 110, RED},
+      {190, 290, RED},
+      {210, 110, BLUE},
+      {290, 290, BLUE},
+      {95, 200, BACKGROUND},
+      {305, 200, BACKGROUND},
+  });
   // Only the right half of the texture, over the whole rect.
-  EXPECT_TRUE(ColorNear(p.At(405, 105), BLUE));
-  EXPECT_TRUE(ColorNear(p.At(500, 200), BLUE));
-  EXPECT_TRUE(ColorNear(p.At(595, 295), BLUE));
+  ExpectPixels(p, {
+      {405, 105, BLUE},
+      {500, 200, BLUE},
+      {595, 295, BLUE},
+  });
 }
 
 TEST_F(SpriteDrawing, TheColourTintsAndFadesThePicture) {
@@ -107,16 +111,20 @@ TEST_F(SpriteDrawing, HorizontalAndVerticalFillsCutThePicture) {
   list.commands.push_back(vertical);
   const Pixels p = Shoot(list);
   // Cut, not squeezed: at 40 % of the width the picture is still its red half.
-  EXPECT_TRUE(ColorNear(p.At(180, 150), RED));
-  EXPECT_TRUE(ColorNear(p.At(240, 150), BLUE));
-  EXPECT_TRUE(ColorNear(p.At(246, 150), BLUE));
+  ExpectPixels(p, {
+      {180, 150, RED},
+      {240, 150, BLUE},
+      {246, 150, BLUE},
+  });
   EXPECT_TRUE(ColorNear(p.At(254, 150), BACKGROUND)) << "past three quarters of the width";
   EXPECT_TRUE(ColorNear(p.At(290, 150), BACKGROUND));
   // From the bottom: the lower half shows, both colours.
-  EXPECT_TRUE(ColorNear(p.At(450, 150), BACKGROUND));
-  EXPECT_TRUE(ColorNear(p.At(450, 196), BACKGROUND));
-  EXPECT_TRUE(ColorNear(p.At(450, 204), RED));
-  EXPECT_TRUE(ColorNear(p.At(550, 290), BLUE));
+  ExpectPixels(p, {
+      {450, 150, BACKGROUND},
+      {450, 196, BACKGROUND},
+      {450, 204, RED},
+      {550, 290, BLUE},
+  });
 }
 
 TEST_F(SpriteDrawing, RadialFillShowsAQuarterClockwiseFromTheTop) {
@@ -146,18 +154,22 @@ TEST_F(SpriteDrawing, ABorderedSpriteIsNineSlicedWithCornersKeptAtTheirSize) {
   // Too small for its corners: they shrink together and meet in the middle.
   list.commands.push_back(SpriteCommand({500, 100, 6, 40}, panel));
   const Pixels p = Shoot(list);
-  EXPECT_TRUE(ColorNear(p.At(101, 101), RED));
-  EXPECT_TRUE(ColorNear(p.At(103, 103), RED));
-  EXPECT_TRUE(ColorNear(p.At(396, 296), RED));
-  EXPECT_TRUE(ColorNear(p.At(396, 103), RED));
+  ExpectPixels(p, {
+      {101, 101, RED},
+      {103, 103, RED},
+      {396, 296, RED},
+      {396, 103, RED},
+  });
   EXPECT_TRUE(ColorNear(p.At(110, 102), GREEN)) << "a stretched corner would still be red here";
-  EXPECT_TRUE(ColorNear(p.At(250, 102), GREEN));
-  EXPECT_TRUE(ColorNear(p.At(102, 200), GREEN));
-  EXPECT_TRUE(ColorNear(p.At(398, 200), GREEN));
-  EXPECT_TRUE(ColorNear(p.At(250, 200), BLUE));
-  EXPECT_TRUE(ColorNear(p.At(110, 110), BLUE));
-  EXPECT_TRUE(ColorNear(p.At(501, 101), RED));
-  EXPECT_TRUE(ColorNear(p.At(501, 120), GREEN));
+  ExpectPixels(p, {
+      {250, 102, GREEN},
+      {102, 200, GREEN},
+      {398, 200, GREEN},
+      {250, 200, BLUE},
+      {110, 110, BLUE},
+      {501, 101, RED},
+      {501, 120, GREEN},
+  });
 }
 
 TEST_F(SpriteDrawing, RotationTurnsThePicture) {
@@ -166,9 +178,11 @@ TEST_F(SpriteDrawing, RotationTurnsThePicture) {
   turned.rotation = 90.0f;
   const Pixels p = Shoot(Listing(turned));
   // A quarter turn clockwise takes the left (red) half to the top.
-  EXPECT_TRUE(ColorNear(p.At(300, 230), RED));
-  EXPECT_TRUE(ColorNear(p.At(300, 370), BLUE));
-  EXPECT_TRUE(ColorNear(p.At(230, 250), RED));
+  ExpectPixels(p, {
+      {300, 230, RED},
+      {300, 370, BLUE},
+      {230, 250, RED},
+  });
 }
 
 // 40 x 30: four coloured quarters, a half-transparent white column and a clear border of 3.
@@ -261,10 +275,12 @@ TEST_P(AfterAnEarlierDraw, APlainCopyAtItsOwnSizeIsOpaqueAndUntinted) {
     (void)Shoot(Listing(earlier));
     p = Shoot(Listing(plain));
   }
-  EXPECT_TRUE(ColorNear(p.At(115, 205), RED, 0));
-  EXPECT_TRUE(ColorNear(p.At(130, 205), GREEN, 0));
-  EXPECT_TRUE(ColorNear(p.At(115, 220), BLUE, 0));
-  EXPECT_TRUE(ColorNear(p.At(130, 220), {255, 255, 0, 255}, 0));
+  ExpectPixels(p, {
+      {115, 205, RED, 0},
+      {130, 205, GREEN, 0},
+      {115, 220, BLUE, 0},
+      {130, 220, {255, 255, 0, 255}, 0},
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(

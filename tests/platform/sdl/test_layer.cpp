@@ -102,10 +102,12 @@ TEST_F(Layers, TheTintAndNestedFadesMultiply) {
       End(Rgb(255, 255, 255, 0.5f)),
       End(Rgb(255, 255, 255, 0.5f)),
   }));
-  EXPECT_TRUE(ColorNear(p.At(200, 200), {0, 255, 0, 255}, 1));
-  EXPECT_TRUE(ColorNear(p.At(150, 600), {128, 128, 128, 255}, 2));
-  EXPECT_TRUE(ColorNear(p.At(400, 600), {191, 191, 191, 255}, 2));
-  EXPECT_TRUE(ColorNear(p.At(250, 600), WHITE, 0));
+  ExpectPixels(p, {
+      {200, 200, {0, 255, 0, 255}, 1},
+      {150, 600, {128, 128, 128, 255}, 2},
+      {400, 600, {191, 191, 191, 255}, 2},
+      {250, 600, WHITE, 0},
+  });
   EXPECT_EQ(m_renderer->stats().layersDrawn, 3u);
 }
 

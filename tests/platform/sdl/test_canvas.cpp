@@ -76,25 +76,29 @@ class CanvasLetterbox : public ::testing::Test {
 TEST_F(CanvasLetterbox, WideWindowHasBarsLeftAndRight) {
   // 1000 x 800: the screen is 450 x 800 at x 275.
   const Pixels p = Render(1000, 800, MarkedScreen());
-  EXPECT_TRUE(ColorNear(p.At(100, 400), BAR, 0));
-  EXPECT_TRUE(ColorNear(p.At(274, 400), BAR, 0));
-  EXPECT_TRUE(ColorNear(p.At(725, 400), BAR, 0));
-  EXPECT_TRUE(ColorNear(p.At(990, 10), BAR, 0));
-  EXPECT_TRUE(ColorNear(p.At(276, 5), {0, 0, 0, 255}, 0));
-  EXPECT_TRUE(ColorNear(p.At(318, 78), {0, 0, 0, 255}, 0));
-  EXPECT_TRUE(ColorNear(p.At(325, 85), {255, 0, 0, 255}, 0));
-  EXPECT_TRUE(ColorNear(p.At(720, 795), {255, 0, 0, 255}, 0));
+  ExpectPixels(p, {
+      {100, 400, BAR, 0},
+      {274, 400, BAR, 0},
+      {725, 400, BAR, 0},
+      {990, 10, BAR, 0},
+      {276, 5, {0, 0, 0, 255}, 0},
+      {318, 78, {0, 0, 0, 255}, 0},
+      {325, 85, {255, 0, 0, 255}, 0},
+      {720, 795, {255, 0, 0, 255}, 0},
+  });
 }
 
 TEST_F(CanvasLetterbox, TallWindowHasBarsAboveAndBelow) {
   // 360 x 1000: the screen is 360 x 640 at y 180.
   const Pixels p = Render(360, 1000, MarkedScreen());
-  EXPECT_TRUE(ColorNear(p.At(180, 100), BAR, 0));
-  EXPECT_TRUE(ColorNear(p.At(180, 179), BAR, 0));
-  EXPECT_TRUE(ColorNear(p.At(180, 820), BAR, 0));
-  EXPECT_TRUE(ColorNear(p.At(2, 182), {0, 0, 0, 255}, 0));
-  EXPECT_TRUE(ColorNear(p.At(34, 242), {0, 0, 0, 255}, 0));
-  EXPECT_TRUE(ColorNear(p.At(180, 500), {255, 0, 0, 255}, 0));
+  ExpectPixels(p, {
+      {180, 100, BAR, 0},
+      {180, 179, BAR, 0},
+      {180, 820, BAR, 0},
+      {2, 182, {0, 0, 0, 255}, 0},
+      {34, 242, {0, 0, 0, 255}, 0},
+      {180, 500, {255, 0, 0, 255}, 0},
+  });
 }
 
 TEST_F(CanvasLetterbox, ClearColourFillsOnlyTheScreen) {

@@ -174,9 +174,11 @@ TEST_F(CameraPasses, TheOutlineRunsAroundWhatTheCameraDraws) {
 TEST_F(CameraPasses, TheOutlineIsAsWideAsItsMaterialSays) {
   Outlined o;
   const Pixels p = Shoot(ModelScene(OutlinePass(o, 8.0f)));
-  EXPECT_TRUE(ColorNear(p.At(293, 560), {58, 46, 79, 255}, 0));
-  EXPECT_TRUE(ColorNear(p.At(290, 560), {0, 0, 255, 255}, 0));
-  EXPECT_TRUE(ColorNear(p.At(360, 560), {0, 200, 0, 255}, 0));
+  ExpectPixels(p, {
+      {293, 560, {58, 46, 79, 255}, 0},
+      {290, 560, {0, 0, 255, 255}, 0},
+      {360, 560, {0, 200, 0, 255}, 0},
+  });
 }
 
 TEST_F(CameraPasses, ACameraWithTargetsButNothingToPutThemOnScreenShowsNothing) {

@@ -76,15 +76,17 @@ TEST_F(OffscreenRenderer, ScreenshotShowsRectGradientAndText) {
   ASSERT_EQ(p.width(), 720);
   ASSERT_EQ(p.height(), 1280);
 
-  EXPECT_TRUE(ColorNear(p.At(200, 175), {255, 0, 0, 255}, 1));
-  EXPECT_TRUE(ColorNear(p.At(101, 101), {255, 0, 0, 255}, 1));
-  EXPECT_TRUE(ColorNear(p.At(298, 248), {255, 0, 0, 255}, 1));
-  EXPECT_TRUE(ColorNear(p.At(97, 175), BACKGROUND, 1));
-  EXPECT_TRUE(ColorNear(p.At(302, 175), BACKGROUND, 1));
-  EXPECT_TRUE(ColorNear(p.At(200, 97), BACKGROUND, 1));
-  EXPECT_TRUE(ColorNear(p.At(200, 252), BACKGROUND, 1));
-  EXPECT_TRUE(ColorNear(p.At(5, 5), BACKGROUND, 0));
-  EXPECT_TRUE(ColorNear(p.At(715, 1275), BACKGROUND, 0));
+  ExpectPixels(p, {
+      {200, 175, {255, 0, 0, 255}, 1},
+      {101, 101, {255, 0, 0, 255}, 1},
+      {298, 248, {255, 0, 0, 255}, 1},
+      {97, 175, BACKGROUND, 1},
+      {302, 175, BACKGROUND, 1},
+      {200, 97, BACKGROUND, 1},
+      {200, 252, BACKGROUND, 1},
+      {5, 5, BACKGROUND, 0},
+      {715, 1275, BACKGROUND, 0},
+  });
 
   // Blue at the top, green at the bottom, an even mix half way, steadily in between.
   const Rgba top = p.At(500, 102);
@@ -197,9 +199,11 @@ TEST_F(OffscreenRenderer, ImageWithoutPictureIsARoundedRectangleInItsColour) {
   DrawList list = ListOn();
   list.commands.push_back(ImageCommand({100, 100, 200, 200}, Rgb(0x9E, 0xD9, 0x8C)));
   const Pixels p = Shoot(list);
-  EXPECT_TRUE(ColorNear(p.At(200, 200), {0x9E, 0xD9, 0x8C, 255}, 1));
-  EXPECT_TRUE(ColorNear(p.At(102, 102), BACKGROUND, 1));
-  EXPECT_TRUE(ColorNear(p.At(101, 200), {0x9E, 0xD9, 0x8C, 255}, 1));
+  ExpectPixels(p, {
+      {200, 200, {0x9E, 0xD9, 0x8C, 255}, 1},
+      {102, 102, BACKGROUND, 1},
+      {101, 200, {0x9E, 0xD9, 0x8C, 255}, 1},
+  });
 }
 
 struct FillCase {
@@ -257,10 +261,12 @@ TEST_F(OffscreenRenderer, RotationTurnsShapesAroundTheirCentre) {
   list.commands.push_back(c);
   const Pixels p = Shoot(list);
   // Centred on (350, 630), now 60 wide and 300 tall.
-  EXPECT_TRUE(ColorNear(p.At(350, 500), {0xE8, 0x73, 0x5A, 255}, 1));
-  EXPECT_TRUE(ColorNear(p.At(350, 760), {0xE8, 0x73, 0x5A, 255}, 1));
-  EXPECT_TRUE(ColorNear(p.At(220, 630), BACKGROUND, 1));
-  EXPECT_TRUE(ColorNear(p.At(480, 630), BACKGROUND, 1));
+  ExpectPixels(p, {
+      {350, 500, {0xE8, 0x73, 0x5A, 255}, 1},
+      {350, 760, {0xE8, 0x73, 0x5A, 255}, 1},
+      {220, 630, BACKGROUND, 1},
+      {480, 630, BACKGROUND, 1},
+  });
 }
 
 TEST_F(OffscreenRenderer, InvisibleAndEmptyCommandsDrawNothing) {
