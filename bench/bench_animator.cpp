@@ -27,11 +27,13 @@ std::string ModelScene() {
     }
     states += R"({"name": "S)" + n + R"(", "motions": [{"target": "./Body", "clip": "c)" + n + R"("}], "show": ["./Part)" + n +
               R"("], "hide": ["./Part)" + std::to_string((i + 9) % 10) + R"("]})";
-    transitions += R"({"from": "ANY", "to": "S)" + n + R"(", "conditions": [{"param": "state", "mode": "Equals", "value": )" + n + "}]}";
+    transitions +=
+        R"({"from": "ANY", "to": "S)" + n + R"(", "conditions": [{"param": "state", "mode": "Equals", "value": )" + n + "}]}";
     clips += R"({"name": "c)" + n + R"(", "loop": true, "scale": [[0, 1, 1], [1, 1.1, 1.1], [2, 1, 1]]})";
     children += R"({"name": "Part)" + n + R"("})";
   }
-  transitions += R"(, {"from": "S0", "to": "S1", "conditions": [{"param": "isSelect", "mode": "If"}, {"param": "touchMotNumber", "mode": "Greater", "value": 0}]})";
+  transitions +=
+      R"(, {"from": "S0", "to": "S1", "conditions": [{"param": "isSelect", "mode": "If"}, {"param": "touchMotNumber", "mode": "Greater", "value": 0}]})";
   return R"({"objects": [{"name": "Anima", "components": [{"type": "Animator",
       "parameters": {"state": 0, "isIdle": false, "isSelect": false, "touchMotNumber": 0},
       "layers": [{"states": [)" +

@@ -146,7 +146,8 @@ BENCHMARK_CAPTURE(BM_BoxSort, kRare, SortType::kRare)->Arg(10000)->Unit(benchmar
 void BM_BoxNewUserAnimaId(benchmark::State& _state) {
   const size_t count = static_cast<size_t>(_state.range(0));
   game::UserAnimaBoxData box;
-  for (size_t i = 0; i < count; ++i) box.DataList.push_back({.userAnimaID = static_cast<uint32_t>(i), .animaID = 30, .level = 1, .exp = 0, .favorite = 0});
+  for (size_t i = 0; i < count; ++i)
+    box.DataList.push_back({.userAnimaID = static_cast<uint32_t>(i), .animaID = 30, .level = 1, .exp = 0, .favorite = 0});
   // One id in the middle is free again, as after a send-away; the new anima takes it.
   box.DataList.erase(box.DataList.begin() + static_cast<std::ptrdiff_t>(count / 2));
   for (auto _ : _state) {

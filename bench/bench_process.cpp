@@ -98,7 +98,8 @@ void BM_WindowedHomeCpu(benchmark::State& _state) {
       ::kill(_pid, SIGTERM);
     };
     const ProcessResult r =
-        bench_support::RunProcess(bench_support::NappetArgs(false, work.path() / "save", bench_support::RUN_CLOCK), bench_support::HOME_TAKES_INPUT, sample, env);
+        bench_support::RunProcess(bench_support::NappetArgs(false, work.path() / "save", bench_support::RUN_CLOCK),
+                                  bench_support::HOME_TAKES_INPUT, sample, env);
     if (!r.markerSeconds) {
       _state.SkipWithError(("the windowed home scene never took input: " + r.errorTail).c_str());
       return;

@@ -30,10 +30,27 @@ using nlohmann::json;
 
 // The keys of a run that are not user counters.
 bool IsBuiltInKey(const std::string& _key) {
-  static const std::vector<std::string> keys = {
-      "name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions", "repetition_index",
-      "threads", "iterations", "real_time", "cpu_time", "time_unit", "aggregate_name", "aggregate_unit",
-      "error_occurred", "error_message", "label", "bytes_per_second", "items_per_second", "big_o", "rms"};
+  static const std::vector<std::string> keys = {"name",
+                                                "family_index",
+                                                "per_family_instance_index",
+                                                "run_name",
+                                                "run_type",
+                                                "repetitions",
+                                                "repetition_index",
+                                                "threads",
+                                                "iterations",
+                                                "real_time",
+                                                "cpu_time",
+                                                "time_unit",
+                                                "aggregate_name",
+                                                "aggregate_unit",
+                                                "error_occurred",
+                                                "error_message",
+                                                "label",
+                                                "bytes_per_second",
+                                                "items_per_second",
+                                                "big_o",
+                                                "rms"};
   return std::find(keys.begin(), keys.end(), _key) != keys.end();
 }
 
@@ -71,17 +88,23 @@ std::optional<double> NanosecondsPer(const std::string& _unit) {
 
 std::string FormatTime(double _ns) {
   char buffer[32];
-  if (_ns < 1e3) std::snprintf(buffer, sizeof buffer, "%.1f ns", _ns);
-  else if (_ns < 1e6) std::snprintf(buffer, sizeof buffer, "%.2f us", _ns / 1e3);
-  else if (_ns < 1e9) std::snprintf(buffer, sizeof buffer, "%.2f ms", _ns / 1e6);
-  else std::snprintf(buffer, sizeof buffer, "%.2f s", _ns / 1e9);
+  if (_ns < 1e3)
+    std::snprintf(buffer, sizeof buffer, "%.1f ns", _ns);
+  else if (_ns < 1e6)
+    std::snprintf(buffer, sizeof buffer, "%.2f us", _ns / 1e3);
+  else if (_ns < 1e9)
+    std::snprintf(buffer, sizeof buffer, "%.2f ms", _ns / 1e6);
+  else
+    std::snprintf(buffer, sizeof buffer, "%.2f s", _ns / 1e9);
   return buffer;
 }
 
 std::string FormatNumber(double _value) {
   char buffer[32];
-  if (std::fabs(_value) >= 100 || _value == std::floor(_value)) std::snprintf(buffer, sizeof buffer, "%.0f", _value);
-  else std::snprintf(buffer, sizeof buffer, "%.2f", _value);
+  if (std::fabs(_value) >= 100 || _value == std::floor(_value))
+    std::snprintf(buffer, sizeof buffer, "%.0f", _value);
+  else
+    std::snprintf(buffer, sizeof buffer, "%.2f", _value);
   return buffer;
 }
 
@@ -144,8 +167,10 @@ std::vector<Entry> Collect(const json& _report) {
     if (aggregate && run.value("aggregate_unit", std::string("time")) != "time") continue;
     e.repetitions = aggregate ? run.value("repetitions", 0LL) : 1;
     const std::string unit = run.value("time_unit", std::string("ns"));
-    if (run.contains("real_time") && run["real_time"].is_number()) e.realNs.*slot = ToNanoseconds(run["real_time"].get<double>(), unit);
-    if (run.contains("cpu_time") && run["cpu_time"].is_number()) e.cpuNs.*slot = ToNanoseconds(run["cpu_time"].get<double>(), unit);
+    if (run.contains("real_time") && run["real_time"].is_number())
+      e.realNs.*slot = ToNanoseconds(run["real_time"].get<double>(), unit);
+    if (run.contains("cpu_time") && run["cpu_time"].is_number())
+      e.cpuNs.*slot = ToNanoseconds(run["cpu_time"].get<double>(), unit);
     for (const auto& [key, value] : run.items()) {
       if (!IsBuiltInKey(key) && value.is_number()) e.counters[key].*slot = value.get<double>();
     }

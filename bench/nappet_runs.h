@@ -26,9 +26,9 @@ inline std::vector<std::string> NappetArgs(bool _headless, const std::filesystem
                                            const char* _clock = PREPARE_CLOCK) {
   std::vector<std::string> args = {NAPPET_EXE};
   if (_headless) args.emplace_back("--headless");
-  for (const std::string& a : {std::string("--data-dir"), std::string(NAPPET_BUILD_DATA_DIR), std::string("--save-dir"),
-                               _save.string(), std::string("--clock"), std::string(_clock),
-                               std::string("--seed"), std::string("7")}) {
+  for (const std::string& a :
+       {std::string("--data-dir"), std::string(NAPPET_BUILD_DATA_DIR), std::string("--save-dir"), _save.string(),
+        std::string("--clock"), std::string(_clock), std::string("--seed"), std::string("7")}) {
     args.push_back(a);
   }
   return args;

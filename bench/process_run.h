@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +40,7 @@ struct ProcessResult {
   // The child's resident high-water mark (VmHWM), read while it runs. wait4's ru_maxrss cannot
   // serve: the kernel folds the spawning process's own peak into it at exec.
   double peakRssMiB = 0.0;
-  std::string errorTail;    // the last lines of standard error, for a failure's message
+  std::string errorTail;  // the last lines of standard error, for a failure's message
 };
 
 // VmHWM of a live process in MiB; empty once it has exited (or on a kernel without it).

@@ -100,10 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size) {
   (void)game::DecodeRecordFile(content, &s_cipher, &why);
   (void)game::DecodeRecordFile(content, nullptr, &why);
   switch (mode % 5) {
-    case 0: BuildFrom<game::UserData>(content, withBackup); break;
-    case 1: BuildFrom<game::UserAnimaBoxData>(content, withBackup); break;
-    case 2: BuildFrom<game::UserAnimaRecordData>(content, withBackup); break;
-    case 3: BuildFrom<game::UserSettingData>(content, withBackup); break;
+    case 0:
+      BuildFrom<game::UserData>(content, withBackup);
+      break;
+    case 1:
+      BuildFrom<game::UserAnimaBoxData>(content, withBackup);
+      break;
+    case 2:
+      BuildFrom<game::UserAnimaRecordData>(content, withBackup);
+      break;
+    case 3:
+      BuildFrom<game::UserSettingData>(content, withBackup);
+      break;
     case 4:
       BuildFrom<game::UserEventFlagData>(content, withBackup);
       game::EventFlag::ResetForNewWorld();

@@ -32,7 +32,9 @@ void CopyAll(const fs::path& _from, const std::string& _ext, const fs::path& _to
   if (!fs::exists(_from)) return;
   for (const auto& e : fs::recursive_directory_iterator(_from)) {
     if (!e.is_regular_file() || e.path().extension() != _ext) continue;
-    WriteSeed(_to, _prefix.empty() ? e.path().filename().string() : std::to_string(static_cast<int>(_prefix[0])) + "_" + e.path().filename().string(),
+    WriteSeed(_to,
+              _prefix.empty() ? e.path().filename().string()
+                              : std::to_string(static_cast<int>(_prefix[0])) + "_" + e.path().filename().string(),
               _prefix + ReadAll(e.path()));
   }
 }
@@ -87,7 +89,8 @@ int main(int _argc, char** _argv) {
     // Bit 7 asks the fuzzer to encrypt (128 + (i + 2) % 5 is i modulo 5); the already
     // encrypted form is given as well.
     WriteSeed(out / "save", "to_encrypt_" + std::to_string(i), std::string(1, static_cast<char>(128 + (i + 2) % 5)) + records[i]);
-    WriteSeed(out / "save", "encrypted_" + std::to_string(i), std::string(1, static_cast<char>(i)) + cipher.Encryption(records[i]).value_or(""));
+    WriteSeed(out / "save", "encrypted_" + std::to_string(i),
+              std::string(1, static_cast<char>(i)) + cipher.Encryption(records[i]).value_or(""));
   }
   // Files that decode to nothing of their record: {} and another record's content.
   for (int i = 0; i < 5; ++i) {
@@ -106,8 +109,10 @@ int main(int _argc, char** _argv) {
     const std::string journal = R"({"journal":1,"records":[)" + entry("Save/j_cpt_user_anima_box_data.bin", box) + "," +
                                 entry("Save/cpt_j_user_data.bin", user) + "]}";
     WriteSeed(out / "save", "journal_good", std::string(1, ' ') + journal);
-    WriteSeed(out / "save", "journal_escaping", std::string(1, '!') + R"({"journal":1,"records":[)" + entry("../x.bin", box) + "]}");
-    WriteSeed(out / "save", "journal_bad_crc", std::string(1, ' ') + R"({"journal":1,"records":[{"file":"Save/cpt_j_user_data.bin","crc":7,"content":"x"}]})");
+    WriteSeed(out / "save", "journal_escaping",
+              std::string(1, '!') + R"({"journal":1,"records":[)" + entry("../x.bin", box) + "]}");
+    WriteSeed(out / "save", "journal_bad_crc",
+              std::string(1, ' ') + R"({"journal":1,"records":[{"file":"Save/cpt_j_user_data.bin","crc":7,"content":"x"}]})");
   }
   fs::remove_all(out / "Save");
   return 0;

@@ -37,7 +37,7 @@ void OnSignal(int) {
 }
 
 void InstallQuitSignals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a blocking call returns with EINTR instead of waiting on after the signal.
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
   // was done or why nothing was.
   if (!opts.exportFile.empty() || !opts.importFile.empty()) {
     const game::SaveTransfer transfer(dataDir, saveDir, NAPPET_VERSION_TEXT);
-    const game::SaveTransferResult r = opts.exportFile.empty() ? transfer.Import(opts.importFile) : transfer.Export(opts.exportFile);
+    const game::SaveTransferResult r =
+        opts.exportFile.empty() ? transfer.Import(opts.importFile) : transfer.Export(opts.exportFile);
     (r.ok ? std::cout : std::cerr) << "nappet: " << r.message << "\n";
     return r.ok ? 0 : 1;
   }
@@ -103,8 +104,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Headless runs never open a sound device; they keep sound time and record what played.
-  if (opts.headless) engine.SetAudioBackend(std::make_unique<platform::headless::HeadlessAudio>());
-  else engine.SetAudioBackend(std::make_unique<platform::sdl::SdlAudio>());
+  if (opts.headless)
+    engine.SetAudioBackend(std::make_unique<platform::headless::HeadlessAudio>());
+  else
+    engine.SetAudioBackend(std::make_unique<platform::sdl::SdlAudio>());
   // The desktop's own file dialog, through its portal; headless runs answer from the script.
   if (!opts.headless) engine.SetFileDialogs(platform::sdl::MakePortalFileDialogs());
   if (!engine.Initialize(&error)) {

@@ -25,7 +25,8 @@ std::string VersionText(const std::string& _gameVersion) {
   out += fmt::format("  libzip {}\n", zip_libzip_version());
   out += fmt::format("  zlib {}\n", zlibVersion());
   out += fmt::format("  pugixml {}.{}\n", PUGIXML_VERSION / 1000, PUGIXML_VERSION % 1000 / 10);
-  out += fmt::format("  nlohmann_json {}.{}.{}\n", NLOHMANN_JSON_VERSION_MAJOR, NLOHMANN_JSON_VERSION_MINOR, NLOHMANN_JSON_VERSION_PATCH);
+  out += fmt::format("  nlohmann_json {}.{}.{}\n", NLOHMANN_JSON_VERSION_MAJOR, NLOHMANN_JSON_VERSION_MINOR,
+                     NLOHMANN_JSON_VERSION_PATCH);
   out += fmt::format("  fmt {}.{}.{}\n", FMT_VERSION / 10000, FMT_VERSION / 100 % 100, FMT_VERSION % 100);
   return out;
 }

@@ -161,8 +161,10 @@ void AnimationClipList::FromLayout(const nlohmann::json& _value, LayoutContext& 
     std::string error;
     if (cj.contains("scale") && !ParseTrack(cj["scale"], clip.scale, error)) _ctx.AddError(where + " \"scale\": " + error);
     if (cj.contains("offset") && !ParseTrack(cj["offset"], clip.offset, error)) _ctx.AddError(where + " \"offset\": " + error);
-    if (cj.contains("rotation") && !ParseScalarTrack(cj["rotation"], clip.rotation, false, error)) _ctx.AddError(where + " \"rotation\": " + error);
-    if (cj.contains("alpha") && !ParseScalarTrack(cj["alpha"], clip.alpha, true, error)) _ctx.AddError(where + " \"alpha\": " + error);
+    if (cj.contains("rotation") && !ParseScalarTrack(cj["rotation"], clip.rotation, false, error))
+      _ctx.AddError(where + " \"rotation\": " + error);
+    if (cj.contains("alpha") && !ParseScalarTrack(cj["alpha"], clip.alpha, true, error))
+      _ctx.AddError(where + " \"alpha\": " + error);
     if (cj.contains("loop") && !field::Parse(cj["loop"], clip.loop, error)) _ctx.AddError(where + " \"loop\": " + error);
     float lastKey = 0.0f;
     if (!clip.scale.empty()) lastKey = std::max(lastKey, clip.scale.back().time);
@@ -182,7 +184,8 @@ void AnimationClipList::FromLayout(const nlohmann::json& _value, LayoutContext& 
   if (!m_clips.empty()) m_replaced.push_back(std::move(m_clips));
   m_clips = std::move(clips);
   for (size_t i = 0; i < _value.size(); ++i) {
-    if (_value[i].contains("onEnd")) BindEvent(m_clips[i].onEnd, _value[i]["onEnd"], _ctx, _where + " clip '" + m_clips[i].name + "' \"onEnd\"");
+    if (_value[i].contains("onEnd"))
+      BindEvent(m_clips[i].onEnd, _value[i]["onEnd"], _ctx, _where + " clip '" + m_clips[i].name + "' \"onEnd\"");
   }
 }
 

@@ -31,7 +31,7 @@ struct ModeName {
   AnimatorCondition::Mode mode;
 };
 constexpr ModeName kModes[] = {
-    {"Equals", AnimatorCondition::Mode::EQUALS}, {"NotEqual", AnimatorCondition::Mode::NOT_EQUAL},
+    {"Equals", AnimatorCondition::Mode::EQUALS},   {"NotEqual", AnimatorCondition::Mode::NOT_EQUAL},
     {"Greater", AnimatorCondition::Mode::GREATER}, {"Less", AnimatorCondition::Mode::LESS},
     {"If", AnimatorCondition::Mode::IF},           {"IfNot", AnimatorCondition::Mode::IF_NOT},
 };
@@ -44,7 +44,9 @@ AnimatorParameter::Type ModeType(AnimatorCondition::Mode _mode) noexcept {
   return IsBoolMode(_mode) ? AnimatorParameter::Type::BOOL : AnimatorParameter::Type::INT;
 }
 
-const char* ParameterTypeName(AnimatorParameter::Type _type) noexcept { return _type == AnimatorParameter::Type::BOOL ? "a bool" : "an int"; }
+const char* ParameterTypeName(AnimatorParameter::Type _type) noexcept {
+  return _type == AnimatorParameter::Type::BOOL ? "a bool" : "an int";
+}
 
 int ParameterIndex(const std::vector<AnimatorParameter>& _parameters, std::string_view _name) noexcept {
   for (size_t i = 0; i < _parameters.size(); ++i) {
@@ -68,7 +70,8 @@ void CheckKeys(const json& _j, const std::set<std::string>& _keys, LayoutContext
 
 // An object with only the keys given; `_keys` null leaves the keys to a later check, under a
 // place that has the object's name in it.
-bool CheckObject(const json& _j, const std::set<std::string>* _keys, const char* _what, LayoutContext& _ctx, const std::string& _where) {
+bool CheckObject(const json& _j, const std::set<std::string>* _keys, const char* _what, LayoutContext& _ctx,
+                 const std::string& _where) {
   if (!_j.is_object()) {
     _ctx.AddError(_where + ": " + _what + " is an object {...}, found " + field::Describe(_j));
     return false;
@@ -120,8 +123,10 @@ void ReadParameters(AnimatorController& _c, const json& _v, LayoutContext& _ctx,
       p.type = AnimatorParameter::Type::INT;
     }
     const int same = ParameterIndex(_c.parameters, p.name);
-    if (same >= 0) _c.parameters[static_cast<size_t>(same)] = std::move(p);
-    else _c.parameters.push_back(std::move(p));
+    if (same >= 0)
+      _c.parameters[static_cast<size_t>(same)] = std::move(p);
+    else
+      _c.parameters.push_back(std::move(p));
   }
 }
 
@@ -190,7 +195,8 @@ bool ReadCondition(const json& _j, AnimatorCondition& _cond, LayoutContext& _ctx
   return Take(_j, "value", _cond.value, _ctx, _where);
 }
 
-void ReadTransition(const json& _j, const AnimatorLayer& _layer, AnimatorTransition& _t, LayoutContext& _ctx, const std::string& _where) {
+void ReadTransition(const json& _j, const AnimatorLayer& _layer, AnimatorTransition& _t, LayoutContext& _ctx,
+                    const std::string& _where) {
   if (!CheckObject(_j, nullptr, "a transition", _ctx, _where)) return;
   std::string from;
   std::string to;
@@ -205,17 +211,20 @@ void ReadTransition(const json& _j, const AnimatorLayer& _layer, AnimatorTransit
   if ((_t.to = StateIndex(_layer, to)) < 0) _ctx.AddError(where + ": \"to\" names an unknown state '" + to + "'");
   if (_j.contains("exitTime")) {
     _t.hasExitTime = Take(_j, "exitTime", _t.exitTime, _ctx, where);
-    if (_t.hasExitTime && _t.exitTime < 0.0f) _ctx.AddError(where + " \"exitTime\": expected 0 or more, found " + field::Describe(_j["exitTime"]));
+    if (_t.hasExitTime && _t.exitTime < 0.0f)
+      _ctx.AddError(where + " \"exitTime\": expected 0 or more, found " + field::Describe(_j["exitTime"]));
   }
   if (_j.contains("conditions")) {
     const json& conditions = _j["conditions"];
     if (!conditions.is_array()) {
-      _ctx.AddError(where + " \"conditions\": a list of {\"param\": name, \"mode\": ..., \"value\": int}, found " + field::Describe(conditions));
+      _ctx.AddError(where + " \"conditions\": a list of {\"param\": name, \"mode\": ..., \"value\": int}, found " +
+                    field::Describe(conditions));
       return;
     }
     for (size_t i = 0; i < conditions.size(); ++i) {
       AnimatorCondition cond;
-      if (ReadCondition(conditions[i], cond, _ctx, where + " condition " + std::to_string(i))) _t.conditions.push_back(std::move(cond));
+      if (ReadCondition(conditions[i], cond, _ctx, where + " condition " + std::to_string(i)))
+        _t.conditions.push_back(std::move(cond));
     }
   }
   // Conditions that failed to read have their own errors; only a transition given none at all
@@ -271,13 +280,14 @@ void CheckConditions(const AnimatorController& _c, LayoutContext& _ctx, const st
     for (size_t t = 0; t < layer.transitions.size(); ++t) {
       for (size_t k = 0; k < layer.transitions[t].conditions.size(); ++k) {
         const AnimatorCondition& cond = layer.transitions[t].conditions[k];
-        const std::string where = _where + " layer " + std::to_string(l) + " transition " + std::to_string(t) + " condition " + std::to_string(k);
+        const std::string where =
+            _where + " layer " + std::to_string(l) + " transition " + std::to_string(t) + " condition " + std::to_string(k);
         const int p = ParameterIndex(_c.parameters, cond.param);
         if (p < 0) {
           _ctx.AddError(where + ": no parameter named '" + cond.param + "'");
         } else if (_c.parameters[static_cast<size_t>(p)].type != ModeType(cond.mode)) {
-          _ctx.AddError(where + ": parameter '" + cond.param + "' is " + ParameterTypeName(_c.parameters[static_cast<size_t>(p)].type) +
-                        ", which this mode does not test");
+          _ctx.AddError(where + ": parameter '" + cond.param + "' is " +
+                        ParameterTypeName(_c.parameters[static_cast<size_t>(p)].type) + ", which this mode does not test");
         }
       }
     }
@@ -325,7 +335,8 @@ int Animator::FindParameter(std::string_view _name, AnimatorParameter::Type _typ
   }
   const AnimatorParameter::Type type = m_controller.parameters[static_cast<size_t>(i)].type;
   if (type != _type) {
-    WarnOnce(std::string(_name), fmt::format("{} parameter '{}' as {}, but it is {}", _what, _name, ParameterTypeName(_type), ParameterTypeName(type)));
+    WarnOnce(std::string(_name), fmt::format("{} parameter '{}' as {}, but it is {}", _what, _name, ParameterTypeName(_type),
+                                             ParameterTypeName(type)));
     return -1;
   }
   return i;
@@ -366,7 +377,8 @@ float Animator::StateLength(const AnimatorState& _state, const LayerRun& _run) c
   if (_state.length > 0.0f) return _state.length;
   if (!_run.motions.empty() && _run.motions.front().motion == 0) {
     if (const Animation* a = _run.motions.front().animation.Get()) {
-      if (const AnimationClip* clip = a->m_clips.Find(_state.motions.front().clip); clip && clip->length > 0.0f) return clip->length;
+      if (const AnimationClip* clip = a->m_clips.Find(_state.motions.front().clip); clip && clip->length > 0.0f)
+        return clip->length;
     }
   }
   return 1.0f;
@@ -403,7 +415,8 @@ void Animator::Enter(size_t _layer, int _state) {
       continue;
     }
     if (!a->HasClip(motion.clip)) {
-      WarnOnce("clip:" + motion.target + ":" + motion.clip, fmt::format("the motion target '{}' has no clip '{}'", motion.target, motion.clip));
+      WarnOnce("clip:" + motion.target + ":" + motion.clip,
+               fmt::format("the motion target '{}' has no clip '{}'", motion.target, motion.clip));
       continue;
     }
     (void)a->Play(motion.clip);
@@ -421,12 +434,24 @@ bool Animator::Holds(const AnimatorTransition& _t, const LayerRun& _run) const n
     const int v = m_controller.parameters[static_cast<size_t>(c.paramIndex)].value;
     bool holds = false;
     switch (c.mode) {
-      case AnimatorCondition::Mode::EQUALS: holds = v == c.value; break;
-      case AnimatorCondition::Mode::NOT_EQUAL: holds = v != c.value; break;
-      case AnimatorCondition::Mode::GREATER: holds = v > c.value; break;
-      case AnimatorCondition::Mode::LESS: holds = v < c.value; break;
-      case AnimatorCondition::Mode::IF: holds = v != 0; break;
-      case AnimatorCondition::Mode::IF_NOT: holds = v == 0; break;
+      case AnimatorCondition::Mode::EQUALS:
+        holds = v == c.value;
+        break;
+      case AnimatorCondition::Mode::NOT_EQUAL:
+        holds = v != c.value;
+        break;
+      case AnimatorCondition::Mode::GREATER:
+        holds = v > c.value;
+        break;
+      case AnimatorCondition::Mode::LESS:
+        holds = v < c.value;
+        break;
+      case AnimatorCondition::Mode::IF:
+        holds = v != 0;
+        break;
+      case AnimatorCondition::Mode::IF_NOT:
+        holds = v == 0;
+        break;
     }
     if (!holds) return false;
   }
@@ -510,8 +535,11 @@ float Animator::GetCurrentStateNormalizedTime(int _layer) const noexcept {
 
 void RegisterAnimatorComponents(ComponentRegistry& _registry) {
   _registry.Register<Animator>("Animator")
-      .FieldReader("parameters", [](Animator& _a, const json& _v, LayoutContext& _ctx, const std::string& _where) { ReadParameters(_a.m_controller, _v, _ctx, _where); })
-      .FieldReader("layers", [](Animator& _a, const json& _v, LayoutContext& _ctx, const std::string& _where) { ReadLayers(_a.m_controller, _v, _ctx, _where); });
+      .FieldReader("parameters", [](Animator& _a, const json& _v, LayoutContext& _ctx,
+                                    const std::string& _where) { ReadParameters(_a.m_controller, _v, _ctx, _where); })
+      .FieldReader("layers", [](Animator& _a, const json& _v, LayoutContext& _ctx, const std::string& _where) {
+        ReadLayers(_a.m_controller, _v, _ctx, _where);
+      });
 }
 
 }  // namespace engine

@@ -55,7 +55,9 @@ std::string FolderOf(const std::string& _path) {
   return slash == std::string::npos ? std::string() : _path.substr(0, slash);
 }
 
-std::string InFolder(const std::string& _folder, const std::string& _path) { return _folder.empty() ? _path : _folder + "/" + _path; }
+std::string InFolder(const std::string& _folder, const std::string& _path) {
+  return _folder.empty() ? _path : _folder + "/" + _path;
+}
 
 void SetError(std::string* _error, std::string _text) {
   if (_error) *_error = std::move(_text);
@@ -108,7 +110,8 @@ std::shared_ptr<Texture> Texture::FromPng(std::string _name, std::string _png, s
                          std::to_string(MAX_TEXTURE_SIDE) + " pixels a side");
     return nullptr;
   }
-  return std::shared_ptr<Texture>(new Texture(std::move(_name), std::move(_png), static_cast<int>(width), static_cast<int>(height)));
+  return std::shared_ptr<Texture>(
+      new Texture(std::move(_name), std::move(_png), static_cast<int>(width), static_cast<int>(height)));
 }
 
 Texture::Texture(std::string _name, std::string _png, int _width, int _height)
@@ -156,9 +159,7 @@ bool ReadFour(const json& _v, Rect& _out, std::string& _error) {
   return true;
 }
 
-std::string RectText(const Rect& _r) {
-  return fmt::format("[{}, {}, {}, {}]", _r.x, _r.y, _r.w, _r.h);
-}
+std::string RectText(const Rect& _r) { return fmt::format("[{}, {}, {}, {}]", _r.x, _r.y, _r.w, _r.h); }
 
 }  // namespace
 
@@ -214,8 +215,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(
       return nullptr;
     }
     if (rect.w <= 0.0f || rect.h <= 0.0f || rect.x < 0.0f || rect.y < 0.0f || rect.x + rect.w > tw || rect.y + rect.h > th) {
-      SetError(_error, what + where + ": rect " + RectText(rect) + " is empty or lies outside the texture '" + texturePath + "' (" +
-                           std::to_string(texture->width()) + " x " + std::to_string(texture->height()) + ")");
+      SetError(_error, what + where + ": rect " + RectText(rect) + " is empty or lies outside the texture '" + texturePath +
+                           "' (" + std::to_string(texture->width()) + " x " + std::to_string(texture->height()) + ")");
       return nullptr;
     }
     Rect border;
@@ -226,7 +227,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::FromJson(
       }
       if (border.x < 0.0f || border.y < 0.0f || border.w < 0.0f || border.h < 0.0f || border.x + border.w > rect.w ||
           border.y + border.h > rect.h) {
-        SetError(_error, what + where + ": border " + RectText(border) + " must be insets of at least 0 that fit the rect " + RectText(rect));
+        SetError(_error, what + where + ": border " + RectText(border) + " must be insets of at least 0 that fit the rect " +
+                             RectText(rect));
         return nullptr;
       }
     }
@@ -431,7 +433,8 @@ std::shared_ptr<AssetBundleManifest> ParseManifest(const std::string& _text, con
     SetError(_error, std::string("the manifest is not valid JSON (") + e.what() + ")");
     return nullptr;
   }
-  if (!doc.is_object() || !doc.contains("bundle") || !doc["bundle"].is_string() || !doc.contains("assets") || !doc["assets"].is_array()) {
+  if (!doc.is_object() || !doc.contains("bundle") || !doc["bundle"].is_string() || !doc.contains("assets") ||
+      !doc["assets"].is_array()) {
     SetError(_error, "the manifest is {\"bundle\": name, \"assets\": [{\"name\", \"type\", \"file\"}, ...]}");
     return nullptr;
   }
@@ -440,7 +443,9 @@ std::shared_ptr<AssetBundleManifest> ParseManifest(const std::string& _text, con
   for (size_t i = 0; i < assets.size(); ++i) {
     const json& a = assets[i];
     const std::string where = "the manifest's assets[" + std::to_string(i) + "]";
-    const auto text = [&a](const char* _key) { return a.is_object() && a.contains(_key) && a[_key].is_string() ? a[_key].get<std::string>() : std::string(); };
+    const auto text = [&a](const char* _key) {
+      return a.is_object() && a.contains(_key) && a[_key].is_string() ? a[_key].get<std::string>() : std::string();
+    };
     AssetBundleEntry entry{.name = text("name"), .type = text("type"), .file = text("file")};
     if (entry.name.empty() || entry.type.empty() || entry.file.empty()) {
       SetError(_error, where + ": an asset is {\"name\": text, \"type\": text, \"file\": entry name}");
@@ -455,7 +460,8 @@ std::shared_ptr<AssetBundleManifest> ParseManifest(const std::string& _text, con
       return nullptr;
     }
     if (!StaysInside(entry.file)) {
-      SetError(_error, where + " '" + entry.name + "': the file '" + entry.file + "' must be an entry name without \"..\" or a leading \"/\"");
+      SetError(_error, where + " '" + entry.name + "': the file '" + entry.file +
+                           "' must be an entry name without \"..\" or a leading \"/\"");
       return nullptr;
     }
     for (const auto& other : entries) {
@@ -495,7 +501,8 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& _path, std::st
     return nullptr;
   }
   const Zip& zip = *bundle->m_zip;
-  bundle->m_manifest = ParseManifest(*text, [&zip](const std::string& _entry) { return zip.Has(_entry); }, &error);
+  bundle->m_manifest = ParseManifest(
+      *text, [&zip](const std::string& _entry) { return zip.Has(_entry); }, &error);
   if (!bundle->m_manifest) {
     SetError(_error, what + error);
     return nullptr;
@@ -614,7 +621,8 @@ AssetPtr LoadResourceQuietly(const std::string& _readOnly, const std::string& _p
   const std::string folder = JoinPath(_readOnly, RESOURCES_FOLDER);
   AssetKind kind = _kind;
   if (kind == AssetKind::ANY) {
-    const std::pair<const char*, AssetKind> order[] = {{".json", AssetKind::TEMPLATE}, {".atlas.json", AssetKind::ATLAS}, {".png", AssetKind::TEXTURE}};
+    const std::pair<const char*, AssetKind> order[] = {
+        {".json", AssetKind::TEMPLATE}, {".atlas.json", AssetKind::ATLAS}, {".png", AssetKind::TEXTURE}};
     for (const auto& [extension, candidate] : order) {
       if (FileExists(JoinPath(folder, _path + extension))) {
         kind = candidate;
@@ -703,11 +711,12 @@ void Assets::BeginFrame() {
 
 // ---- [instantiate]
 
-GameObject* InstantiateTemplate(World& _world, const Template& _template, GameObject* _parent, Scene* _scene, std::string* _error) {
+GameObject* InstantiateTemplate(World& _world, const Template& _template, GameObject* _parent, Scene* _scene,
+                                std::string* _error) {
   Scene* scene = _parent ? _parent->scene() : (_scene ? _scene : &_world.worldScene());
   std::string error;
-  GameObject* made =
-      _world.layouts().InstantiateJson(_template.object(), "template '" + _template.name() + "'", _template.atlases(), _parent, scene, &error);
+  GameObject* made = _world.layouts().InstantiateJson(_template.object(), "template '" + _template.name() + "'",
+                                                      _template.atlases(), _parent, scene, &error);
   if (!made) {
     Log::Error("template '{}' could not be copied: {}", _template.name(), error);
     SetError(_error, error);

@@ -240,7 +240,6 @@ class Assets {
  public:
   explicit Assets(std::string _readOnlyFolder);
 
-
   // A built-in resource; null, with the reason naming the path (also logged as an error), when
   // there is no such file or it cannot be read. Loads are not cached here: caching is the
   // callers' choice.

@@ -13,8 +13,7 @@ namespace {
 // Stands in until a platform gives a backend (engine tests, tools): knows no sound format.
 class NoAudioBackend final : public AudioBackend {
  public:
-  std::shared_ptr<AudioClip> DecodeClip(const std::string& /*_path*/, std::string_view /*_bytes*/,
-                                        std::string* _error) override {
+  std::shared_ptr<AudioClip> DecodeClip(const std::string& /*_path*/, std::string_view /*_bytes*/, std::string* _error) override {
     if (_error) *_error = "no sound backend is set";
     return nullptr;
   }

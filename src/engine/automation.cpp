@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -92,8 +92,10 @@ std::string Unescape(const std::string& _s) {
 std::string Quote(const std::string& _s) {
   std::string out = "\"";
   for (char c : _s) {
-    if (c == '\n') out += "\\n";
-    else out.push_back(c);
+    if (c == '\n')
+      out += "\\n";
+    else
+      out.push_back(c);
   }
   return out + "\"";
 }
@@ -131,8 +133,8 @@ bool IsCount(const std::string& _word, std::string& _what) {
 bool IsClockMove(const std::string& _word, std::string& _what) {
   if (!IsNumber(_word, _what)) return false;
   if (std::fabs(std::stod(_word)) <= WallClock::MAX_SCRIPT_MOVE_SECONDS) return true;
-  _what = "a clock move is limited to 100 years (" +
-          std::to_string(static_cast<long long>(WallClock::MAX_SCRIPT_MOVE_SECONDS)) + " s), not '" + _word + "'";
+  _what = "a clock move is limited to 100 years (" + std::to_string(static_cast<long long>(WallClock::MAX_SCRIPT_MOVE_SECONDS)) +
+          " s), not '" + _word + "'";
   return false;
 }
 
@@ -147,13 +149,9 @@ using Args = std::vector<std::string>;
 
 bool CheckCount(const Args& _args, std::string& _what) { return IsCount(_args[0], _what); }
 bool CheckDuration(const Args& _args, std::string& _what) { return IsDuration(_args[0], _what); }
-bool CheckAbsence(const Args& _args, std::string& _what) {
-  return IsDuration(_args[0], _what) && IsClockMove(_args[0], _what);
-}
+bool CheckAbsence(const Args& _args, std::string& _what) { return IsDuration(_args[0], _what) && IsClockMove(_args[0], _what); }
 bool CheckClockMove(const Args& _args, std::string& _what) { return IsClockMove(_args[0], _what); }
-bool CheckPoint(const Args& _args, std::string& _what) {
-  return IsNumber(_args[0], _what) && IsNumber(_args[1], _what);
-}
+bool CheckPoint(const Args& _args, std::string& _what) { return IsNumber(_args[0], _what) && IsNumber(_args[1], _what); }
 bool CheckUntilActive(const Args& _args, std::string& _what) { return _args.size() < 2 || IsCount(_args[1], _what); }
 bool CheckSlider(const Args& _args, std::string& _what) { return IsNumber(_args[1], _what); }
 
@@ -278,9 +276,7 @@ bool RunTap(Session& _s, const Args& _args) {
   return true;
 }
 
-Vec2 PointOf(const Args& _args) {
-  return Vec2{static_cast<float>(std::stod(_args[0])), static_cast<float>(std::stod(_args[1]))};
-}
+Vec2 PointOf(const Args& _args) { return Vec2{static_cast<float>(std::stod(_args[0])), static_cast<float>(std::stod(_args[1]))}; }
 
 bool RunTouchDown(Session& _s, const Args& _args) {
   _s.engine.input().FingerDown(0, PointOf(_args));
@@ -530,8 +526,7 @@ constexpr std::array BUILT_IN_COMMANDS = {
     BuiltInCommand{.name = "clock", .minArgs = 1, .maxArgs = 1, .check = CheckClockMove, .run = RunClock},
     BuiltInCommand{.name = "expect-active", .minArgs = 1, .maxArgs = 1, .run = RunExpectActive},
     BuiltInCommand{.name = "expect-inactive", .minArgs = 1, .maxArgs = 1, .run = RunExpectInactive},
-    BuiltInCommand{
-        .name = "expect-text", .minArgs = 1, .maxArgs = 2, .run = RunExpectText, .words = Words::NAME_AND_TEXT},
+    BuiltInCommand{.name = "expect-text", .minArgs = 1, .maxArgs = 2, .run = RunExpectText, .words = Words::NAME_AND_TEXT},
     BuiltInCommand{.name = "expect-state",
                    .minArgs = 2,
                    .maxArgs = 2,
@@ -559,8 +554,8 @@ const BuiltInCommand* FindBuiltIn(std::string_view _name) {
 ScriptRunner::ScriptRunner(Engine& _engine, ScriptHost& _host, std::ostream& _out, std::ostream& _err)
     : m_engine(_engine), m_host(_host), m_out(_out), m_err(_err) {}
 
-bool ScriptRunner::Parse(const std::string& _fileName, const std::string& _text, std::vector<ScriptCommand>& _out, std::string* _error,
-                         const Engine* _engine) {
+bool ScriptRunner::Parse(const std::string& _fileName, const std::string& _text, std::vector<ScriptCommand>& _out,
+                         std::string* _error, const Engine* _engine) {
   std::istringstream in(_text);
   std::string raw;
   int lineNo = 0;
@@ -592,8 +587,10 @@ bool ScriptRunner::Parse(const std::string& _fileName, const std::string& _text,
       std::getline(ws, rest);
       if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest = rest.substr(1);
       if (split == Words::NAME_AND_VALUE) rest = Trim(rest);
-      if (split == Words::NAME_AND_TEXT) c.args.push_back(Unescape(rest));
-      else if (!rest.empty()) c.args.push_back(rest);
+      if (split == Words::NAME_AND_TEXT)
+        c.args.push_back(Unescape(rest));
+      else if (!rest.empty())
+        c.args.push_back(rest);
     } else {
       std::string w;
       while (ws >> w) c.args.push_back(w);

@@ -36,11 +36,16 @@ RenderTexturePtr ReadRenderTexture(const nlohmann::json& _value, LayoutContext& 
   for (const auto& [key, v] : _value.items()) {
     std::string error;
     bool parsed = true;
-    if (key == "name") parsed = field::Parse(v, name, error);
-    else if (key == "width") parsed = field::Parse(v, width, error);
-    else if (key == "height") parsed = field::Parse(v, height, error);
-    else if (key == "depth") parsed = field::Parse(v, depth, error);
-    else error = "unknown render texture key", parsed = false;
+    if (key == "name")
+      parsed = field::Parse(v, name, error);
+    else if (key == "width")
+      parsed = field::Parse(v, width, error);
+    else if (key == "height")
+      parsed = field::Parse(v, height, error);
+    else if (key == "depth")
+      parsed = field::Parse(v, depth, error);
+    else
+      error = "unknown render texture key", parsed = false;
     if (!parsed) {
       _ctx.AddError(_where + "." + key + ": " + error);
       ok = false;

@@ -73,7 +73,8 @@ struct RenderTargetIdentifier {
   static constexpr int CURRENT_ACTIVE = -1;
   RenderTargetIdentifier() = default;
   explicit RenderTargetIdentifier(int _builtin) noexcept : builtin(_builtin) {}
-  RenderTargetIdentifier(RenderTexturePtr _texture) noexcept : texture(std::move(_texture)) {}  // NOLINT: as the engine it stands for
+  RenderTargetIdentifier(RenderTexturePtr _texture) noexcept
+      : texture(std::move(_texture)) {}  // NOLINT: as the engine it stands for
   RenderTexturePtr texture;
   int builtin = 0;  // CURRENT_ACTIVE when `texture` is null and the current target is meant
   [[nodiscard]] bool IsCurrentActive() const noexcept { return !texture && builtin == CURRENT_ACTIVE; }

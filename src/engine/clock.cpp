@@ -65,13 +65,19 @@ int64_t WallClock::RealLocalNowTicks() noexcept {
   std::tm local{};
   const time_t secs = ts.tv_sec;
   localtime_r(&secs, &local);
-  LocalDateTime t{.year = local.tm_year + 1900, .month = local.tm_mon + 1, .day = local.tm_mday, .hour = local.tm_hour,
-                  .minute = local.tm_min, .second = local.tm_sec, .millisecond = 0};
+  LocalDateTime t{.year = local.tm_year + 1900,
+                  .month = local.tm_mon + 1,
+                  .day = local.tm_mday,
+                  .hour = local.tm_hour,
+                  .minute = local.tm_min,
+                  .second = local.tm_sec,
+                  .millisecond = 0};
   return FromLocal(t) + ts.tv_nsec / 100;
 }
 
 std::optional<int64_t> WallClock::ParseLocal(std::string_view _text) noexcept {
-  if (_text.size() != 19 || _text[4] != '-' || _text[7] != '-' || _text[10] != 'T' || _text[13] != ':' || _text[16] != ':') return std::nullopt;
+  if (_text.size() != 19 || _text[4] != '-' || _text[7] != '-' || _text[10] != 'T' || _text[13] != ':' || _text[16] != ':')
+    return std::nullopt;
   auto num = [&](size_t _at, size_t _len, int& _out) {
     int v = 0;
     for (size_t i = _at; i < _at + _len; ++i) {
@@ -85,8 +91,8 @@ std::optional<int64_t> WallClock::ParseLocal(std::string_view _text) noexcept {
   if (!num(0, 4, t.year) || !num(5, 2, t.month) || !num(8, 2, t.day) || !num(11, 2, t.hour) || !num(14, 2, t.minute) ||
       !num(17, 2, t.second))
     return std::nullopt;
-  if (t.year < 1 || t.month < 1 || t.month > 12 || !IsValidDate(t.year, t.month, t.day) || t.hour > 23 ||
-      t.minute > 59 || t.second > 59)
+  if (t.year < 1 || t.month < 1 || t.month > 12 || !IsValidDate(t.year, t.month, t.day) || t.hour > 23 || t.minute > 59 ||
+      t.second > 59)
     return std::nullopt;
   return FromLocal(t);
 }
@@ -118,7 +124,8 @@ void WallClock::AdvanceFrame(double _seconds) noexcept {
 void WallClock::Move(double _seconds) noexcept {
   if (std::isnan(_seconds)) return;
   const double limit = MAX_OFFSET_SECONDS * static_cast<double>(TICKS_PER_SECOND);
-  const double moved = std::clamp(static_cast<double>(m_offsetTicks) + _seconds * static_cast<double>(TICKS_PER_SECOND), -limit, limit);
+  const double moved =
+      std::clamp(static_cast<double>(m_offsetTicks) + _seconds * static_cast<double>(TICKS_PER_SECOND), -limit, limit);
   m_offsetTicks = static_cast<int64_t>(std::llround(moved));
 }
 

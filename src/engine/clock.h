@@ -16,8 +16,8 @@ inline constexpr int64_t TICKS_PER_MILLISECOND = 10'000;
 
 struct LocalDateTime {
   int year = 1;
-  int month = 1;   // 1 to 12
-  int day = 1;     // 1 to 31
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
   int hour = 0;
   int minute = 0;
   int second = 0;

@@ -47,8 +47,9 @@ void ChildrenInDrawOrder(const GameObject& _object, std::vector<GameObject*>& _o
   sorted.reserve(deep.size());
   for (const size_t i : deep) sorted.push_back(_out[i]);
   // Farthest first; equal depths keep the layout's order.
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const GameObject* _a, const GameObject* _b) { return _a->transform().position.z > _b->transform().position.z; });
+  std::stable_sort(sorted.begin(), sorted.end(), [](const GameObject* _a, const GameObject* _b) {
+    return _a->transform().position.z > _b->transform().position.z;
+  });
   for (size_t k = 0; k < deep.size(); ++k) _out[deep[k]] = sorted[k];
 }
 
@@ -121,7 +122,7 @@ void PlaceByCamera(const Camera& _camera, std::vector<DrawCommand>& _commands, s
 // What an object hands down to its children while the list is built.
 struct Frame {
   Rect rect{0.0f, 0.0f, LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT};  // before depth
-  Vec2 scale{1.0f, 1.0f};                                             // every parent's, multiplied
+  Vec2 scale{1.0f, 1.0f};                                              // every parent's, multiplied
   float alpha = 1.0f;
   float depth = 0.0f;
   // A pressed slider's handle, drawn in the slider's pressed tint.
@@ -286,8 +287,8 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
   }
 
   const auto& children = _o.children();
-  const bool anyDeep = std::any_of(children.begin(), children.end(),
-                                   [](const auto& _c) { return _c->transform().position.z != 0.0f; });
+  const bool anyDeep =
+      std::any_of(children.begin(), children.end(), [](const auto& _c) { return _c->transform().position.z != 0.0f; });
   if (anyDeep) {
     std::vector<GameObject*> ordered;
     ChildrenInDrawOrder(_o, ordered);

@@ -45,21 +45,21 @@ struct DrawCommand {
   // RECT, IMAGE, TEXT: the colour (tint for sprites). LAYER_END: the tint and opacity the layer's
   // picture is composited with.
   Color color{};
-  Color colorBottom{};      // RECT with gradient
+  Color colorBottom{};  // RECT with gradient
   bool gradient = false;
   float rotation = 0.0f;
   float cornerRadius = 0.0f;
   // IMAGE
   std::string sprite;
-  SpritePtr spriteRef;      // null: no picture (drawn as a plain shape in its colour)
+  SpritePtr spriteRef;  // null: no picture (drawn as a plain shape in its colour)
   float fillAmount = 1.0f;
-  int fillMethod = 0;       // Image::FillMethod
+  int fillMethod = 0;  // Image::FillMethod
   bool filled = false;
   // TEXT
   std::string text;
   float fontSize = 26.0f;
   bool bold = false;
-  int align = 1;            // Text::Align
+  int align = 1;  // Text::Align
   // CAMERA_BEGIN, CAMERA_END: index in DrawList::cameras
   int camera = -1;
 };

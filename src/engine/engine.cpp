@@ -9,13 +9,16 @@
 
 namespace engine {
 
-Engine::Engine(EngineOptions _options) : m_options(std::move(_options)), m_audio(m_options.folders.readOnly), m_assets(m_options.folders.readOnly) {
+Engine::Engine(EngineOptions _options)
+    : m_options(std::move(_options)), m_audio(m_options.folders.readOnly), m_assets(m_options.folders.readOnly) {
   m_layouts = std::make_unique<LayoutLoader>(m_registry, m_options.folders.readOnly);
   m_layouts->SetAssets(&m_assets);
   m_world = std::make_unique<World>(m_registry, *m_layouts);
   m_world->SetEngine(this);
-  if (m_options.virtualClock) m_clock.SetVirtual(m_options.clockStart.value_or(WallClock::RealLocalNowTicks()));
-  else if (m_options.clockStart) m_clock.Move(static_cast<double>(*m_options.clockStart - WallClock::RealLocalNowTicks()) / TICKS_PER_SECOND);
+  if (m_options.virtualClock)
+    m_clock.SetVirtual(m_options.clockStart.value_or(WallClock::RealLocalNowTicks()));
+  else if (m_options.clockStart)
+    m_clock.Move(static_cast<double>(*m_options.clockStart - WallClock::RealLocalNowTicks()) / TICKS_PER_SECOND);
   m_random.Seed(m_options.hasSeed ? m_options.seed : std::random_device{}());
   RegisterUiComponents(m_registry);
   RegisterCameraComponents(m_registry);
@@ -41,8 +44,8 @@ bool Engine::Initialize(std::string* _error) {
       // A relative log file lives in the writable folder; an absolute one (the desktop's state
       // folder) gets its folder made on demand.
       const std::filesystem::path logPath = m_options.logFile[0] == '/'
-          ? std::filesystem::path(m_options.logFile)
-          : std::filesystem::path(JoinPath(m_options.folders.writable, m_options.logFile));
+                                                ? std::filesystem::path(m_options.logFile)
+                                                : std::filesystem::path(JoinPath(m_options.folders.writable, m_options.logFile));
       std::string logError;
       if (!MakeFolders(logPath.parent_path().string(), &logError) || !Log::OpenFile(logPath.string())) {
         Log::Warning("the log file '{}' cannot be opened; logging to standard error only", logPath.string());

@@ -51,7 +51,7 @@ int OpenRegularForReading(const std::string& _path, std::string* _error) {
     if (_error) *_error = ErrnoText("cannot open", _path);
     return -1;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (_error) *_error = "cannot read '" + _path + "': not a regular file";
     ::close(fd);
@@ -80,14 +80,16 @@ std::optional<std::string> ReadWholeFile(const std::string& _path, std::string* 
     ::close(fd);
     return std::nullopt;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     if (_error) *_error = ErrnoText("cannot read", _path);
     ::close(fd);
     return std::nullopt;
   }
   if (static_cast<uint64_t>(st.st_size) > _maxBytes) {
-    if (_error) *_error = "refusing '" + _path + "': " + std::to_string(st.st_size) + " bytes is over the limit of " + std::to_string(_maxBytes);
+    if (_error)
+      *_error =
+          "refusing '" + _path + "': " + std::to_string(st.st_size) + " bytes is over the limit of " + std::to_string(_maxBytes);
     ::close(fd);
     return std::nullopt;
   }
@@ -121,7 +123,6 @@ namespace {
 void ReportStep(FileStep _step, const std::string& _path) {
   if (auto* hook = GetFileFaults().onStep) hook(_step, _path);
 }
-
 
 void SyncFolderOf(const std::string& _path) {
   const std::string folder = std::filesystem::path(_path).parent_path().string();
@@ -184,7 +185,7 @@ bool WriteReplacing(const std::string& _path, std::string_view _content, std::st
 // Points `<path>.bak` at the current content of `<path>`. The new backup is made under a
 // temporary name and renamed over the old one, so some backup exists at every moment.
 bool KeepBackup(const std::string& _path, std::string* _error) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(_path.c_str(), &st) != 0) return true;  // nothing to keep yet
   const std::string bak = _path + ".bak";
   const std::string bakTmp = _path + ".bak.tmp";
@@ -268,13 +269,14 @@ bool RenameFile(const std::string& _from, const std::string& _to, std::string* _
 }
 
 bool FileExists(const std::string& _path) noexcept {
-  struct stat st{};
+  struct stat st {};
   return ::stat(_path.c_str(), &st) == 0;
 }
 
 bool MakeFolders(const std::string& _path, std::string* _error) {
   if (GetFileFaults().failFolderWrites || GetFileFaults().failWrites) {
-    if (_error) *_error = "cannot create folder '" + _path + "': " + std::strerror(GetFileFaults().failFolderWrites ? EACCES : ENOSPC);
+    if (_error)
+      *_error = "cannot create folder '" + _path + "': " + std::strerror(GetFileFaults().failFolderWrites ? EACCES : ENOSPC);
     return false;
   }
   std::error_code ec;

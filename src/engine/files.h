@@ -31,10 +31,10 @@ enum class FileStep {
 // would: a full disk once writing has begun, a folder without write permission when the new
 // file is created, a broken medium when a file is read.
 struct FileFaults {
-  bool failWrites = false;        // ENOSPC while writing "<path>.tmp" (which is then removed)
+  bool failWrites = false;             // ENOSPC while writing "<path>.tmp" (which is then removed)
   const char* failWritesTo = nullptr;  // the same, only for paths that contain this text
-  bool failFolderWrites = false;  // EACCES creating any file or folder
-  bool failReads = false;         // EIO reading any file
+  bool failFolderWrites = false;       // EACCES creating any file or folder
+  bool failReads = false;              // EIO reading any file
   // Called as a replacing write passes each step, so a crash test can stop the process there.
   void (*onStep)(FileStep _step, const std::string& _path) = nullptr;
 };

@@ -9,13 +9,18 @@ size_t JsonNestingDepth(std::string_view _text, size_t _stopAt) noexcept {
   bool escaped = false;
   for (const char c : _text) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
       continue;
     }
     switch (c) {
-      case '"': inString = true; break;
+      case '"':
+        inString = true;
+        break;
       case '[':
       case '{':
         if (++depth > deepest) deepest = depth;
@@ -25,7 +30,8 @@ size_t JsonNestingDepth(std::string_view _text, size_t _stopAt) noexcept {
       case '}':
         if (depth > 0) --depth;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return deepest;

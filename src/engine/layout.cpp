@@ -20,7 +20,7 @@ struct LayoutLoader::Build final : LayoutContext {
   LayoutLoader& loader;
   std::string file;
   std::vector<std::unique_ptr<GameObject>> roots;  // what this build made, before adoption
-  Scene* scene = nullptr;                           // the scene that will own the roots
+  Scene* scene = nullptr;                          // the scene that will own the roots
   GameObject* templateRoot = nullptr;
   std::vector<std::function<void()>> fixups;
   std::vector<std::string> errors;
@@ -75,8 +75,8 @@ struct LayoutLoader::Build final : LayoutContext {
 
 namespace {
 
-const std::set<std::string> kObjectKeys = {"name", "active", "sortingOrder", "overrideSorting", "pos", "size", "stretch", "scale",
-                                           "rotation", "template", "components", "children"};
+const std::set<std::string> kObjectKeys = {"name",    "active", "sortingOrder", "overrideSorting", "pos",        "size",
+                                           "stretch", "scale",  "rotation",     "template",        "components", "children"};
 
 template <class V>
 bool Take(const json& _j, const char* _key, V& _out, LayoutContext& _ctx, const std::string& _where) {
@@ -129,9 +129,10 @@ void LayoutLoader::Build::ApplyComponents(GameObject& _o, const json& _list, con
     }
     // The k-th entry of a type sets the object's k-th component of that type when there is one
     // (a template's, set again) and adds one otherwise, so an object may carry several.
-    const size_t nth = static_cast<size_t>(std::count_if(_list.begin(), _list.begin() + static_cast<std::ptrdiff_t>(i), [&](const json& _prev) {
-      return _prev.is_object() && _prev.contains("type") && _prev["type"] == typeName;
-    }));
+    const size_t nth =
+        static_cast<size_t>(std::count_if(_list.begin(), _list.begin() + static_cast<std::ptrdiff_t>(i), [&](const json& _prev) {
+          return _prev.is_object() && _prev.contains("type") && _prev["type"] == typeName;
+        }));
     Component* c = nullptr;
     size_t seen = 0;
     for (const auto& existing : _o.components()) {
@@ -295,7 +296,8 @@ void RunFixups(std::vector<std::function<void()>>& _fixups) {
 
 }  // namespace
 
-bool LayoutLoader::BuildSceneFromText(Scene& _scene, const std::string& _fileName, const std::string& _text, std::string* _error) {
+bool LayoutLoader::BuildSceneFromText(Scene& _scene, const std::string& _fileName, const std::string& _text,
+                                      std::string* _error) {
   if (!CheckJsonDepth(_text, _fileName, _error)) return false;
   json doc;
   try {
@@ -366,8 +368,9 @@ GameObject* LayoutLoader::Instantiate(const std::string& _templatePath, GameObje
   return InstantiateJson((*tj)["object"], _templatePath, atlases, _parent, _scene, _error);
 }
 
-GameObject* LayoutLoader::InstantiateJson(const json& _object, const std::string& _name, const std::vector<SpriteAtlasPtr>& _atlases,
-                                          GameObject* _parent, Scene* _scene, std::string* _error) {
+GameObject* LayoutLoader::InstantiateJson(const json& _object, const std::string& _name,
+                                          const std::vector<SpriteAtlasPtr>& _atlases, GameObject* _parent, Scene* _scene,
+                                          std::string* _error) {
   Build b(*this, _name);
   b.scene = _scene;
   b.atlases = _atlases;

@@ -52,8 +52,9 @@ class LayoutLoader {
   GameObject* Instantiate(const std::string& _templatePath, GameObject* _parent, Scene* _scene, std::string* _error);
   // Copies an object of the layout format that is already parsed (a loaded Template's), its
   // images taking sprites from `_atlases`. `_name` is what errors begin with.
-  GameObject* InstantiateJson(const nlohmann::json& _object, const std::string& _name, const std::vector<SpriteAtlasPtr>& _atlases,
-                              GameObject* _parent, Scene* _scene, std::string* _error);
+  GameObject* InstantiateJson(const nlohmann::json& _object, const std::string& _name,
+                              const std::vector<SpriteAtlasPtr>& _atlases, GameObject* _parent, Scene* _scene,
+                              std::string* _error);
   // Builds a scene from JSON text given directly (tests, tools).
   bool BuildSceneFromText(Scene& _scene, const std::string& _fileName, const std::string& _text, std::string* _error);
 

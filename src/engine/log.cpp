@@ -26,10 +26,14 @@ Log::TimeSource s_timeSource;
 
 const char* LevelName(LogLevel _level) {
   switch (_level) {
-    case LogLevel::INFO: return "info";
-    case LogLevel::WARNING: return "warning";
-    case LogLevel::ERROR: return "error";
-    case LogLevel::DEBUG: return "debug";
+    case LogLevel::INFO:
+      return "info";
+    case LogLevel::WARNING:
+      return "warning";
+    case LogLevel::ERROR:
+      return "error";
+    case LogLevel::DEBUG:
+      return "debug";
   }
   return "?";
 }
@@ -48,7 +52,7 @@ std::string LineTime() {
 std::FILE* OpenForAppending(const std::string& _path, uint64_t* _size) {
   const int fd = ::open(_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return nullptr;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EINVAL;
@@ -126,10 +130,12 @@ void Log::ClearSink() {
 }
 
 ScopedLogCapture::ScopedLogCapture(bool _quiet) {
-  Log::SetSink([this](LogLevel, std::string_view _line) {
-    m_text.append(_line);
-    m_text.push_back('\n');
-  }, _quiet);
+  Log::SetSink(
+      [this](LogLevel, std::string_view _line) {
+        m_text.append(_line);
+        m_text.push_back('\n');
+      },
+      _quiet);
 }
 
 ScopedLogCapture::~ScopedLogCapture() { Log::ClearSink(); }

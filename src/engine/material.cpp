@@ -86,14 +86,18 @@ MaterialPtr ReadMaterial(const nlohmann::json& _value, LayoutContext& _ctx, cons
   if (const auto it = _value.find("shader"); it != _value.end()) {
     std::string shader;
     std::string error;
-    if (field::Parse(*it, shader, error)) material->SetShader(std::move(shader));
-    else _ctx.AddError(_where + ".shader: " + error), ok = false;
+    if (field::Parse(*it, shader, error))
+      material->SetShader(std::move(shader));
+    else
+      _ctx.AddError(_where + ".shader: " + error), ok = false;
   }
   if (const auto it = _value.find("name"); it != _value.end()) {
     std::string name;
     std::string error;
-    if (field::Parse(*it, name, error)) material->SetName(std::move(name));
-    else _ctx.AddError(_where + ".name: " + error), ok = false;
+    if (field::Parse(*it, name, error))
+      material->SetName(std::move(name));
+    else
+      _ctx.AddError(_where + ".name: " + error), ok = false;
   }
   section("colors", [&](const std::string& _name, const nlohmann::json& _v, std::string& _error) {
     Color c;

@@ -103,9 +103,12 @@ bool Preferences::Save() {
   if (!m_dirty || m_path.empty()) return true;
   json doc = json::object();
   for (const auto& [key, value] : m_values) {
-    if (const auto* s = std::get_if<std::string>(&value)) doc[key] = {{"s", *s}};
-    else if (const auto* f = std::get_if<float>(&value)) doc[key] = {{"f", *f}};
-    else doc[key] = {{"i", std::get<int>(value)}};
+    if (const auto* s = std::get_if<std::string>(&value))
+      doc[key] = {{"s", *s}};
+    else if (const auto* f = std::get_if<float>(&value))
+      doc[key] = {{"f", *f}};
+    else
+      doc[key] = {{"i", std::get<int>(value)}};
   }
   std::string error;
   if (!WriteFileAtomic(m_path, doc.dump(), &error)) {

@@ -136,10 +136,12 @@ namespace {
 
 // Finds the method a binding names, checking it exists with the event's signature.
 template <class M>
-const M* ResolveMethod(const nlohmann::json& _b, LayoutContext& _ctx, GameObject* _anchor, const std::string& _where, Weak<Component>& _target) {
+const M* ResolveMethod(const nlohmann::json& _b, LayoutContext& _ctx, GameObject* _anchor, const std::string& _where,
+                       Weak<Component>& _target) {
   if (!_b.is_object() || !_b.contains("target") || !_b.contains("component") || !_b.contains("method") ||
       !_b["target"].is_string() || !_b["component"].is_string() || !_b["method"].is_string()) {
-    _ctx.AddError(_where + ": a handler is {\"target\": path, \"component\": type, \"method\": name}, found " + field::Describe(_b));
+    _ctx.AddError(_where + ": a handler is {\"target\": path, \"component\": type, \"method\": name}, found " +
+                  field::Describe(_b));
     return nullptr;
   }
   const std::string path = _b["target"].get<std::string>();
@@ -195,11 +197,12 @@ void BindEvent(Event<>& _event, const nlohmann::json& _value, LayoutContext& _ct
 }
 
 void BindEvent(Event<float>& _event, const nlohmann::json& _value, LayoutContext& _ctx, const std::string& _where) {
-  BindAll<Event<float>, MethodFloat>(_event, _value, _ctx, _where, [](Event<float>& _e, const MethodFloat& _m, Weak<Component> _t) {
-    _e.AddListener([_m, _t](float _v) {
-      if (Component* c = _t.Get()) _m(*c, _v);
-    });
-  });
+  BindAll<Event<float>, MethodFloat>(_event, _value, _ctx, _where,
+                                     [](Event<float>& _e, const MethodFloat& _m, Weak<Component> _t) {
+                                       _e.AddListener([_m, _t](float _v) {
+                                         if (Component* c = _t.Get()) _m(*c, _v);
+                                       });
+                                     });
 }
 
 void BindEvent(Event<bool>& _event, const nlohmann::json& _value, LayoutContext& _ctx, const std::string& _where) {

@@ -88,7 +88,7 @@ bool Parse(const nlohmann::json& _v, Vec2& _out, std::string& _error);
 bool Parse(const nlohmann::json& _v, Vec3& _out, std::string& _error);
 
 template <class T>
-  requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 bool Parse(const nlohmann::json& _v, T& _out, std::string& _error) {
   std::underlying_type_t<T> raw{};
   if (!Parse(_v, raw, _error)) return false;
@@ -128,8 +128,7 @@ class TypeBuilder {
 
   // Fields may belong to a base class of T (Image's colour is its Graphic's).
   template <class V, class Base>
-    requires std::is_base_of_v<Base, T>
-  TypeBuilder& Field(const std::string& _name, V Base::*_member) {
+  requires std::is_base_of_v<Base, T> TypeBuilder& Field(const std::string& _name, V Base::*_member) {
     m_type.fields[_name] = [_member](Component& _c, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
       SetField(static_cast<T&>(_c).*_member, _v, _ctx, _where);
     };
@@ -141,8 +140,8 @@ class TypeBuilder {
   // fields once the layout is built (an Animation's "playOnAwake" against its clips) or that
   // needs more than parsing (an Image's sprite, found in the layout's atlases).
   template <class F>
-    requires std::is_invocable_v<const F&, T&, const nlohmann::json&, LayoutContext&, const std::string&>
-  TypeBuilder& FieldReader(const std::string& _name, F _read) {
+  requires std::is_invocable_v<const F&, T&, const nlohmann::json&, LayoutContext&, const std::string&> TypeBuilder& FieldReader(
+      const std::string& _name, F _read) {
     m_type.fields[_name] = [_read](Component& _c, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
       _read(static_cast<T&>(_c), _v, _ctx, _where);
     };
@@ -237,7 +236,7 @@ class TypeBuilder {
   }
   // A value that reads itself and may need the layout (references, handlers inside it).
   template <class V>
-    requires LayoutReadable<V>
+  requires LayoutReadable<V>
   static void SetField(V& _target, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
     _target.FromLayout(_v, _ctx, _where);
   }

@@ -102,7 +102,8 @@ struct WaitSeconds {
   explicit WaitSeconds(float _seconds) : seconds(_seconds) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(Task::Handle _h) const noexcept {
-    _h.promise().root->wait = TaskWait{.kind = TaskWait::Kind::Seconds, .remaining = static_cast<double>(seconds), .condition = {}};
+    _h.promise().root->wait =
+        TaskWait{.kind = TaskWait::Kind::Seconds, .remaining = static_cast<double>(seconds), .condition = {}};
   }
   void await_resume() const noexcept {}
 };

@@ -40,11 +40,11 @@ struct Rect {
 };
 
 struct Transform {
-  Vec3 position{};            // centre offset from the parent's centre; z orders models
-  Vec2 size{0.0f, 0.0f};      // width and height before scale
+  Vec3 position{};        // centre offset from the parent's centre; z orders models
+  Vec2 size{0.0f, 0.0f};  // width and height before scale
   Vec2 scale{1.0f, 1.0f};
-  float rotation = 0.0f;      // degrees, clockwise
-  bool stretch = false;       // take the parent's size
+  float rotation = 0.0f;  // degrees, clockwise
+  bool stretch = false;   // take the parent's size
 };
 
 inline constexpr float LOGICAL_SCREEN_WIDTH = 720.0f;

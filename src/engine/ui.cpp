@@ -266,7 +266,8 @@ void EventSystem::Process(World& _world, const Input& _input) {
   const Touch& t = _input.GetTouch(0);
   switch (t.phase) {
     case TouchPhase::BEGAN: {
-      m_data = PointerEventData{.pointerId = t.fingerId, .position = t.position, .pressPosition = t.position, .delta = {}, .dragging = false};
+      m_data = PointerEventData{
+          .pointerId = t.fingerId, .position = t.position, .pressPosition = t.position, .delta = {}, .dragging = false};
       GameObject* target = PointerTarget(Raycast(_world, t.position));
       m_pressed = target;
       ForEachHandler(target, [&](IPointerHandler& h) { h.OnPointerDown(m_data); });
@@ -315,9 +316,8 @@ void RegisterUiComponents(ComponentRegistry& _r) {
       .Field("color", &Image::m_color)
       .Field("raycastTarget", &Image::m_raycastTarget)
       .FieldReader("sprite", SetSpriteFromLayout)
-      .FieldReader("material", [](Image& _i, const nlohmann::json& _v, LayoutContext& _ctx, const std::string& _where) {
-        _i.SetSharedMaterial(ReadMaterial(_v, _ctx, _where));
-      })
+      .FieldReader("material", [](Image& _i, const nlohmann::json& _v, LayoutContext& _ctx,
+                                  const std::string& _where) { _i.SetSharedMaterial(ReadMaterial(_v, _ctx, _where)); })
       .Field("fillAmount", &Image::m_fillAmount)
       .Field("fillMethod", &Image::m_fillMethod)
       .Field("filled", &Image::m_filled)
@@ -345,8 +345,10 @@ void RegisterUiComponents(ComponentRegistry& _r) {
           return;
         }
         const int layer = NameToLayer(name);
-        if (layer < 0) _ctx.AddError(_where + ": unknown layer '" + name + "' (Default, UI or Anima)");
-        else _l.m_layer = layer;
+        if (layer < 0)
+          _ctx.AddError(_where + ": unknown layer '" + name + "' (Default, UI or Anima)");
+        else
+          _l.m_layer = layer;
       });
   _r.Register<Button>("Button")
       .Field("interactable", &Button::m_interactable)

@@ -70,13 +70,13 @@ class Graphic : public Component {
 class Image : public Graphic {
  public:
   enum class FillMethod { HORIZONTAL = 0, VERTICAL = 1, RADIAL360 = 2 };
-  std::string m_sprite;          // sprite name ("" draws a plain rectangle)
-  SpritePtr m_spriteRef;         // the sprite itself; a layout resolves "sprite" through its atlases
-  float m_fillAmount = 1.0f;     // 0 to 1
+  std::string m_sprite;       // sprite name ("" draws a plain rectangle)
+  SpritePtr m_spriteRef;      // the sprite itself; a layout resolves "sprite" through its atlases
+  float m_fillAmount = 1.0f;  // 0 to 1
   FillMethod m_fillMethod = FillMethod::HORIZONTAL;
-  bool m_filled = false;         // draw only the filled part
-  float m_cornerRadius = 0.0f;   // rounded corners of a plain rectangle
-  bool m_gradient = false;       // a plain rectangle shading from m_color down to m_colorBottom
+  bool m_filled = false;        // draw only the filled part
+  float m_cornerRadius = 0.0f;  // rounded corners of a plain rectangle
+  bool m_gradient = false;      // a plain rectangle shading from m_color down to m_colorBottom
   Color m_colorBottom{};
 
   void SetFillAmount(float _amount) noexcept;
@@ -126,7 +126,7 @@ class CanvasGroup : public Component {
 // A layer of a name other than "Default" (camera.h) can be drawn by a camera instead.
 class RenderLayer : public Component {
  public:
-  Color m_tint{};  // multiplies the picture's colours and opacity
+  Color m_tint{};   // multiplies the picture's colours and opacity
   int m_layer = 0;  // LAYER_DEFAULT
 };
 
@@ -169,8 +169,8 @@ class Toggle : public Selectable {
 
   void Awake() override { UpdateGraphic(); }
   void OnPointerClick(const PointerEventData& _e) override;
-  void SetIsOn(bool _isOn);                 // runs the change handlers when the value changes
-  void SetIsOnWithoutNotify(bool _isOn);    // does not
+  void SetIsOn(bool _isOn);               // runs the change handlers when the value changes
+  void SetIsOnWithoutNotify(bool _isOn);  // does not
   [[nodiscard]] bool isOn() const noexcept { return m_isOn; }
 
  private:
@@ -190,7 +190,7 @@ class Slider : public Selectable {
   void Awake() override;
   void OnPointerDown(const PointerEventData& _e) override;
   void OnDrag(const PointerEventData& _e) override;
-  void SetValue(float _value);              // clamps, rounds, runs the handlers on a change
+  void SetValue(float _value);  // clamps, rounds, runs the handlers on a change
   void SetValueWithoutNotify(float _value);
   [[nodiscard]] float value() const noexcept { return m_value; }
   [[nodiscard]] float normalizedValue() const noexcept;

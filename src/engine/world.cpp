@@ -6,8 +6,8 @@
 #include <malloc.h>
 #endif
 
-#include "engine/layout.h"
 #include "engine/assert.h"
+#include "engine/layout.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -220,7 +220,8 @@ std::vector<GameObject*> World::RootsInDrawOrder() const {
       if (r->activeSelf() && !r->IsDestroyQueued()) CollectOverrideSorting(*r, roots);
     }
   }
-  std::stable_sort(roots.begin(), roots.end(), [](const GameObject* a, const GameObject* b) { return a->sortingOrder() < b->sortingOrder(); });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const GameObject* a, const GameObject* b) { return a->sortingOrder() < b->sortingOrder(); });
   return roots;
 }
 
@@ -246,7 +247,9 @@ void ReportTaskFailure(const std::string& _owner, const Task& _task) {
   }
 }
 
-void ReportTaskFailure(const Component& _component, const Task& _task) { ReportTaskFailure("'" + _component.gameObject().name() + "'", _task); }
+void ReportTaskFailure(const Component& _component, const Task& _task) {
+  ReportTaskFailure("'" + _component.gameObject().name() + "'", _task);
+}
 
 constexpr const char* WORLD_TASK_OWNER = "the world";
 
@@ -313,7 +316,8 @@ std::shared_ptr<const TaskStatus> World::StartTask(Task _task) {
     status->done = true;
     return status;
   }
-  m_tasks.push_back(std::make_unique<WorldTask>(WorldTask{.task = std::move(_task), .status = status, .startedFrame = m_frameCount}));
+  m_tasks.push_back(
+      std::make_unique<WorldTask>(WorldTask{.task = std::move(_task), .status = status, .startedFrame = m_frameCount}));
   return status;
 }
 

@@ -14,12 +14,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* _name, std::optional<std::string> _value) : m_name(_name) {
     if (const char* old = std::getenv(_name)) m_old = old;
-    if (_value) setenv(_name, _value->c_str(), 1);
-    else unsetenv(_name);
+    if (_value)
+      setenv(_name, _value->c_str(), 1);
+    else
+      unsetenv(_name);
   }
   ~ScopedEnv() {
-    if (m_old) setenv(m_name, m_old->c_str(), 1);
-    else unsetenv(m_name);
+    if (m_old)
+      setenv(m_name, m_old->c_str(), 1);
+    else
+      unsetenv(m_name);
   }
 
  private:

@@ -27,7 +27,8 @@ class PrefsWriter : public engine::Component {
 };
 
 TestEngine MakeEngine() {
-  return TestEngine(testing_support::Files{{"scenes/World.json", R"({"objects": [{"name": "Writer", "components": [{"type": "PrefsWriter"}]}]})"}},
+  return TestEngine(testing_support::Files{{"scenes/World.json",
+                                            R"({"objects": [{"name": "Writer", "components": [{"type": "PrefsWriter"}]}]})"}},
                     [](engine::Engine& _e) { _e.registry().Register<PrefsWriter>("PrefsWriter"); });
 }
 
@@ -155,7 +156,8 @@ class WindowCloser : public engine::Component {
 
 TEST(RunWindow, ClosingTheWindowFlushesThePreferences) {
   const char* wanted = std::getenv("NAPPET_WINDOW_TESTS");
-  if (!wanted || std::string(wanted) != "1") GTEST_SKIP() << "window cases run with NAPPET_WINDOW_TESTS=1 (see the CTest entries)";
+  if (!wanted || std::string(wanted) != "1")
+    GTEST_SKIP() << "window cases run with NAPPET_WINDOW_TESTS=1 (see the CTest entries)";
   TestEngine te = MakeEngine();
   ASSERT_TRUE(te.initialized()) << te.initError();
   platform::sdl::SdlPlatform window;

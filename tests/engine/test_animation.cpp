@@ -36,7 +36,8 @@ const testing_support::Files kFiles = {
           "onEnd": {"target": ".", "component": "EndCounter", "method": "OnEnd"}},
          {"name": "blink", "length": 0},
          {"name": "wait", "length": 0.25}]}]}})"},
-    {"scenes/World.json", R"({"objects": [{"name": "Holder", "children": [{"name": "Icon", "template": "templates/Icon.json"}]}]})"},
+    {"scenes/World.json",
+     R"({"objects": [{"name": "Holder", "children": [{"name": "Icon", "template": "templates/Icon.json"}]}]})"},
 };
 
 }  // namespace
@@ -133,8 +134,9 @@ TEST(Animation, BadClipsFailTheLayoutWithAClearError) {
       {R"([{"name": "a", "onEnd": {"target": ".", "component": "EndCounter", "method": "Nope"}}])", "no handler method 'Nope'"},
   };
   for (const Case& c : cases) {
-    const std::string world = std::string(R"({"objects": [{"name": "O", "components": [{"type": "EndCounter"}, {"type": "Animation", "clips": )") +
-                              c.clips + "}]}]}";
+    const std::string world =
+        std::string(R"({"objects": [{"name": "O", "components": [{"type": "EndCounter"}, {"type": "Animation", "clips": )") +
+        c.clips + "}]}]}";
     TestEngine te(testing_support::Files{{"scenes/World.json", world}}, RegisterEndCounter);
     EXPECT_FALSE(te.initialized()) << c.clips;
     EXPECT_NE(te.initError().find(c.error), std::string::npos) << c.clips << " gave: " << te.initError();
@@ -272,7 +274,8 @@ TEST(Animation, BadTracksAndAutoPlayFailTheLayoutWithAClearError) {
       {R"("clips": [{"name": "a"}], "playOnAwake": 3)", "expected a text"},
   };
   for (const Case& c : cases) {
-    const std::string world = std::string(R"({"objects": [{"name": "O", "components": [{"type": "Animation", )") + c.fields + "}]}]}";
+    const std::string world =
+        std::string(R"({"objects": [{"name": "O", "components": [{"type": "Animation", )") + c.fields + "}]}]}";
     TestEngine te(testing_support::Files{{"scenes/World.json", world}});
     EXPECT_FALSE(te.initialized()) << c.fields;
     EXPECT_NE(te.initError().find(c.error), std::string::npos) << c.fields << " gave: " << te.initError();

@@ -223,10 +223,13 @@ TEST(Animator, SceneSetsSomeParametersOfATemplateAndKeepsTheOthers) {
 namespace {
 
 // One layer A -> B on one condition, with an int "n" and a bool "b".
-std::string OneTransition(const std::string& _conditions, const std::string& _extraStates = "", const std::string& _extraTransitions = "") {
+std::string OneTransition(const std::string& _conditions, const std::string& _extraStates = "",
+                          const std::string& _extraTransitions = "") {
   return R"({"objects": [{"name": "Anima", "components": [{"type": "Animator", "parameters": {"n": 0, "b": false},
-    "layers": [{"states": [{"name": "A"}, {"name": "B"})" + _extraStates + R"(],
-      "transitions": [{"from": "A", "to": "B", "conditions": )" + _conditions + "}" + _extraTransitions + "]}]}]}]}";
+    "layers": [{"states": [{"name": "A"}, {"name": "B"})" +
+         _extraStates + R"(],
+      "transitions": [{"from": "A", "to": "B", "conditions": )" +
+         _conditions + "}" + _extraTransitions + "]}]}]}]}";
 }
 
 }  // namespace
@@ -269,8 +272,9 @@ TEST(Animator, ConditionModesCompareTheirParameter) {
 
 TEST(Animator, OneTransitionPerLayerAndEvaluationAndExitTimeWaitsForTheConditions) {
   // A -> B -> C -> A, each after half its length once "b" holds; a state of no motions lasts 1 s.
-  const std::string layout = OneTransition(R"([{"param": "b", "mode": "If"}], "exitTime": 0.5)", R"(, {"name": "C", "length": 2})",
-                                           R"(, {"from": "B", "to": "C", "exitTime": 0},
+  const std::string layout =
+      OneTransition(R"([{"param": "b", "mode": "If"}], "exitTime": 0.5)", R"(, {"name": "C", "length": 2})",
+                    R"(, {"from": "B", "to": "C", "exitTime": 0},
                                                 {"from": "C", "to": "A", "exitTime": 0.5, "conditions": [{"param": "b", "mode": "If"}]})");
   TestEngine te(Files{{"scenes/World.json", layout}});
   ASSERT_TRUE(te.initialized()) << te.initError();
@@ -289,7 +293,8 @@ TEST(Animator, OneTransitionPerLayerAndEvaluationAndExitTimeWaitsForTheCondition
 }
 
 TEST(Animator, LayersRunSideBySide) {
-  const char* layout = R"({"objects": [{"name": "Anima", "components": [{"type": "Animator", "parameters": {"blink": false, "state": 0},
+  const char* layout =
+      R"({"objects": [{"name": "Anima", "components": [{"type": "Animator", "parameters": {"blink": false, "state": 0},
     "layers": [
       {"name": "Body", "states": [{"name": "STAND"}, {"name": "SLEEP"}],
        "transitions": [{"from": "ANY", "to": "SLEEP", "conditions": [{"param": "state", "mode": "Equals", "value": 2}]}]},
@@ -357,11 +362,13 @@ TEST(Animator, BadControllersFailTheLayoutWithTheirPlace) {
   const Case cases[] = {
       {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "SLEPE", "exitTime": 1}]}])",
        "layer 0 transition 0 (A to SLEPE): \"to\" names an unknown state 'SLEPE'"},
-      {R"([{"states": [{"name": "A"}], "transitions": [{"from": "Z", "to": "A", "exitTime": 1}]}])", "\"from\" names an unknown state 'Z'"},
+      {R"([{"states": [{"name": "A"}], "transitions": [{"from": "Z", "to": "A", "exitTime": 1}]}])",
+       "\"from\" names an unknown state 'Z'"},
       {R"([{"states": [{"name": "A"}], "transitions": [{"from": "ANY", "to": "ANY", "exitTime": 1}]}])", "unknown state 'ANY'"},
       {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "conditions": [{"param": "n", "mode": "Equal", "value": 1}]}]}])",
        "condition 0: unknown mode 'Equal'"},
-      {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]}])", "a transition without conditions needs an \"exitTime\""},
+      {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]}])",
+       "a transition without conditions needs an \"exitTime\""},
       {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "conditions": []}]}])", "needs an \"exitTime\""},
       {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "conditions": [{"param": "m", "mode": "Equals", "value": 1}]}]}])",
        "layer 0 transition 0 condition 0: no parameter named 'm'"},
@@ -375,7 +382,8 @@ TEST(Animator, BadControllersFailTheLayoutWithTheirPlace) {
        "takes no \"value\""},
       {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "conditions": [{"param": "n", "mode": "Less", "value": 1.5}]}]}])",
        "\"value\": expected a 32-bit integer"},
-      {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "exitTime": -1}]}])", "\"exitTime\": expected 0 or more"},
+      {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "exitTime": -1}]}])",
+       "\"exitTime\": expected 0 or more"},
       {R"([{"defaultState": "NOPE", "states": [{"name": "A"}]}])", "\"defaultState\": no state named 'NOPE'"},
       {R"([{"defaultState": 1, "states": [{"name": "A"}]}])", "\"defaultState\": expected a text"},
       {R"([{"states": []}])", "a layer needs a list of \"states\", at least one"},
@@ -390,7 +398,8 @@ TEST(Animator, BadControllersFailTheLayoutWithTheirPlace) {
       {R"([{"states": [{"name": "A", "hide": [1]}]}])", "\"hide\": a list of object paths"},
       {R"([{"states": [{"name": "A", "motion": []}]}])", "layer 0 state 0 'A': unknown key \"motion\""},
       {R"([{"states": [{"name": "A", "motions": [{"clip": "x", "speed": 2}]}]}])", "motion 0: unknown key \"speed\""},
-      {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "exitTime": 1, "duration": 0.2}]}])", "(A to A): unknown key \"duration\""},
+      {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "exitTime": 1, "duration": 0.2}]}])",
+       "(A to A): unknown key \"duration\""},
       {R"([{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "conditions": [{"param": "n", "mode": "Equals", "value": 1, "threshold": 0}]}]}])",
        "condition 0: unknown key \"threshold\""},
       {R"([{"name": "Base", "states": [{"name": "A"}], "blend": 1}])", "layer 0 'Base': unknown key \"blend\""},
@@ -399,8 +408,10 @@ TEST(Animator, BadControllersFailTheLayoutWithTheirPlace) {
       {R"([[]])", "a layer is an object"},
   };
   for (const Case& c : cases) {
-    const std::string world = std::string(R"({"objects": [{"name": "Anima", "components": [{"type": "Animator", "parameters": {"n": 0, "b": false}, "layers": )") +
-                              c.layers + "}]}]}";
+    const std::string world =
+        std::string(
+            R"({"objects": [{"name": "Anima", "components": [{"type": "Animator", "parameters": {"n": 0, "b": false}, "layers": )") +
+        c.layers + "}]}]}";
     TestEngine te(Files{{"scenes/World.json", world}});
     EXPECT_FALSE(te.initialized()) << c.layers;
     EXPECT_NE(te.initError().find(c.error), std::string::npos) << c.layers << "\n gave: " << te.initError();
@@ -421,7 +432,8 @@ TEST(Animator, BadParametersAndFieldsFailTheLayout) {
       {R"("controller": {})", "unknown field \"controller\""},
   };
   for (const Case& c : cases) {
-    const std::string world = std::string(R"({"objects": [{"name": "Anima", "components": [{"type": "Animator", )") + c.fields + "}]}]}";
+    const std::string world =
+        std::string(R"({"objects": [{"name": "Anima", "components": [{"type": "Animator", )") + c.fields + "}]}]}";
     TestEngine te(Files{{"scenes/World.json", world}});
     EXPECT_FALSE(te.initialized()) << c.fields;
     EXPECT_NE(te.initError().find(c.error), std::string::npos) << c.fields << "\n gave: " << te.initError();
@@ -492,8 +504,9 @@ TEST(Animator, ControllerSetByCodeStartsAtTheFirstEvaluation) {
   layer.states.resize(2);
   layer.states[0].name = "A";
   layer.states[1].name = "B";
-  layer.transitions = {{.from = 0, .to = 1, .conditions = {{.param = "n", .mode = engine::AnimatorCondition::Mode::EQUALS, .value = 1}}},
-                       {.from = 1, .to = 0, .conditions = {{.param = "missing", .mode = engine::AnimatorCondition::Mode::EQUALS, .value = 0}}}};
+  layer.transitions = {
+      {.from = 0, .to = 1, .conditions = {{.param = "n", .mode = engine::AnimatorCondition::Mode::EQUALS, .value = 1}}},
+      {.from = 1, .to = 0, .conditions = {{.param = "missing", .mode = engine::AnimatorCondition::Mode::EQUALS, .value = 0}}}};
   c.layers = {layer};
   engine::ScopedLogCapture log;
   animator->SetInteger("n", 1);

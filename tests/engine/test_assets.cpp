@@ -122,7 +122,9 @@ TEST(SpriteAtlas, ErrorsNameTheAtlasAndTheEntry) {
     }
     return engine::Texture::FromPng(_path, TwoColourPng(), _error);
   };
-  const auto withSprites = [](const std::string& _sprites) { return R"({"texture": "icons.png", "sprites": [)" + _sprites + "]}"; };
+  const auto withSprites = [](const std::string& _sprites) {
+    return R"({"texture": "icons.png", "sprites": [)" + _sprites + "]}";
+  };
   const struct {
     const char* label;
     std::string text;
@@ -132,16 +134,19 @@ TEST(SpriteAtlas, ErrorsNameTheAtlasAndTheEntry) {
       {"no texture", R"({"sprites": []})", {"an atlas file is"}},
       {"missing texture", TwoSpriteAtlas("gone.png"), {"texture 'gone.png'", "no such file"}},
       {"texture path escapes", TwoSpriteAtlas("../icons.png"), {"texture '../icons.png'", "inside the atlas's folder"}},
-      {"rect outside", withSprites(R"({"name": "a", "rect": [0, 0, 8, 8]}, {"name": "wide", "rect": [4, 0, 13, 16]})"),
+      {"rect outside",
+       withSprites(R"({"name": "a", "rect": [0, 0, 8, 8]}, {"name": "wide", "rect": [4, 0, 13, 16]})"),
        {"sprites[1] 'wide'", "outside the texture 'icons.png' (16 x 16)"}},
       {"negative rect", withSprites(R"({"name": "neg", "rect": [-1, 0, 4, 4]})"), {"sprites[0] 'neg'", "outside"}},
       {"empty rect", withSprites(R"({"name": "flat", "rect": [0, 0, 4, 0]})"), {"sprites[0] 'flat'", "empty"}},
       {"rect not four numbers", withSprites(R"({"name": "a", "rect": [0, 0, 4]})"), {"sprites[0] 'a' \"rect\"", "[x, y, w, h]"}},
       {"no rect", withSprites(R"({"name": "a"})"), {"sprites[0] 'a' \"rect\": missing"}},
-      {"duplicate name", withSprites(R"({"name": "a", "rect": [0, 0, 4, 4]}, {"name": "a", "rect": [4, 0, 4, 4]})"),
+      {"duplicate name",
+       withSprites(R"({"name": "a", "rect": [0, 0, 4, 4]}, {"name": "a", "rect": [4, 0, 4, 4]})"),
        {"sprites[1] 'a'", "duplicate sprite name 'a'"}},
       {"nameless sprite", withSprites(R"({"rect": [0, 0, 4, 4]})"), {"sprites[0]", "a sprite is"}},
-      {"border wider than the rect", withSprites(R"({"name": "b", "rect": [0, 0, 8, 8], "border": [5, 0, 4, 0]})"),
+      {"border wider than the rect",
+       withSprites(R"({"name": "b", "rect": [0, 0, 8, 8], "border": [5, 0, 4, 0]})"),
        {"sprites[0] 'b'", "border [5, 0, 4, 0]", "fit the rect"}},
   };
   for (const auto& c : cases) {
@@ -374,11 +379,16 @@ TEST_F(BundleTest, OpenRefusesBadArchivesAndManifests) {
       {"no manifest", {{"a.png", png}}, "no readable manifest"},
       {"manifest not JSON", withManifest("{"), "not valid JSON"},
       {"manifest of the wrong shape", withManifest(R"({"assets": []})"), "the manifest is {"},
-      {"file escapes with ..", withManifest(Manifest(R"({"name": "a", "type": "texture", "file": "../a.png"})")), "'../a.png' must be an entry name"},
-      {"absolute file", withManifest(Manifest(R"({"name": "a", "type": "texture", "file": "/a.png"})")), "'/a.png' must be an entry name"},
+      {"file escapes with ..", withManifest(Manifest(R"({"name": "a", "type": "texture", "file": "../a.png"})")),
+       "'../a.png' must be an entry name"},
+      {"absolute file", withManifest(Manifest(R"({"name": "a", "type": "texture", "file": "/a.png"})")),
+       "'/a.png' must be an entry name"},
       {"unknown type", withManifest(Manifest(R"({"name": "a", "type": "sound", "file": "a.png"})")), "unknown type 'sound'"},
-      {"file not in the archive", withManifest(Manifest(R"({"name": "b", "type": "texture", "file": "b.png"})")), "no entry 'b.png'"},
-      {"name twice", withManifest(Manifest(R"({"name": "a", "type": "texture", "file": "a.png"}, {"name": "a", "type": "sprite", "file": "a.png"})")),
+      {"file not in the archive", withManifest(Manifest(R"({"name": "b", "type": "texture", "file": "b.png"})")),
+       "no entry 'b.png'"},
+      {"name twice",
+       withManifest(
+           Manifest(R"({"name": "a", "type": "texture", "file": "a.png"}, {"name": "a", "type": "sprite", "file": "a.png"})")),
        "'a' is listed twice"},
   };
   for (const auto& c : cases) {
@@ -460,8 +470,9 @@ TEST(AssetsAsync, BundlesOpenAndLoadOnLaterFramesInTheOrderAsked) {
   TestEngine te(testing_support::Files{{"Resources/x.png", EncodePng(Image8(1, 1))}});
   ASSERT_TRUE(te.initialized()) << te.initError();
   const std::string path = te.data().path() + "/b.bundle";
-  ASSERT_TRUE(testing_support::WriteZip(path, {{engine::ASSET_BUNDLE_MANIFEST_NAME, Manifest(R"({"name": "x", "type": "texture", "file": "x.png"})")},
-                                               {"x.png", EncodePng(Image8(4, 1))}}));
+  ASSERT_TRUE(testing_support::WriteZip(
+      path, {{engine::ASSET_BUNDLE_MANIFEST_NAME, Manifest(R"({"name": "x", "type": "texture", "file": "x.png"})")},
+             {"x.png", EncodePng(Image8(4, 1))}}));
   engine::Assets& assets = te.engine().assets();
   auto open = assets.OpenBundleAsync(path);
   auto missing = assets.OpenBundleAsync(te.data().path() + "/none.bundle");
@@ -578,10 +589,12 @@ TEST_F(TemplateTest, AnUnknownSpriteFailsNamingTheTemplateTheSpriteAndTheAtlases
 namespace {
 
 testing_support::Files AtlasFiles() {
-  return {{"Resources/ui/icons.atlas.json", TwoSpriteAtlas()},
-          {"Resources/ui/icons.png", TwoColourPng()},
-          {"Resources/ui/other.atlas.json", R"({"texture": "other.png", "sprites": [{"name": "red", "rect": [0, 0, 2, 2]}, {"name": "dot", "rect": [0, 0, 1, 1]}]})"},
-          {"Resources/ui/other.png", EncodePng(Image8(2, 2))}};
+  return {
+      {"Resources/ui/icons.atlas.json", TwoSpriteAtlas()},
+      {"Resources/ui/icons.png", TwoColourPng()},
+      {"Resources/ui/other.atlas.json",
+       R"({"texture": "other.png", "sprites": [{"name": "red", "rect": [0, 0, 2, 2]}, {"name": "dot", "rect": [0, 0, 1, 1]}]})"},
+      {"Resources/ui/other.png", EncodePng(Image8(2, 2))}};
 }
 
 }  // namespace
@@ -613,7 +626,8 @@ TEST(LayoutAtlases, SceneImagesTakeSpritesFromTheListedAtlasesInOrder) {
 
 TEST(LayoutAtlases, ANestedTemplateSearchesItsOwnAtlasesFirst) {
   auto files = AtlasFiles();
-  files["templates/Dot.json"] = R"({"atlases": ["ui/other"], "object": {"name": "Dot", "components": [{"type": "Image", "sprite": "red"}]}})";
+  files["templates/Dot.json"] =
+      R"({"atlases": ["ui/other"], "object": {"name": "Dot", "components": [{"type": "Image", "sprite": "red"}]}})";
   files["scenes/World.json"] = R"({"atlases": ["ui/icons"], "objects": [
       {"name": "Own", "template": "templates/Dot.json"},
       {"name": "Over", "template": "templates/Dot.json", "components": [{"type": "Image", "sprite": "blue"}]}]})";
@@ -633,11 +647,13 @@ TEST(LayoutAtlases, ErrorsNameTheSpriteTheAtlasesAndTheFile) {
     std::string scene;
     std::vector<std::string> parts;
   } cases[] = {
-      {"unknown sprite", R"({"atlases": ["ui/icons", "ui/other"], "objects": [{"name": "A", "components": [{"type": "Image", "sprite": "green"}]}]})",
+      {"unknown sprite",
+       R"({"atlases": ["ui/icons", "ui/other"], "objects": [{"name": "A", "components": [{"type": "Image", "sprite": "green"}]}]})",
        {"scenes/World.json", "'A'", "no sprite 'green' in the atlases 'ui/icons', 'ui/other'"}},
       {"missing atlas", R"({"atlases": ["ui/gone"], "objects": []})", {"scenes/World.json", "resource 'ui/gone' (atlas)"}},
       {"atlases not a list", R"({"atlases": "ui/icons", "objects": []})", {"scenes/World.json", "\"atlases\" must be a list"}},
-      {"sprite not a name", R"({"atlases": ["ui/icons"], "objects": [{"name": "A", "components": [{"type": "Image", "sprite": 3}]}]})",
+      {"sprite not a name",
+       R"({"atlases": ["ui/icons"], "objects": [{"name": "A", "components": [{"type": "Image", "sprite": 3}]}]})",
        {"expected a sprite name"}},
   };
   for (const auto& c : cases) {
@@ -651,7 +667,8 @@ TEST(LayoutAtlases, ErrorsNameTheSpriteTheAtlasesAndTheFile) {
 }
 
 TEST(LayoutAtlases, WithoutAtlasesASpriteNameStaysAPlainName) {
-  TestEngine te(testing_support::Files{{"scenes/World.json", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "icon_home"}]}]})"}});
+  TestEngine te(testing_support::Files{
+      {"scenes/World.json", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "icon_home"}]}]})"}});
   ASSERT_TRUE(te.initialized()) << te.initError();
   const auto* image = te.world().Find("A")->GetComponent<engine::Image>();
   EXPECT_EQ(image->m_sprite, "icon_home");

@@ -196,7 +196,8 @@ TEST(Automation, ColoursAreSampledAtTheElementsRectangles) {
     host.Paint(260 * scale, 590 * scale, 200 * scale, 100 * scale, 0xFF, 0xC9, 0x4D);
     // One dot of ink inside "Go" (x 310..410, y 910..970), away from its centre.
     host.Paint(320 * scale, 915 * scale, 2, 2, 0x7C, 0x6C, 0xF2);
-    EXPECT_EQ(RunScript(te, host, "expect-color Panel FFC94D\nexpect-color Panel F8C050 12\nexpect-color-in Go 7C6CF2\n").status, 0);
+    EXPECT_EQ(RunScript(te, host, "expect-color Panel FFC94D\nexpect-color Panel F8C050 12\nexpect-color-in Go 7C6CF2\n").status,
+              0);
 
     const ScriptResult centre = RunScript(te, host, "expect-color Go 7C6CF2\n");
     EXPECT_EQ(centre.status, 1);
@@ -220,7 +221,8 @@ TEST(Automation, ColoursAreSampledAtTheElementsRectangles) {
 }
 
 TEST(Automation, StateLookupAndComparison) {
-  const nlohmann::json doc = nlohmann::json::parse(R"({"user": {"coinNum": 600}, "box": [{"level": 4}], "v": 0.800000011920929})");
+  const nlohmann::json doc =
+      nlohmann::json::parse(R"({"user": {"coinNum": 600}, "box": [{"level": 4}], "v": 0.800000011920929})");
   ASSERT_NE(ScriptRunner::Lookup(doc, "box.0.level"), nullptr);
   EXPECT_EQ(*ScriptRunner::Lookup(doc, "box.0.level"), 4);
   EXPECT_EQ(ScriptRunner::Lookup(doc, "box.1.level"), nullptr);
@@ -234,19 +236,20 @@ TEST(Automation, StateLookupAndComparison) {
 TEST(Automation, CommandsTheGameAddsAreCheckedAndRunLikeTheOthers) {
   TestEngine te(testing_support::Files{{"scenes/World.json", kWorld}});
   std::vector<std::vector<std::string>> runs;
-  te.engine().AddScriptCommand("jump", {.minArgs = 1, .maxArgs = 2, .run = [&](const std::vector<std::string>& _args, std::string& _what) {
-                                          runs.push_back(_args);
-                                          if (_args[0] == "nowhere") {
-                                            _what = "no such place";
-                                            return false;
-                                          }
-                                          return true;
-                                        }});
+  te.engine().AddScriptCommand(
+      "jump", {.minArgs = 1, .maxArgs = 2, .run = [&](const std::vector<std::string>& _args, std::string& _what) {
+                 runs.push_back(_args);
+                 if (_args[0] == "nowhere") {
+                   _what = "no such place";
+                   return false;
+                 }
+                 return true;
+               }});
   struct Case {
     const char* script;
     int status;
-    const char* err;   // part of the error output ("" for none)
-    size_t runs;       // handler runs
+    const char* err;  // part of the error output ("" for none)
+    size_t runs;      // handler runs
   };
   const Case cases[] = {
       {"jump home\njump box fast\n", 0, "", 2},
@@ -277,9 +280,8 @@ TEST(Automation, NumbersArePlainFiniteDecimals) {
     bool ok;
   };
   const Case cases[] = {
-      {"1.5", true}, {"0", true},     {".5", true},    {"2e1", true},     {"-0.25", true}, {"+1", false},
-      {"0x10", false}, {"1e999", false}, {"inf", false}, {"-inf", false}, {"nan", false}, {"1.5s", false},
-      {"1,5", false},
+      {"1.5", true},    {"0", true},    {".5", true},    {"2e1", true},  {"-0.25", true}, {"+1", false},  {"0x10", false},
+      {"1e999", false}, {"inf", false}, {"-inf", false}, {"nan", false}, {"1.5s", false}, {"1,5", false},
   };
   for (const Case& c : cases) {
     std::vector<engine::ScriptCommand> parsed;

@@ -174,7 +174,10 @@ TEST(CameraDrawList, LayersOutsideTheCullingMaskOrWithoutACameraAreNotItsOwn) {
       {"no camera, faded", false, 0, 0.5f, {Kind::RECT, Kind::LAYER_BEGIN, Kind::RECT, Kind::RECT, Kind::LAYER_END}},
       {"camera of the UI layer only", true, 1u << engine::LAYER_UI, 1.0f, {Kind::RECT, Kind::RECT, Kind::RECT}},
       // The camera's picture still fades as one.
-      {"camera, faded", true, 1u << engine::LAYER_ANIMA, 0.5f,
+      {"camera, faded",
+       true,
+       1u << engine::LAYER_ANIMA,
+       0.5f,
        {Kind::RECT, Kind::LAYER_BEGIN, Kind::CAMERA_BEGIN, Kind::RECT, Kind::RECT, Kind::CAMERA_END, Kind::LAYER_END}},
   };
   for (const Case& c : cases) {
@@ -331,7 +334,8 @@ TEST(CameraLayout, MistakesAreNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.components);
-    TestEngine te(testing_support::Files{{"scenes/World.json", std::string(R"({"objects": [{"name": "O", "components": )") + c.components + "}]}"}});
+    TestEngine te(testing_support::Files{
+        {"scenes/World.json", std::string(R"({"objects": [{"name": "O", "components": )") + c.components + "}]}"}});
     EXPECT_FALSE(te.initialized());
     EXPECT_NE(te.initError().find(c.message), std::string::npos) << te.initError();
   }

@@ -194,8 +194,8 @@ TEST(DrawListDepth, NothingIsDrawnAtOrBehindTheNearPlane) {
 TEST(DrawListDepth, DeepSiblingsDrawFarthestFirstInThePlacesTheyHeld) {
   TestEngine te;
   GameObject* ring = Box(te.world(), nullptr, "Ring", {0, 0}, {720, 1280});
-  const std::vector<std::pair<const char*, float>> children = {
-      {"Back", 0.0f}, {"A", 100.0f}, {"Mid", 0.0f}, {"B", 300.0f}, {"C", -50.0f}, {"D", 100.0f}, {"Front", 0.0f}};
+  const std::vector<std::pair<const char*, float>> children = {{"Back", 0.0f}, {"A", 100.0f}, {"Mid", 0.0f},  {"B", 300.0f},
+                                                               {"C", -50.0f},  {"D", 100.0f}, {"Front", 0.0f}};
   for (const auto& [name, z] : children) Label(Box(te.world(), ring, name, {0, 0}, {100, 100}, z), name);
   // Flat siblings stay where the layout put them; the deep ones fill their places far to near,
   // equal depths in layout order.
@@ -367,6 +367,7 @@ TEST(DrawListLayers, LayoutsSetLayersAndPressedTints) {
   ASSERT_TRUE(te.initialized()) << te.initError();
   ExpectColorNear(te.world().Find("Model")->GetComponent<engine::RenderLayer>()->m_tint, {1, 0, 0, 128 / 255.0f});
   ExpectColorNear(te.world().Find("B")->GetComponent<engine::Button>()->m_pressedTint, {0.5f, 0.5f, 0.5f, 1});
-  ExpectColorNear(te.world().Find("T")->GetComponent<engine::Toggle>()->m_pressedTint, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1});
+  ExpectColorNear(te.world().Find("T")->GetComponent<engine::Toggle>()->m_pressedTint,
+                  {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1});
   ExpectColorNear(te.world().Find("S")->GetComponent<engine::Slider>()->m_pressedTint, {0, 0, 0, 1});
 }

@@ -6,8 +6,8 @@
 #include "engine/json_depth.h"
 #include "engine/layout.h"
 #include "engine/registry.h"
-#include "engine/world.h"
 #include "engine/ui.h"
+#include "engine/world.h"
 #include "support/test_world.h"
 
 using testing_support::TestEngine;
@@ -94,7 +94,7 @@ TEST(Layout, ListsOfReferencesKeepTheirOrderAndEmptySlots) {
         "components": [{"type": "Target", "texts": ["./A"], "objects": ["./A", "./B"]}],
         "children": [{"name": "A", "components": [{"type": "Text", "text": "a"}]},
                      {"name": "B", "components": [{"type": "Text", "text": "b"}]}]}})"},
-                 {"scenes/World.json", WorldWith(R"(
+                                       {"scenes/World.json", WorldWith(R"(
       {"name": "Lines", "components": [{"type": "Target", "texts": ["Lines/Two", "Lines/One", null, "Lines/Two"], "objects": []}],
        "children": [{"name": "One", "components": [{"type": "Text", "text": "1"}]},
                     {"name": "Two", "active": false, "components": [{"type": "Text", "text": "2"}]}]},
@@ -121,13 +121,16 @@ TEST(Layout, ListsOfReferencesKeepTheirOrderAndEmptySlots) {
 }
 
 TEST(Layout, TemplatesAreCopiedWithTheirOwnReferencesAndHandlers) {
-  TestEngine te(testing_support::Files{{"templates/Panel.json", R"({"object": {"name": "Panel",
+  TestEngine te(
+      testing_support::Files{
+          {"templates/Panel.json", R"({"object": {"name": "Panel",
         "components": [{"type": "Target", "other": "./Button"}],
         "children": [{"name": "Button", "size": [50, 50],
                       "components": [{"type": "Image"},
                                      {"type": "Button", "onClick": {"target": ".", "component": "Target", "method": "OnClick"}}]}]}})"},
-                 {"scenes/World.json", WorldWith(R"({"name": "Holder"}, {"name": "FromScene", "template": "templates/Panel.json", "pos": [0, 100]})")}},
-                RegisterTarget);
+          {"scenes/World.json",
+           WorldWith(R"({"name": "Holder"}, {"name": "FromScene", "template": "templates/Panel.json", "pos": [0, 100]})")}},
+      RegisterTarget);
   ASSERT_TRUE(te.initialized()) << te.initError();
   engine::GameObject* fromScene = te.world().Find("FromScene");
   ASSERT_NE(fromScene, nullptr);
@@ -150,12 +153,15 @@ TEST(Layout, TemplatesAreCopiedWithTheirOwnReferencesAndHandlers) {
 // An object may carry several components of one type; a scene that places a template sets the
 // template's components of a type in order and adds the ones beyond them.
 TEST(Layout, SeveralComponentsOfOneTypeKeepTheirOwnFields) {
-  TestEngine te(testing_support::Files{{"templates/Two.json", R"({"object": {"name": "Two",
+  TestEngine te(
+      testing_support::Files{
+          {"templates/Two.json", R"({"object": {"name": "Two",
         "components": [{"type": "Target", "count": 1}, {"type": "Target", "count": 2}]}})"},
-                 {"scenes/World.json", WorldWith(R"({"name": "Plain", "components": [{"type": "Target", "count": 5}, {"type": "Target", "count": 6}]},
+          {"scenes/World.json",
+           WorldWith(R"({"name": "Plain", "components": [{"type": "Target", "count": 5}, {"type": "Target", "count": 6}]},
                      {"name": "Placed", "template": "templates/Two.json",
                       "components": [{"type": "Target", "label": "first"}, {"type": "Target", "label": "second"}, {"type": "Target", "count": 9}]})")}},
-                RegisterTarget);
+      RegisterTarget);
   ASSERT_TRUE(te.initialized()) << te.initError();
   const auto plain = te.world().Find("Plain")->GetComponents<Target>();
   ASSERT_EQ(plain.size(), 2u);
@@ -206,23 +212,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLayoutCase{"malformed", R"({"objects": [)", "not valid JSON"},
         BadLayoutCase{"notAScene", R"([1, 2])", "a scene file is"},
-        BadLayoutCase{"unknownType", WorldWith(R"({"name": "A", "components": [{"type": "Nope"}]})"), "unknown component type 'Nope'"},
-        BadLayoutCase{"unknownField", WorldWith(R"({"name": "A", "components": [{"type": "Target", "cont": 1}]})"), "unknown field \"cont\""},
-        BadLayoutCase{"badValue", WorldWith(R"({"name": "A", "components": [{"type": "Target", "count": "x"}]})"), "expected a 32-bit integer"},
-        BadLayoutCase{"negativeUnsigned", WorldWith(R"({"name": "A", "components": [{"type": "Target", "id": -1}]})"), "expected an unsigned"},
-        BadLayoutCase{"badColour", WorldWith(R"({"name": "A", "components": [{"type": "Target", "tint": "#GG0000"}]})"), "expected a colour"},
-        BadLayoutCase{"missingRef", WorldWith(R"({"name": "A", "components": [{"type": "Target", "other": "A/Nope"}]})"), "no object at path 'A/Nope'"},
-        BadLayoutCase{"refListNotAList", WorldWith(R"({"name": "A", "components": [{"type": "Target", "texts": "A"}]})"), "expected a list of object paths"},
-        BadLayoutCase{"refListBadItem", WorldWith(R"({"name": "A", "components": [{"type": "Target", "texts": [null, 3]}]})"), "item 1: expected an object path"},
-        BadLayoutCase{"refListMissing", WorldWith(R"({"name": "A", "components": [{"type": "Target", "objects": ["A", "A/Nope"]}]})"), "item 1: no object at path 'A/Nope'"},
-        BadLayoutCase{"refListWithoutComponent", WorldWith(R"({"name": "A", "components": [{"type": "Target", "texts": ["A"]}]})"), "item 0: the object 'A' has no component"},
-        BadLayoutCase{"refWithoutComponent", WorldWith(R"({"name": "A", "components": [{"type": "Target", "text": "A"}]})"), "has no component"},
-        BadLayoutCase{"unknownMethod", WorldWith(R"({"name": "A", "components": [{"type": "Target"}, {"type": "Button", "onClick": {"target": "A", "component": "Target", "method": "Nope"}}]})"), "no handler method 'Nope'"},
-        BadLayoutCase{"wrongSignature", WorldWith(R"({"name": "A", "components": [{"type": "Target"}, {"type": "Button", "onClick": {"target": "A", "component": "Target", "method": "OnValue"}}]})"), "does not take this event's value"},
+        BadLayoutCase{"unknownType", WorldWith(R"({"name": "A", "components": [{"type": "Nope"}]})"),
+                      "unknown component type 'Nope'"},
+        BadLayoutCase{"unknownField", WorldWith(R"({"name": "A", "components": [{"type": "Target", "cont": 1}]})"),
+                      "unknown field \"cont\""},
+        BadLayoutCase{"badValue", WorldWith(R"({"name": "A", "components": [{"type": "Target", "count": "x"}]})"),
+                      "expected a 32-bit integer"},
+        BadLayoutCase{"negativeUnsigned", WorldWith(R"({"name": "A", "components": [{"type": "Target", "id": -1}]})"),
+                      "expected an unsigned"},
+        BadLayoutCase{"badColour", WorldWith(R"({"name": "A", "components": [{"type": "Target", "tint": "#GG0000"}]})"),
+                      "expected a colour"},
+        BadLayoutCase{"missingRef", WorldWith(R"({"name": "A", "components": [{"type": "Target", "other": "A/Nope"}]})"),
+                      "no object at path 'A/Nope'"},
+        BadLayoutCase{"refListNotAList", WorldWith(R"({"name": "A", "components": [{"type": "Target", "texts": "A"}]})"),
+                      "expected a list of object paths"},
+        BadLayoutCase{"refListBadItem", WorldWith(R"({"name": "A", "components": [{"type": "Target", "texts": [null, 3]}]})"),
+                      "item 1: expected an object path"},
+        BadLayoutCase{"refListMissing",
+                      WorldWith(R"({"name": "A", "components": [{"type": "Target", "objects": ["A", "A/Nope"]}]})"),
+                      "item 1: no object at path 'A/Nope'"},
+        BadLayoutCase{"refListWithoutComponent",
+                      WorldWith(R"({"name": "A", "components": [{"type": "Target", "texts": ["A"]}]})"),
+                      "item 0: the object 'A' has no component"},
+        BadLayoutCase{"refWithoutComponent", WorldWith(R"({"name": "A", "components": [{"type": "Target", "text": "A"}]})"),
+                      "has no component"},
+        BadLayoutCase{
+            "unknownMethod",
+            WorldWith(
+                R"({"name": "A", "components": [{"type": "Target"}, {"type": "Button", "onClick": {"target": "A", "component": "Target", "method": "Nope"}}]})"),
+            "no handler method 'Nope'"},
+        BadLayoutCase{
+            "wrongSignature",
+            WorldWith(
+                R"({"name": "A", "components": [{"type": "Target"}, {"type": "Button", "onClick": {"target": "A", "component": "Target", "method": "OnValue"}}]})"),
+            "does not take this event's value"},
         BadLayoutCase{"unknownKey", WorldWith(R"({"name": "A", "colour": 1})"), "unknown key \"colour\""},
         BadLayoutCase{"noName", WorldWith(R"({"active": true})"), "needs a \"name\""},
         BadLayoutCase{"missingTemplate", WorldWith(R"({"name": "A", "template": "templates/None.json"})"), "templates/None.json"},
-        BadLayoutCase{"escapingTemplate", WorldWith(R"({"name": "A", "template": "../outside.json"})"), "must stay inside the data folder"}),
+        BadLayoutCase{"escapingTemplate", WorldWith(R"({"name": "A", "template": "../outside.json"})"),
+                      "must stay inside the data folder"}),
     [](const auto& _info) { return std::string(_info.param.label); });
 
 // An object nested `_depth` deep, each the only child of the one above.
@@ -292,7 +320,8 @@ TEST(Layout, ANumberOutOfRangeFailsTheLayoutWithAMessage) {
   engine::RegisterUiComponents(registry);
   testing_support::TempDir dir;
   engine::LayoutLoader loader(registry, dir.path());
-  for (const char* text : {R"({"objects": [{"name": "A", "pos": [2E3566, 0]}]})", R"({"objects": [{"name": "A", "scale": [-1e400, 1]}]})"}) {
+  for (const char* text :
+       {R"({"objects": [{"name": "A", "pos": [2E3566, 0]}]})", R"({"objects": [{"name": "A", "scale": [-1e400, 1]}]})"}) {
     engine::Scene scene("S");
     std::string error;
     EXPECT_FALSE(loader.BuildSceneFromText(scene, "big.json", text, &error));

@@ -56,16 +56,16 @@ TEST(Ui, RaycastTakesTheTopmostCatcher) {
   EXPECT_EQ(engine::EventSystem::Raycast(w, centre), lowChild);  // children draw over parents
   EXPECT_EQ(engine::EventSystem::Raycast(w, overlap), high);     // later roots draw on top
   high->SetSortingOrder(-1);
-  EXPECT_EQ(engine::EventSystem::Raycast(w, overlap), low);      // unless they sort below
+  EXPECT_EQ(engine::EventSystem::Raycast(w, overlap), low);  // unless they sort below
   lowChild->SetActive(false);
-  EXPECT_EQ(engine::EventSystem::Raycast(w, centre), low);       // inactive ones catch nothing
+  EXPECT_EQ(engine::EventSystem::Raycast(w, centre), low);  // inactive ones catch nothing
   low->GetComponent<engine::Image>()->m_raycastTarget = false;
   EXPECT_EQ(engine::EventSystem::Raycast(w, centre), nullptr);
   low->GetComponent<engine::Image>()->m_raycastTarget = true;
   auto* group = high->AddComponent<engine::CanvasGroup>();
   high->SetSortingOrder(5);
   group->m_blocksRaycasts = false;
-  EXPECT_EQ(engine::EventSystem::Raycast(w, overlap), low);      // a group that lets touches through
+  EXPECT_EQ(engine::EventSystem::Raycast(w, overlap), low);  // a group that lets touches through
 }
 
 // A nested object with its own sorting draws and catches touches at that place among the

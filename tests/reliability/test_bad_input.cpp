@@ -10,18 +10,18 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/world.h"
+#include "game/boot/game_world.h"
 #include "game/data/gds_anima_data.h"
 #include "game/data/gds_validation.h"
-#include "game/save/game_data_utility.h"
-#include "game/boot/game_world.h"
-#include "engine/world.h"
-#include "platform/headless/headless_audio.h"
 #include "game/game_module.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/save_store.h"
-#include "game/scenes/scene_manager.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"
 #include "game/save/user_setting_data.h"
+#include "game/scenes/scene_manager.h"
+#include "platform/headless/headless_audio.h"
 #include "save/save_fixture.h"
 #include "support/test_world.h"
 
@@ -299,31 +299,52 @@ TEST_F(TableTest, BadRowsAreRefusedWhenTheTablesLoadNamingTheRow) {
     const char* message;
   };
   const Case cases[] = {
-      {"species without id", a + R"(<info name="Nobody" exp_type="1" max_level="5"/>)" "\n", Curve(1, 5),
-       "game_data/anima/anima_data.xml: line 3: the row has no attribute animaID"},
-      {"exp row without exp", a, Curve(1, 5) + R"(<info type="1" level="6"/>)" "\n",
+      {"species without id",
+       a + R"(<info name="Nobody" exp_type="1" max_level="5"/>)"
+           "\n",
+       Curve(1, 5), "game_data/anima/anima_data.xml: line 3: the row has no attribute animaID"},
+      {"exp row without exp", a,
+       Curve(1, 5) + R"(<info type="1" level="6"/>)"
+                     "\n",
        "game_data/anima/anima_exp_table.xml: line 7: the row has no attribute exp"},
-      {"rarity out of range", a + R"(<info animaID="2" rare="9"/>)" "\n", Curve(1, 5),
-       "game_data/anima/anima_data.xml: line 3: rare=\"9\" is out of range (0 to 5)"},
-      {"evolution above the highest level", R"(<info animaID="1" max_level="5" evolution_level="6" evolution_anima_id="1"/>)" "\n",
+      {"rarity out of range",
+       a + R"(<info animaID="2" rare="9"/>)"
+           "\n",
+       Curve(1, 5), "game_data/anima/anima_data.xml: line 3: rare=\"9\" is out of range (0 to 5)"},
+      {"evolution above the highest level",
+       R"(<info animaID="1" max_level="5" evolution_level="6" evolution_anima_id="1"/>)"
+       "\n",
        Curve(1, 5), "line 2: evolution_level=\"6\" is above max_level=\"5\""},
       {"level 0", a, "<info type=\"1\" level=\"0\" exp=\"3\"/>\n" + Curve(1, 5),
        "game_data/anima/anima_exp_table.xml: line 2: level=\"0\" is out of range"},
-      {"a number that is not one", a + R"(<info animaID="2" max_level="-3"/>)" "\n", Curve(1, 5),
-       "line 3: attribute max_level=\"-3\" is not an unsigned 32-bit number"},
-      {"duplicate species", a + R"(<info animaID="1" name="Again"/>)" "\n", Curve(1, 5),
-       "game_data/anima/anima_data.xml: line 3: animaID 1 repeats the row of line 2"},
+      {"a number that is not one",
+       a + R"(<info animaID="2" max_level="-3"/>)"
+           "\n",
+       Curve(1, 5), "line 3: attribute max_level=\"-3\" is not an unsigned 32-bit number"},
+      {"duplicate species",
+       a + R"(<info animaID="1" name="Again"/>)"
+           "\n",
+       Curve(1, 5), "game_data/anima/anima_data.xml: line 3: animaID 1 repeats the row of line 2"},
       {"duplicate exp row", a, Curve(1, 5) + "<info type=\"1\" level=\"2\" exp=\"99\"/>\n",
        "game_data/anima/anima_exp_table.xml: line 7: type 1 level 2 repeats the row of line 3"},
-      {"no experience rows", a + R"(<info animaID="2" name="Bo" exp_type="7" max_level="3"/>)" "\n", Curve(1, 5),
-       "game_data/anima/anima_exp_table.xml: exp_type 7 has no row for level 1, which species 2 (Bo)"},
-      {"a curve cut short", a + R"(<info animaID="2" name="Bo" exp_type="1" max_level="8"/>)" "\n", Curve(1, 5),
+      {"no experience rows",
+       a + R"(<info animaID="2" name="Bo" exp_type="7" max_level="3"/>)"
+           "\n",
+       Curve(1, 5), "game_data/anima/anima_exp_table.xml: exp_type 7 has no row for level 1, which species 2 (Bo)"},
+      {"a curve cut short",
+       a + R"(<info animaID="2" name="Bo" exp_type="1" max_level="8"/>)"
+           "\n",
+       Curve(1, 5),
        "exp_type 1 has no row for level 6, which species 2 (Bo) of game_data/anima/anima_data.xml reaches (max_level 8)"},
       {"a gap in a curve", a, "<info type=\"1\" level=\"1\" exp=\"1\"/><info type=\"1\" level=\"3\" exp=\"1\"/>",
        "exp_type 1 has no row for level 2, which species 1 (Ana)"},
-      {"evolution into nothing", a + R"(<info animaID="2" name="Bo" exp_type="1" max_level="5" evolution_level="3" evolution_anima_id="40"/>)" "\n",
+      {"evolution into nothing",
+       a + R"(<info animaID="2" name="Bo" exp_type="1" max_level="5" evolution_level="3" evolution_anima_id="40"/>)"
+           "\n",
        Curve(1, 5), "game_data/anima/anima_data.xml: species 2 (Bo) evolves into species 40, which the table does not have"},
-      {"evolution without a target", a + R"(<info animaID="2" name="Bo" exp_type="1" max_level="5" evolution_level="3"/>)" "\n",
+      {"evolution without a target",
+       a + R"(<info animaID="2" name="Bo" exp_type="1" max_level="5" evolution_level="3"/>)"
+           "\n",
        Curve(1, 5), "species 2 (Bo) evolves at level 3 but has no evolution_anima_id"},
   };
   for (const Case& c : cases) {
@@ -335,10 +356,11 @@ TEST_F(TableTest, BadRowsAreRefusedWhenTheTablesLoadNamingTheRow) {
 }
 
 TEST_F(TableTest, GoodTablesAndTheShippedOnesLoad) {
-  EXPECT_TRUE(Load(R"(<info animaID="1" name="Ana" rare="5" exp_type="1" max_level="5" evolution_level="4" evolution_anima_id="2"/>
+  EXPECT_TRUE(
+      Load(R"(<info animaID="1" name="Ana" rare="5" exp_type="1" max_level="5" evolution_level="4" evolution_anima_id="2"/>
                      <info animaID="2" name="Bo" exp_type="2" max_level="2"/>
                      <info animaID="3"/>)",
-                   Curve(2, 2) + Curve(1, 5)))
+           Curve(2, 2) + Curve(1, 5)))
       << game::GameDataUtility::GetLastError();
   EXPECT_TRUE(game::GameDataUtility::CreateGDSInstance(NAPPET_BUILD_DATA_DIR)) << game::GameDataUtility::GetLastError();
 }
@@ -364,7 +386,8 @@ TEST_F(TableTest, ABrokenTableStopsTheBootWithItsMessage) {
   engine::ScopedLogCapture log;
   for (int i = 0; i < 60 && !e.isQuitRequested(); ++i) e.RunFrame(1.0f / 60.0f);
   EXPECT_TRUE(e.isQuitRequested());
-  EXPECT_TRUE(log.Contains("the game data cannot be read: game_data/anima/anima_data.xml: species 10 (Sandle) evolves into species 999"))
+  EXPECT_TRUE(
+      log.Contains("the game data cannot be read: game_data/anima/anima_data.xml: species 10 (Sandle) evolves into species 999"))
       << log.text();
   // Nothing of the player's was written over.
   EXPECT_FALSE(std::filesystem::exists(saveDir.path() + "/Save/cpt_j_user_data.bin.bak"));
@@ -424,13 +447,17 @@ TEST(BrokenScene, AnUnreadableSceneLayoutStopsTheGameWithItsMessage) {
 TEST_F(TableTest, AShopItemOfAnUnknownSpeciesStopsTheLoad) {
   data.Write("game_data/shop/shop_data.xml",
              "<table name=\"shop_data\">\n"
-             "<info id=\"1\" name=\"Egg\" group=\"1\" sub_group=\"1\" item_type=\"1\" item_type_id=\"10\" pay_type=\"1\" price=\"300\" stock_num=\"9\" is_secret=\"false\"/>\n"
-             "<info id=\"2\" name=\"Ghost egg\" group=\"1\" sub_group=\"1\" item_type=\"1\" item_type_id=\"999\" pay_type=\"1\" price=\"300\" stock_num=\"9\" is_secret=\"false\"/>\n"
+             "<info id=\"1\" name=\"Egg\" group=\"1\" sub_group=\"1\" item_type=\"1\" item_type_id=\"10\" pay_type=\"1\" "
+             "price=\"300\" stock_num=\"9\" is_secret=\"false\"/>\n"
+             "<info id=\"2\" name=\"Ghost egg\" group=\"1\" sub_group=\"1\" item_type=\"1\" item_type_id=\"999\" pay_type=\"1\" "
+             "price=\"300\" stock_num=\"9\" is_secret=\"false\"/>\n"
              "</table>\n");
-  const std::string species = R"(<info animaID="10" name="Sandle" type="1" rare="1" exp_type="1" max_level="5" evolution_level="0"/>)";
+  const std::string species =
+      R"(<info animaID="10" name="Sandle" type="1" rare="1" exp_type="1" max_level="5" evolution_level="0"/>)";
   engine::ScopedLogCapture log;
   EXPECT_FALSE(Load(species + "\n", Curve(1, 5)));
-  EXPECT_NE(game::GameDataUtility::GetLastError().find("game_data/shop/shop_data.xml: item 2 sells species 999"), std::string::npos)
+  EXPECT_NE(game::GameDataUtility::GetLastError().find("game_data/shop/shop_data.xml: item 2 sells species 999"),
+            std::string::npos)
       << game::GameDataUtility::GetLastError();
 }
 

@@ -241,7 +241,8 @@ TEST_F(BehindTest, ASaveThatWouldPassTheReadLimitIsRefusedAndLosesNothing) {
   ASSERT_NO_FATAL_FAILURE(Build());
   const std::string boxBefore = save.Read("Save/j_cpt_user_anima_box_data.bin");
   // Enough anima for an encrypted file above the limit that a start reads back.
-  for (uint32_t i = 0; i < 200000; ++i) box.DataList.push_back({.userAnimaID = i + 10, .animaID = 30, .level = 4000000000u, .exp = 4000000000u});
+  for (uint32_t i = 0; i < 200000; ++i)
+    box.DataList.push_back({.userAnimaID = i + 10, .animaID = 30, .level = 4000000000u, .exp = 4000000000u});
   user.Data.coinNum = 1;
   engine::ScopedLogCapture log;
   EXPECT_FALSE(game::SaveStore::SaveRecords({&box, &user}));
@@ -270,11 +271,13 @@ TEST_F(BehindTest, AFullFileSystemLosesNothingAndEverythingLandsOnceThereIsRoom)
   {
     std::ofstream out(filler, std::ios::binary);
     const std::string block(4096, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
   }
   {
     std::ofstream out(mountPoint + "/filler2", std::ios::binary);
-    while (out.put('x')) {}
+    while (out.put('x')) {
+    }
   }
   engine::ScopedLogCapture log;
   EXPECT_FALSE(Buy());

@@ -113,7 +113,8 @@ class SaveKillTest : public ::testing::Test {
     EXPECT_TRUE(boxGen == m_box || boxGen == m_boxBegun)
         << _prefix << "box generation " << boxGen << ", last saved " << m_box << ", last begun " << m_boxBegun;
     EXPECT_TRUE(settingsGen == m_settings || settingsGen == m_settingsBegun)
-        << _prefix << "settings generation " << settingsGen << ", last saved " << m_settings << ", last begun " << m_settingsBegun;
+        << _prefix << "settings generation " << settingsGen << ", last saved " << m_settings << ", last begun "
+        << m_settingsBegun;
     m_box = m_boxBegun = boxGen;
     m_settings = m_settingsBegun = settingsGen;
   }
@@ -185,7 +186,8 @@ TEST_F(SaveKillTest, KilledAtEachStepOfASaveTheRecordLoadsWhole) {
         std::filesystem::remove(save.path() + "/" + c.leftOver);
       }
       const std::string prefix = std::string("killed at the ") + c.step + " step of save " + nth + " of " + c.file + ": ";
-      const ChildRun run = RunDriver({NAPPET_BUILD_DATA_DIR, save.path(), "0", c.step, c.file, nth}, std::chrono::microseconds(-1));
+      const ChildRun run =
+          RunDriver({NAPPET_BUILD_DATA_DIR, save.path(), "0", c.step, c.file, nth}, std::chrono::microseconds(-1));
       ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << prefix << run.errors;
       if (c.leftOver) {
         EXPECT_TRUE(save.Exists(c.leftOver)) << prefix << "the cut was not where the test meant it";
@@ -239,8 +241,8 @@ class OperationKillTest : public ::testing::Test {
     EXPECT_EQ(user.Data.coinNum, n) << _prefix << "box of operation " << n << ", player record of " << user.Data.coinNum;
     EXPECT_EQ(user.Data.nutsNum, n * 3) << _prefix;
     // The species record changes in the even operations only: it holds the last even one.
-    EXPECT_EQ(record.DataList.front().getCount, n - n % 2) << _prefix << "box of operation " << n << ", species record of "
-                                                            << record.DataList.front().getCount;
+    EXPECT_EQ(record.DataList.front().getCount, n - n % 2)
+        << _prefix << "box of operation " << n << ", species record of " << record.DataList.front().getCount;
     return n;
   }
 
@@ -258,10 +260,9 @@ TEST_F(OperationKillTest, KilledAtEachStepOfEachFileTheOperationLandsWholeOrNotA
     bool isCommitted;  // past the commit point: the start finishes the operation
   };
   const Case cases[] = {
-      {"journal", "temporary", false}, {"journal", "replaced", true}, {"box", "temporary", true},
-      {"box", "backup", true},         {"box", "replaced", true},     {"record", "temporary", true},
-      {"record", "backup", true},      {"record", "replaced", true},  {"user", "temporary", true},
-      {"user", "backup", true},        {"user", "replaced", true},    {"journal", "removed", true},
+      {"journal", "temporary", false}, {"journal", "replaced", true}, {"box", "temporary", true}, {"box", "backup", true},
+      {"box", "replaced", true},       {"record", "temporary", true}, {"record", "backup", true}, {"record", "replaced", true},
+      {"user", "temporary", true},     {"user", "backup", true},      {"user", "replaced", true}, {"journal", "removed", true},
   };
   for (const Case& c : cases) {
     // The first and the second write of that file from here: one sleep and one evolution each

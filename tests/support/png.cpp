@@ -27,7 +27,8 @@ std::string PngChunk(const std::string& _type, const std::string& _data) {
   PutBigEndian32(chunk, static_cast<uint32_t>(_data.size()));
   const std::string body = _type + _data;
   chunk += body;
-  PutBigEndian32(chunk, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  PutBigEndian32(chunk,
+                 static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
   return chunk;
 }
 
@@ -47,7 +48,8 @@ std::string EncodePng(const Image8& _image) {
   }
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(size, '\0');
-  if (compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size())) != Z_OK) {
+  if (compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+               static_cast<uLong>(raw.size())) != Z_OK) {
     throw std::runtime_error("zlib could not compress the test image");
   }
   packed.resize(size);

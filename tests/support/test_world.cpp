@@ -34,9 +34,12 @@ std::string TempDir::Read(const std::string& _relative) const {
   return ss.str();
 }
 
-bool TempDir::Exists(const std::string& _relative) const { return std::filesystem::exists(std::filesystem::path(m_path) / _relative); }
+bool TempDir::Exists(const std::string& _relative) const {
+  return std::filesystem::exists(std::filesystem::path(m_path) / _relative);
+}
 
-TestEngine::TestEngine(std::map<std::string, std::string> _files, std::function<void(engine::Engine&)> _register, bool _initialize) {
+TestEngine::TestEngine(std::map<std::string, std::string> _files, std::function<void(engine::Engine&)> _register,
+                       bool _initialize) {
   if (!_files.contains("scenes/World.json")) _files["scenes/World.json"] = R"({"objects": []})";
   for (const auto& [path, content] : _files) m_data.Write(path, content);
   engine::EngineOptions options;

@@ -33,8 +33,8 @@ class TempDir {
 // defaults to an empty world scene. `_register` adds component types before the world loads.
 class TestEngine {
  public:
-  explicit TestEngine(std::map<std::string, std::string> _files = {},
-                      std::function<void(engine::Engine&)> _register = {}, bool _initialize = true);
+  explicit TestEngine(std::map<std::string, std::string> _files = {}, std::function<void(engine::Engine&)> _register = {},
+                      bool _initialize = true);
   ~TestEngine();
 
   [[nodiscard]] engine::Engine& engine() noexcept { return *m_engine; }

@@ -7,6 +7,7 @@
 namespace testing_support {
 
 // Writes `_entries` (entry name to content) as a new zip file at `_path`; false with the reason.
-[[nodiscard]] bool WriteZip(const std::string& _path, const std::map<std::string, std::string>& _entries, std::string* _error = nullptr);
+[[nodiscard]] bool WriteZip(const std::string& _path, const std::map<std::string, std::string>& _entries,
+                            std::string* _error = nullptr);
 
 }  // namespace testing_support

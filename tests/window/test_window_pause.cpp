@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <cstdio>
 #include <thread>
 
 #include <unistd.h>
@@ -21,9 +21,9 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/ui.h"
-#include "game/save/game_data_utility.h"
 #include "game/boot/game_world.h"
 #include "game/game_module.h"
+#include "game/save/game_data_utility.h"
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"
 #include "game/sleep/main_game.h"
@@ -157,10 +157,13 @@ TEST_F(WindowPause, AMinimisedWindowRunsNoFramesAndTheReturnJudgesTheAbsenceOnce
     double counted = 0.0;  // frame time the count-down took between `before` and the pause
     Xdotool("windowminimize");
     const auto asked = Clock::now();
-    ASSERT_TRUE(StepsUntil([&] {
-      if (m_runner->ranFrame()) counted += m_runner->FrameTime();
-      return m_engine->isPaused();
-    }, 5.0)) << "the window manager did not minimise the window";
+    ASSERT_TRUE(StepsUntil(
+        [&] {
+          if (m_runner->ranFrame()) counted += m_runner->FrameTime();
+          return m_engine->isPaused();
+        },
+        5.0))
+        << "the window manager did not minimise the window";
     const uint64_t framesAtPause = m_engine->world().frameCount();
     ASSERT_TRUE(StepsFor(9.3 - std::chrono::duration<double>(Clock::now() - asked).count()));
     EXPECT_EQ(m_engine->world().frameCount(), framesAtPause) << "frames ran while minimised";
@@ -227,7 +230,12 @@ TEST_F(WindowPause, KeysWheelTitleFullscreenAndCloseInTheRealWindow) {
 
   // The close during a sleep asks; Esc answers "No"; a second close while asked quits.
   Keys("alt+F4");
-  ASSERT_TRUE(StepsUntil([&] { auto* w = game::GameUtility::GetMsgWinYesNo(); return w && w->IsOpen(); }, 5.0))
+  ASSERT_TRUE(StepsUntil(
+      [&] {
+        auto* w = game::GameUtility::GetMsgWinYesNo();
+        return w && w->IsOpen();
+      },
+      5.0))
       << "the close did not ask";
   EXPECT_FALSE(m_engine->isQuitRequested());
   Keys("Escape");

@@ -34,13 +34,15 @@ Placed RenderAround(P _anchor, float _extent, const std::function<void(Painter&)
   _draw(p);
   const Canvas::Bounds b = canvas.OpaqueBounds();
   Placed out{canvas.Crop(b.x, b.y, b.w, b.h), {}};
-  out.centre = _anchor + P{static_cast<float>(b.x) + static_cast<float>(b.w) * 0.5f - centre.x, static_cast<float>(b.y) + static_cast<float>(b.h) * 0.5f - centre.y};
+  out.centre = _anchor + P{static_cast<float>(b.x) + static_cast<float>(b.w) * 0.5f - centre.x,
+                           static_cast<float>(b.y) + static_cast<float>(b.h) * 0.5f - centre.y};
   return out;
 }
 
 Placed Cropped(const Canvas& _canvas) {
   const Canvas::Bounds b = _canvas.OpaqueBounds();
-  return {_canvas.Crop(b.x, b.y, b.w, b.h), {static_cast<float>(b.x) + static_cast<float>(b.w) * 0.5f, static_cast<float>(b.y) + static_cast<float>(b.h) * 0.5f}};
+  return {_canvas.Crop(b.x, b.y, b.w, b.h),
+          {static_cast<float>(b.x) + static_cast<float>(b.w) * 0.5f, static_cast<float>(b.y) + static_cast<float>(b.h) * 0.5f}};
 }
 
 std::array<double, 2> SizeOf(const Canvas& _c) { return {static_cast<double>(_c.width()), static_cast<double>(_c.height())}; }
@@ -53,11 +55,20 @@ std::array<double, 2> Rel(P _p, P _origin) { return {_p.x - _origin.x, _p.y - _o
 std::vector<Clip> BodyClips() {
   return {
       {.name = "breathe", .length = 2.4, .loop = true, .scale = {{0, {1, 1}}, {1.2, {1.025, 0.97}}, {2.4, {1, 1}}}},
-      {.name = "sleep_breathe", .length = 4.0, .loop = true, .scale = {{0, {1.01, 0.96}}, {2.0, {1.05, 0.91}}, {4.0, {1.01, 0.96}}}},
+      {.name = "sleep_breathe",
+       .length = 4.0,
+       .loop = true,
+       .scale = {{0, {1.01, 0.96}}, {2.0, {1.05, 0.91}}, {4.0, {1.01, 0.96}}}},
       {.name = "hop",
        .length = 0.8,
        .loop = true,
-       .scale = {{0, {1, 1}}, {0.08, {1.12, 0.86}}, {0.18, {0.94, 1.08}}, {0.34, {1, 1}}, {0.5, {0.96, 1.05}}, {0.6, {1.1, 0.9}}, {0.72, {1, 1}}},
+       .scale = {{0, {1, 1}},
+                 {0.08, {1.12, 0.86}},
+                 {0.18, {0.94, 1.08}},
+                 {0.34, {1, 1}},
+                 {0.5, {0.96, 1.05}},
+                 {0.6, {1.1, 0.9}},
+                 {0.72, {1, 1}}},
        .offset = {{0, {0, 0}}, {0.1, {0, 0}}, {0.32, {0, -38}}, {0.56, {0, 0}}}},
       {.name = "shimmer",
        .length = 1.2,
@@ -71,22 +82,43 @@ std::vector<Clip> BodyClips() {
        .offset = {{0, {0, 2}}, {1.5, {0, 4}}, {3.0, {0, 2}}}},
       {.name = "squash",
        .length = 0.6,
-       .scale = {{0, {1, 1}}, {0.07, {1.18, 0.82}}, {0.2, {0.9, 1.12}}, {0.32, {1.06, 0.95}}, {0.45, {0.98, 1.02}}, {0.6, {1, 1}}},
+       .scale =
+           {{0, {1, 1}}, {0.07, {1.18, 0.82}}, {0.2, {0.9, 1.12}}, {0.32, {1.06, 0.95}}, {0.45, {0.98, 1.02}}, {0.6, {1, 1}}},
        .offset = {{0, {0, 0}}, {0.07, {0, 0}}, {0.2, {0, -18}}, {0.32, {0, 0}}}},
       {.name = "wiggle",
        .length = 1.6,
-       .scale = {{0, {1, 1}}, {0.2, {0.96, 1.04}}, {0.4, {1.04, 0.96}}, {0.6, {0.96, 1.04}}, {0.8, {1.04, 0.96}}, {1.0, {1, 1}}, {1.1, {1.1, 0.9}},
-                 {1.25, {0.95, 1.06}}, {1.45, {1.06, 0.94}}, {1.6, {1, 1}}},
-       .offset = {{0, {0, 0}}, {0.2, {-10, 0}}, {0.4, {10, 0}}, {0.6, {-10, 0}}, {0.8, {10, 0}}, {1.0, {0, 0}}, {1.1, {0, 0}}, {1.28, {0, -22}}, {1.45, {0, 0}}}},
+       .scale = {{0, {1, 1}},
+                 {0.2, {0.96, 1.04}},
+                 {0.4, {1.04, 0.96}},
+                 {0.6, {0.96, 1.04}},
+                 {0.8, {1.04, 0.96}},
+                 {1.0, {1, 1}},
+                 {1.1, {1.1, 0.9}},
+                 {1.25, {0.95, 1.06}},
+                 {1.45, {1.06, 0.94}},
+                 {1.6, {1, 1}}},
+       .offset = {{0, {0, 0}},
+                  {0.2, {-10, 0}},
+                  {0.4, {10, 0}},
+                  {0.6, {-10, 0}},
+                  {0.8, {10, 0}},
+                  {1.0, {0, 0}},
+                  {1.1, {0, 0}},
+                  {1.28, {0, -22}},
+                  {1.45, {0, 0}}}},
       {.name = "pose",
        .length = 1.2,
-       .scale = {{0, {1, 1}}, {0.1, {1.12, 0.88}}, {0.25, {0.95, 1.08}}, {0.4, {1.07, 1.07}}, {0.95, {1.07, 1.07}}, {1.2, {1, 1}}},
+       .scale =
+           {{0, {1, 1}}, {0.1, {1.12, 0.88}}, {0.25, {0.95, 1.08}}, {0.4, {1.07, 1.07}}, {0.95, {1.07, 1.07}}, {1.2, {1, 1}}},
        .offset = {{0, {0, 0}}, {0.1, {0, 0}}, {0.28, {0, -24}}, {0.45, {0, -10}}, {0.95, {0, -10}}, {1.2, {0, 0}}}},
   };
 }
 
 Clip BlinkClip() {
-  return {.name = "blink", .length = 4.0, .loop = true, .scale = {{0, {1, 1}}, {3.55, {1, 1}}, {3.65, {1, 0.1}}, {3.75, {1, 1}}, {4.0, {1, 1}}}};
+  return {.name = "blink",
+          .length = 4.0,
+          .loop = true,
+          .scale = {{0, {1, 1}}, {3.55, {1, 1}}, {3.65, {1, 0.1}}, {3.75, {1, 1}}, {4.0, {1, 1}}}};
 }
 
 Clip FloatClip() {
@@ -128,9 +160,17 @@ Clip TwinkleClip() {
 // ============================================================ [animator]
 
 // The parts a state switches; each state shows some and hides the rest.
-const char* const SWITCHED[] = {"./Body/Face/EyesOpen", "./Body/Face/EyesClosed", "./Body/Face/EyesHappy", "./Body/Face/MouthSmile",
-                                "./Body/Face/MouthOpen", "./Body/Face/MouthSad",  "./Body/Face/Blush",     "./Body/Face/Tear",
-                                "./Zzz",                 "./Glow",                "./Sparkle"};
+const char* const SWITCHED[] = {"./Body/Face/EyesOpen",
+                                "./Body/Face/EyesClosed",
+                                "./Body/Face/EyesHappy",
+                                "./Body/Face/MouthSmile",
+                                "./Body/Face/MouthOpen",
+                                "./Body/Face/MouthSad",
+                                "./Body/Face/Blush",
+                                "./Body/Face/Tear",
+                                "./Zzz",
+                                "./Glow",
+                                "./Sparkle"};
 
 struct StateDef {
   const char* name;
@@ -140,25 +180,48 @@ struct StateDef {
 };
 
 std::vector<StateDef> States() {
-  const std::vector<std::pair<std::string, std::string>> z = {{"./Zzz/Z1", "float"}, {"./Zzz/Z2", "float"}, {"./Zzz/Z3", "float"}};
-  const std::vector<std::pair<std::string, std::string>> sparkles = {{"./Sparkle/S1", "twinkle"}, {"./Sparkle/S2", "twinkle"}, {"./Sparkle/S3", "twinkle"}};
-  const auto with = [](std::vector<std::pair<std::string, std::string>> _a, const std::vector<std::pair<std::string, std::string>>& _b) {
+  const std::vector<std::pair<std::string, std::string>> z = {
+      {"./Zzz/Z1", "float"}, {"./Zzz/Z2", "float"}, {"./Zzz/Z3", "float"}};
+  const std::vector<std::pair<std::string, std::string>> sparkles = {
+      {"./Sparkle/S1", "twinkle"}, {"./Sparkle/S2", "twinkle"}, {"./Sparkle/S3", "twinkle"}};
+  const auto with = [](std::vector<std::pair<std::string, std::string>> _a,
+                       const std::vector<std::pair<std::string, std::string>>& _b) {
     _a.insert(_a.end(), _b.begin(), _b.end());
     return _a;
   };
   return {
-      {"STAND", 0.0, {"./Body/Face/EyesOpen", "./Body/Face/MouthSmile", "./Body/Face/Blush"}, {{"./Body", "breathe"}, {"./Body/Face/EyesOpen", "blink"}}},
-      {"SLEEP", 0.0, {"./Body/Face/EyesClosed", "./Body/Face/MouthSmile", "./Body/Face/Blush", "./Zzz"}, with({{"./Body", "sleep_breathe"}}, z)},
+      {"STAND",
+       0.0,
+       {"./Body/Face/EyesOpen", "./Body/Face/MouthSmile", "./Body/Face/Blush"},
+       {{"./Body", "breathe"}, {"./Body/Face/EyesOpen", "blink"}}},
+      {"SLEEP",
+       0.0,
+       {"./Body/Face/EyesClosed", "./Body/Face/MouthSmile", "./Body/Face/Blush", "./Zzz"},
+       with({{"./Body", "sleep_breathe"}}, z)},
       {"JOY", 0.0, {"./Body/Face/EyesHappy", "./Body/Face/MouthOpen", "./Body/Face/Blush"}, {{"./Body", "hop"}}},
-      {"EVOLVE", 0.0, {"./Body/Face/EyesClosed", "./Body/Face/MouthSmile", "./Glow", "./Sparkle"}, with({{"./Body", "shimmer"}, {"./Glow", "pulse"}}, sparkles)},
-      {"SAD", 0.0, {"./Body/Face/EyesOpen", "./Body/Face/MouthSad", "./Body/Face/Tear"}, {{"./Body", "droop"}, {"./Body/Face/Tear", "fall"}}},
+      {"EVOLVE",
+       0.0,
+       {"./Body/Face/EyesClosed", "./Body/Face/MouthSmile", "./Glow", "./Sparkle"},
+       with({{"./Body", "shimmer"}, {"./Glow", "pulse"}}, sparkles)},
+      {"SAD",
+       0.0,
+       {"./Body/Face/EyesOpen", "./Body/Face/MouthSad", "./Body/Face/Tear"},
+       {{"./Body", "droop"}, {"./Body/Face/Tear", "fall"}}},
       {"TOUCH", 0.6, {"./Body/Face/EyesHappy", "./Body/Face/MouthOpen", "./Body/Face/Blush"}, {{"./Body", "squash"}}},
-      {"IDLE", 1.6, {"./Body/Face/EyesOpen", "./Body/Face/MouthOpen", "./Body/Face/Blush"}, {{"./Body", "wiggle"}, {"./Body/Face/EyesOpen", "blink"}}},
-      {"SELECT", 1.2, {"./Body/Face/EyesHappy", "./Body/Face/MouthOpen", "./Body/Face/Blush", "./Sparkle"}, with({{"./Body", "pose"}}, sparkles)},
+      {"IDLE",
+       1.6,
+       {"./Body/Face/EyesOpen", "./Body/Face/MouthOpen", "./Body/Face/Blush"},
+       {{"./Body", "wiggle"}, {"./Body/Face/EyesOpen", "blink"}}},
+      {"SELECT",
+       1.2,
+       {"./Body/Face/EyesHappy", "./Body/Face/MouthOpen", "./Body/Face/Blush", "./Sparkle"},
+       with({{"./Body", "pose"}}, sparkles)},
   };
 }
 
-Json Condition(const char* _param, const char* _mode, int _value) { return {{"param", _param}, {"mode", _mode}, {"value", _value}}; }
+Json Condition(const char* _param, const char* _mode, int _value) {
+  return {{"param", _param}, {"mode", _mode}, {"value", _value}};
+}
 
 Json AnimatorComponent() {
   Json states = Json::array();
@@ -189,10 +252,13 @@ Json AnimatorComponent() {
   transitions.push_back({{"from", "STAND"}, {"to", "TOUCH"}, {"conditions", {Condition("touchMotNumber", "Equals", 1)}}});
   transitions.push_back({{"from", "STAND"}, {"to", "IDLE"}, {"conditions", {{{"param", "isIdle"}, {"mode", "If"}}}}});
   transitions.push_back({{"from", "STAND"}, {"to", "SELECT"}, {"conditions", {{{"param", "isSelect"}, {"mode", "If"}}}}});
-  for (const char* from : {"TOUCH", "IDLE", "SELECT"}) transitions.push_back({{"from", from}, {"to", "STAND"}, {"exitTime", 1.0}});
-  return {{"type", "Animator"},
-          {"parameters", {{"state", 1}, {"touchMotNumber", 0}, {"isIdle", false}, {"isSelect", false}}},
-          {"layers", {{{"name", "Base"}, {"defaultState", "STAND"}, {"states", std::move(states)}, {"transitions", std::move(transitions)}}}}};
+  for (const char* from : {"TOUCH", "IDLE", "SELECT"})
+    transitions.push_back({{"from", from}, {"to", "STAND"}, {"exitTime", 1.0}});
+  return {
+      {"type", "Animator"},
+      {"parameters", {{"state", 1}, {"touchMotNumber", 0}, {"isIdle", false}, {"isSelect", false}}},
+      {"layers",
+       {{{"name", "Base"}, {"defaultState", "STAND"}, {"states", std::move(states)}, {"transitions", std::move(transitions)}}}}};
 }
 
 // ============================================================ [template]
@@ -221,16 +287,20 @@ Drawn DrawSpecies(const Species& _species) {
   const Rig& r = d.rig;
   const float er = r.eyeRadius;
   const auto pair = [&](const char* _sprite, P _l, P _rr, float _extent, const std::function<void(Painter&, P)>& _draw) {
-    FacePart f{_sprite, RenderAround(_l, _extent, [&](Painter& _p) { _draw(_p, _l); }), RenderAround(_rr, _extent, [&](Painter& _p) { _draw(_p, _rr); }), true};
+    FacePart f{_sprite, RenderAround(_l, _extent, [&](Painter& _p) { _draw(_p, _l); }),
+               RenderAround(_rr, _extent, [&](Painter& _p) { _draw(_p, _rr); }), true};
     return f;
   };
   const auto single = [&](const char* _sprite, P _at, float _extent, const std::function<void(Painter&, P)>& _draw) {
     return FacePart{_sprite, RenderAround(_at, _extent, [&](Painter& _p) { _draw(_p, _at); }), {}, false};
   };
-  d.face["EyesOpen"] = pair("eye_open", r.eyeLeft, r.eyeRight, er * 1.5f, [&](Painter& _p, P _c) { DrawEyeOpen(_p, _c, er, r.iris); });
-  d.face["EyesClosed"] = pair("eye_closed", r.eyeLeft, r.eyeRight, er * 1.5f, [&](Painter& _p, P _c) { DrawEyeClosed(_p, _c, er); });
+  d.face["EyesOpen"] =
+      pair("eye_open", r.eyeLeft, r.eyeRight, er * 1.5f, [&](Painter& _p, P _c) { DrawEyeOpen(_p, _c, er, r.iris); });
+  d.face["EyesClosed"] =
+      pair("eye_closed", r.eyeLeft, r.eyeRight, er * 1.5f, [&](Painter& _p, P _c) { DrawEyeClosed(_p, _c, er); });
   d.face["EyesHappy"] = pair("eye_happy", r.eyeLeft, r.eyeRight, er * 1.5f, [&](Painter& _p, P _c) { DrawEyeHappy(_p, _c, er); });
-  d.face["Blush"] = pair("blush", r.blushLeft, r.blushRight, r.blushRadius * 1.6f, [&](Painter& _p, P _c) { DrawBlush(_p, _c, r.blushRadius); });
+  d.face["Blush"] = pair("blush", r.blushLeft, r.blushRight, r.blushRadius * 1.6f,
+                         [&](Painter& _p, P _c) { DrawBlush(_p, _c, r.blushRadius); });
   const float mw = r.mouthWidth;
   d.face["MouthSmile"] = single("mouth_smile", r.mouth, mw * 1.6f, [&](Painter& _p, P _c) { DrawMouthSmile(_p, _c, mw); });
   d.face["MouthOpen"] = single("mouth_open", r.mouth, mw * 1.6f, [&](Painter& _p, P _c) { DrawMouthOpen(_p, _c, mw); });
@@ -243,7 +313,8 @@ constexpr float TEAR_SIZE = 12.0f;
 constexpr float Z_SIZE = 34.0f;
 constexpr float SPARKLE_SIZE = 26.0f;
 
-Json ModelObject(const std::string& _name, const Drawn& _d, const std::string& _bodySprite, const std::string& _prefix, bool _silhouette) {
+Json ModelObject(const std::string& _name, const Drawn& _d, const std::string& _bodySprite, const std::string& _prefix,
+                 bool _silhouette) {
   const P feet{MODEL_SIZE * 0.5f, FEET_Y};
   const P centre{MODEL_SIZE * 0.5f, MODEL_SIZE * 0.5f};
   const Rig& r = _d.rig;
@@ -258,8 +329,9 @@ Json ModelObject(const std::string& _name, const Drawn& _d, const std::string& _
 
   Json face = Json::array();
   // Face parts start as STAND shows them, so the first frame is right before the Animator wakes.
-  const std::map<std::string, bool> standing = {{"EyesOpen", true}, {"EyesClosed", false}, {"EyesHappy", false}, {"Blush", true},
-                                                {"MouthSmile", true}, {"MouthOpen", false}, {"MouthSad", false}};
+  const std::map<std::string, bool> standing = {{"EyesOpen", true}, {"EyesClosed", false}, {"EyesHappy", false},
+                                                {"Blush", true},    {"MouthSmile", true},  {"MouthOpen", false},
+                                                {"MouthSad", false}};
   for (const char* name : {"Blush", "EyesOpen", "EyesClosed", "EyesHappy", "MouthSmile", "MouthOpen", "MouthSad"}) {
     const FacePart& f = _d.face.at(name);
     const std::string sprite = _prefix + f.sprite;
@@ -270,18 +342,21 @@ Json ModelObject(const std::string& _name, const Drawn& _d, const std::string& _
                                    Object("R", Rel(f.right.centre, mid), SizeOf(f.left.image), picture(sprite))});
       const P span = f.right.centre - f.left.centre;
       Json components = std::string(name) == "EyesOpen" ? Json::array({AnimationComponent({BlinkClip()})}) : Json::array();
-      face.push_back(Object(name, Rel(mid, feet), {span.x + static_cast<double>(f.right.image.width()), static_cast<double>(f.right.image.height())},
+      face.push_back(Object(name, Rel(mid, feet),
+                            {span.x + static_cast<double>(f.right.image.width()), static_cast<double>(f.right.image.height())},
                             std::move(components), std::move(children), active));
     } else {
       face.push_back(Object(name, Rel(f.left.centre, feet), SizeOf(f.left.image), picture(sprite), Json::array(), active));
     }
   }
   const P tearAt{r.eyeRight.x + r.eyeRadius * 0.3f, r.eyeRight.y + r.eyeRadius * 1.6f};
-  face.push_back(Object("Tear", Rel(tearAt, feet), {TEAR_SIZE, TEAR_SIZE * 1.6}, with(picture("tear"), Json::array({FadeGroup(), AnimationComponent({FallClip()})})),
-                        Json::array(), false));
+  face.push_back(Object("Tear", Rel(tearAt, feet), {TEAR_SIZE, TEAR_SIZE * 1.6},
+                        with(picture("tear"), Json::array({FadeGroup(), AnimationComponent({FallClip()})})), Json::array(),
+                        false));
 
-  Json bodyChildren = Json::array({Object("BodyImage", Rel(_d.body.centre, feet), SizeOf(_d.body.image), Json::array({ImageComponent(_bodySprite)})),
-                                   Object("Face", {0, 0}, {0, 0}, Json::array(), std::move(face))});
+  Json bodyChildren = Json::array(
+      {Object("BodyImage", Rel(_d.body.centre, feet), SizeOf(_d.body.image), Json::array({ImageComponent(_bodySprite)})),
+       Object("Face", {0, 0}, {0, 0}, Json::array(), std::move(face))});
 
   const float bodyTop = _d.body.centre.y - static_cast<float>(_d.body.image.height()) * 0.5f;
   const P bodyMid = _d.body.centre;
@@ -289,7 +364,8 @@ Json ModelObject(const std::string& _name, const Drawn& _d, const std::string& _
   for (int i = 0; i < 3; ++i) {
     const Clip clip = FloatClip().Delayed(1.0 * i, "float");
     const double size = Z_SIZE * (1.0 - 0.15 * i);
-    zs.push_back(Object("Z" + std::to_string(i + 1), {0, 0}, {size * 0.8, size}, with(picture("zzz"), Json::array({FadeGroup(0.0), AnimationComponent({clip})}))));
+    zs.push_back(Object("Z" + std::to_string(i + 1), {0, 0}, {size * 0.8, size},
+                        with(picture("zzz"), Json::array({FadeGroup(0.0), AnimationComponent({clip})}))));
   }
   const P zAt{std::min(r.headTop.x + 10.0f, MODEL_SIZE - 40.0f), std::max(r.headTop.y, 50.0f)};
   Json sparkles = Json::array();
@@ -305,15 +381,20 @@ Json ModelObject(const std::string& _name, const Drawn& _d, const std::string& _
 
   const double glowSize = std::max(_d.body.image.width(), _d.body.image.height()) * 1.6;
   Json children = Json::array({
-      Object("Shadow", Rel({MODEL_SIZE * 0.5f, FEET_Y + (r.floating ? 4.0f : 0.0f)}, centre), {r.shadowWidth, r.shadowWidth * 0.2}, picture("shadow")),
-      Object("Glow", Rel(bodyMid, centre), {glowSize, glowSize}, with(picture("glow", ToHex(_d.glow)), Json::array({FadeGroup(), AnimationComponent({PulseClip()})})), Json::array(), false),
+      Object("Shadow", Rel({MODEL_SIZE * 0.5f, FEET_Y + (r.floating ? 4.0f : 0.0f)}, centre),
+             {r.shadowWidth, r.shadowWidth * 0.2}, picture("shadow")),
+      Object("Glow", Rel(bodyMid, centre), {glowSize, glowSize},
+             with(picture("glow", ToHex(_d.glow)), Json::array({FadeGroup(), AnimationComponent({PulseClip()})})), Json::array(),
+             false),
       // The body is what the home camera outlines: a layer of its own in the "Anima" layer.
-      Object("Body", Rel(feet, centre), {MODEL_SIZE, MODEL_SIZE}, Json::array({AnimationComponent(BodyClips()), Json{{"type", "RenderLayer"}, {"layer", "Anima"}}}),
+      Object("Body", Rel(feet, centre), {MODEL_SIZE, MODEL_SIZE},
+             Json::array({AnimationComponent(BodyClips()), Json{{"type", "RenderLayer"}, {"layer", "Anima"}}}),
              std::move(bodyChildren)),
       Object("Zzz", Rel(zAt, centre), {60, 60}, Json::array(), std::move(zs), false),
       Object("Sparkle", {0, 0}, {MODEL_SIZE, MODEL_SIZE}, Json::array(), std::move(sparkles), false),
   });
-  return Object(_name, {0, 0}, {MODEL_SIZE, MODEL_SIZE}, Json::array({AnimatorComponent(), Json{{"type", "MaterialAdaptiveScaler"}}}), std::move(children));
+  return Object(_name, {0, 0}, {MODEL_SIZE, MODEL_SIZE},
+                Json::array({AnimatorComponent(), Json{{"type", "MaterialAdaptiveScaler"}}}), std::move(children));
 }
 
 // ============================================================ [icon]
@@ -326,7 +407,8 @@ NamedImage MakeIcon(const Species& _species, const Drawn& _d, int _size = ICON_S
     Painter p(icon);
     const P c{size * 0.5f, size * 0.5f};
     // A soft disc of the habitat behind, so the habitat reads in the box at a glance.
-    p.Fill(Circle(c, size * 0.47f), Brush::Linear({c.x, 0}, Lighter(HabitatColour(_species.type), 0.7f), {c.x, size}, Lighter(HabitatColour(_species.type), 0.35f)));
+    p.Fill(Circle(c, size * 0.47f), Brush::Linear({c.x, 0}, Lighter(HabitatColour(_species.type), 0.7f), {c.x, size},
+                                                  Lighter(HabitatColour(_species.type), 0.35f)));
   }
   // Fit the body's box into the icon, a little smaller for earlier stages.
   const float w = static_cast<float>(_d.body.image.width());
@@ -366,8 +448,10 @@ SpeciesArt MakeSpeciesArt(const Species& _species) {
     (void)object;
     art.sprites.push_back({prefix + part.sprite, part.left.image});
   }
-  art.model = {{"atlases", {art.atlasName, ANIMA_COMMON_ATLAS}}, {"object", ModelObject(name, d, prefix + "body", prefix, false)}};
-  art.silhouette = {{"atlases", {art.atlasName}}, {"object", ModelObject(SilhouetteName(_species.id), d, prefix + "body_sil", prefix, true)}};
+  art.model = {{"atlases", {art.atlasName, ANIMA_COMMON_ATLAS}},
+               {"object", ModelObject(name, d, prefix + "body", prefix, false)}};
+  art.silhouette = {{"atlases", {art.atlasName}},
+                    {"object", ModelObject(SilhouetteName(_species.id), d, prefix + "body_sil", prefix, true)}};
   art.icon = MakeIcon(_species, d);
   return art;
 }

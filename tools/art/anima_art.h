@@ -24,7 +24,7 @@ struct SpeciesArt {
   std::vector<NamedImage> sprites;  // the atlas's sprites
   Json model;                       // {"atlases": ..., "object": ...}
   Json silhouette;
-  NamedImage icon;                  // "an00012", ICON_SIZE square
+  NamedImage icon;  // "an00012", ICON_SIZE square
 };
 
 // Everything of one species; independent of every other species.

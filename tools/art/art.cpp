@@ -83,7 +83,7 @@ struct Drawings {
   std::vector<NamedImage> starRows;     // rarity_01 ...
   std::vector<NamedImage> effects;
   std::vector<NamedImage> eggs;
-  std::vector<NamedImage> story;        // dovrin
+  std::vector<NamedImage> story;  // dovrin
 };
 
 Drawings Draw(const std::vector<Species>& _species, unsigned _threads) {
@@ -108,7 +108,8 @@ Drawings Draw(const std::vector<Species>& _species, unsigned _threads) {
       Encode(atlas);
     });
   }
-  for (int t = 1; t <= HABITAT_COUNT; ++t) jobs.emplace_back([&, t] { d.panels[t - 1] = {Numbered("pn%05d", t * 10), MakePanel(t)}; });
+  for (int t = 1; t <= HABITAT_COUNT; ++t)
+    jobs.emplace_back([&, t] { d.panels[t - 1] = {Numbered("pn%05d", t * 10), MakePanel(t)}; });
   for (int g = 0; g < GRADE_COUNT; ++g) {
     jobs.emplace_back([&, g] { d.frames[g] = {Numbered("fr%05d", g * 10), MakePanelFrame(static_cast<Grade>(g))}; });
     jobs.emplace_back([&, g] {
@@ -142,7 +143,8 @@ std::string Dump(const Json& _json) { return _json.dump(1); }
 
 Json SimpleTemplate(const std::string& _name, const std::string& _atlas, int _size) {
   return {{"atlases", {_atlas}},
-          {"object", Object(_name, {0, 0}, {static_cast<double>(_size), static_cast<double>(_size)}, Json::array({ImageComponent(_name)}))}};
+          {"object", Object(_name, {0, 0}, {static_cast<double>(_size), static_cast<double>(_size)},
+                            Json::array({ImageComponent(_name)}))}};
 }
 
 }  // namespace
@@ -234,7 +236,8 @@ bool GenerateArt(const std::string& _dataDir, const std::vector<Species>& _speci
   for (size_t i = firstResource; i < atlases.size(); ++i) {
     const AtlasJob& a = atlases[i];
     const std::string base = root + "/Resources/" + a.name;
-    if (!WriteFileAtomically(base + ".png", a.png, _error) || !WriteFileAtomically(base + ".atlas.json", a.json, _error)) return false;
+    if (!WriteFileAtomically(base + ".png", a.png, _error) || !WriteFileAtomically(base + ".atlas.json", a.json, _error))
+      return false;
   }
   std::vector<ResourceTemplate> templates = MakeEffectTemplates();
   for (ResourceTemplate& t : MakeEggTemplates()) templates.push_back(std::move(t));
@@ -259,7 +262,8 @@ bool GenerateAppIcons(const std::string& _iconDir, const std::vector<Species>& _
   }
   if (!InitPng(_error)) return false;
   // The first species of the table is the one a new player starts with.
-  const Species& face = *std::min_element(_species.begin(), _species.end(), [](const Species& _a, const Species& _b) { return _a.id < _b.id; });
+  const Species& face =
+      *std::min_element(_species.begin(), _species.end(), [](const Species& _a, const Species& _b) { return _a.id < _b.id; });
   for (int size : _sizes) {
     if (size <= 0) {
       _error = "icon size " + std::to_string(size) + " is not a size";

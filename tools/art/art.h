@@ -30,12 +30,13 @@ inline constexpr int APP_ICON_SIZE = 128;
 
 // `_threads` 0 uses every hardware thread. False with the reason when something cannot be
 // encoded or written; files already written are whole (each is replaced atomically).
-[[nodiscard]] bool GenerateArt(const std::string& _dataDir, const std::vector<Species>& _species, std::string& _error, unsigned _threads = 0);
+[[nodiscard]] bool GenerateArt(const std::string& _dataDir, const std::vector<Species>& _species, std::string& _error,
+                               unsigned _threads = 0);
 
 // The desktop's application icon at each of `_sizes`, as "<ICON_DIR>/<N>x<N>/apps/nappet.png"
 // (the hicolor theme's layout): the portrait of the species a new player starts with.
-[[nodiscard]] bool GenerateAppIcons(const std::string& _iconDir, const std::vector<Species>& _species, const std::vector<int>& _sizes,
-                                    std::string& _error);
+[[nodiscard]] bool GenerateAppIcons(const std::string& _iconDir, const std::vector<Species>& _species,
+                                    const std::vector<int>& _sizes, std::string& _error);
 
 // Which icon atlas holds a species' icon: "UI/20_box/an_icons01" and so on.
 [[nodiscard]] std::string IconAtlasOf(int _animaId);

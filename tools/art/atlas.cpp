@@ -7,7 +7,8 @@ namespace artgen {
 namespace {
 
 // Places the sprites on shelves `_width` wide; returns the height used.
-int Shelve(const std::vector<NamedImage>& _sprites, const std::vector<size_t>& _order, int _width, std::vector<PackedAtlas::Placed>& _out) {
+int Shelve(const std::vector<NamedImage>& _sprites, const std::vector<size_t>& _order, int _width,
+           std::vector<PackedAtlas::Placed>& _out) {
   int x = ATLAS_PADDING;
   int y = ATLAS_PADDING;
   int shelf = 0;

@@ -213,7 +213,7 @@ void Painter::Fill(const Shape& _shape, const Brush& _brush, const FillOptions& 
       if (cov <= 0.0f) continue;
       if (smooth) cov = cov * cov * (3.0f - 2.0f * cov);
       if (_o.clip != nullptr) {
-        cov *= Clamp01(0.5f - (*_o.clip)(q) * m_scale);
+        cov *= Clamp01(0.5f - (*_o.clip)(q)*m_scale);
         if (cov <= 0.0f) continue;
       }
       cov *= _o.opacity;

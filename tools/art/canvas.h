@@ -82,7 +82,9 @@ struct Brush {
   float radius = 1.0f;
 
   static Brush Solid(Rgba _c) { return Brush{.kind = Kind::SOLID, .from = _c, .to = _c}; }
-  static Brush Linear(P _p0, Rgba _c0, P _p1, Rgba _c1) { return Brush{.kind = Kind::LINEAR, .from = _c0, .to = _c1, .p0 = _p0, .p1 = _p1}; }
+  static Brush Linear(P _p0, Rgba _c0, P _p1, Rgba _c1) {
+    return Brush{.kind = Kind::LINEAR, .from = _c0, .to = _c1, .p0 = _p0, .p1 = _p1};
+  }
   static Brush Radial(P _centre, float _radius, Rgba _inner, Rgba _outer) {
     return Brush{.kind = Kind::RADIAL, .from = _inner, .to = _outer, .p0 = _centre, .radius = _radius};
   }
@@ -118,7 +120,9 @@ class Painter {
   }
 
   void Fill(const Shape& _shape, const Brush& _brush, const FillOptions& _options = {});
-  void Fill(const Shape& _shape, Rgba _colour, const FillOptions& _options = {}) { Fill(_shape, Brush::Solid(_colour), _options); }
+  void Fill(const Shape& _shape, Rgba _colour, const FillOptions& _options = {}) {
+    Fill(_shape, Brush::Solid(_colour), _options);
+  }
 
  private:
   Canvas* m_canvas;

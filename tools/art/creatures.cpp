@@ -28,20 +28,34 @@ struct LineTint {
 // Two lines that share a habitat get different tints so they never look alike.
 LineTint TintOf(int _line) {
   switch (_line) {
-    case 1: return {0.0f, 1.0f, 1.0f, 190.0f};      // sand fox
-    case 2: return {-4.0f, 0.9f, 1.02f, 170.0f};    // pebble mole
-    case 3: return {4.0f, 0.95f, 1.05f, 150.0f};    // sprout bunny
-    case 4: return {10.0f, 1.1f, 1.12f, 160.0f};    // frog blob
-    case 5: return {0.0f, 0.75f, 1.12f, 200.0f};    // cloud wisp
-    case 6: return {0.0f, 1.0f, 1.12f, 180.0f};     // cog robot
-    case 7: return {14.0f, 2.1f, 1.8f, 150.0f};     // shadow ghost
-    case 8: return {4.0f, 0.95f, 1.08f, 170.0f};    // flame pup
-    case 9: return {-6.0f, 1.0f, 1.02f, 200.0f};    // spark mouse
-    case 10: return {40.0f, 0.85f, 1.05f, 170.0f};  // star sprite
-    case 11: return {-14.0f, 1.1f, 1.0f, 175.0f};   // glass crystal
-    case 12: return {-10.0f, 0.62f, 1.12f, 200.0f};  // dynamo cow
-    case 13: return {105.0f, 2.4f, 1.9f, 150.0f};   // hollow wisp
-    default: return {static_cast<float>((_line * 37) % 60) - 30.0f, 1.0f, 1.0f, 180.0f};
+    case 1:
+      return {0.0f, 1.0f, 1.0f, 190.0f};  // sand fox
+    case 2:
+      return {-4.0f, 0.9f, 1.02f, 170.0f};  // pebble mole
+    case 3:
+      return {4.0f, 0.95f, 1.05f, 150.0f};  // sprout bunny
+    case 4:
+      return {10.0f, 1.1f, 1.12f, 160.0f};  // frog blob
+    case 5:
+      return {0.0f, 0.75f, 1.12f, 200.0f};  // cloud wisp
+    case 6:
+      return {0.0f, 1.0f, 1.12f, 180.0f};  // cog robot
+    case 7:
+      return {14.0f, 2.1f, 1.8f, 150.0f};  // shadow ghost
+    case 8:
+      return {4.0f, 0.95f, 1.08f, 170.0f};  // flame pup
+    case 9:
+      return {-6.0f, 1.0f, 1.02f, 200.0f};  // spark mouse
+    case 10:
+      return {40.0f, 0.85f, 1.05f, 170.0f};  // star sprite
+    case 11:
+      return {-14.0f, 1.1f, 1.0f, 175.0f};  // glass crystal
+    case 12:
+      return {-10.0f, 0.62f, 1.12f, 200.0f};  // dynamo cow
+    case 13:
+      return {105.0f, 2.4f, 1.9f, 150.0f};  // hollow wisp
+    default:
+      return {static_cast<float>((_line * 37) % 60) - 30.0f, 1.0f, 1.0f, 180.0f};
   }
 }
 
@@ -81,7 +95,8 @@ Shape Pair(const Shape& _right) { return Symmetric(_right, 0.0f); }
 
 LocalRig SandFox(Ctx& _x) {
   const int s = _x.stage;
-  const Shape tail = Blob({{30, -44}, {70, -34}, {112, -62}, {128, -112}, {112, -156}, {84, -168}, {90, -128}, {76, -88}, {44, -66}});
+  const Shape tail =
+      Blob({{30, -44}, {70, -34}, {112, -62}, {128, -112}, {112, -156}, {84, -168}, {90, -128}, {76, -88}, {44, -66}});
   Part(_x, tail, _x.c.body);
   DrawMarking(_x.p, Circle({108, -154}, 30), tail, CREAM);
   if (s >= 2) {
@@ -120,7 +135,8 @@ LocalRig PebbleMole(Ctx& _x) {
   const int s = _x.stage;
   if (s >= 2) {
     // Boulder plates on the back.
-    for (const auto& [c, r, a] : {std::tuple{P{-66, -140}, 36.0f, -20.0f}, {P{0, -190}, 42.0f, 0.0f}, {P{66, -140}, 36.0f, 20.0f}}) {
+    for (const auto& [c, r, a] :
+         {std::tuple{P{-66, -140}, 36.0f, -20.0f}, {P{0, -190}, 42.0f, 0.0f}, {P{66, -140}, 36.0f, 20.0f}}) {
       Part(_x, RoundRect(c, r, r * 0.8f, r * 0.4f, a), Hex("#B3A9A0"));
     }
   }
@@ -153,7 +169,13 @@ LocalRig PebbleMole(Ctx& _x) {
   for (float dy : {-4.0f, 6.0f}) {
     _x.p.Fill(Pair(Capsule({30, -100 + dy}, {60, -106 + dy * 1.6f}, 1.6f)), Darker(_x.c.body, 0.35f));
   }
-  return {.eye = {30, -128}, .eyeRadius = 11, .mouth = {0, -74}, .mouthWidth = 8, .blush = {52, -104}, .headTop = {50, -200}, .shadowWidth = 170};
+  return {.eye = {30, -128},
+          .eyeRadius = 11,
+          .mouth = {0, -74},
+          .mouthWidth = 8,
+          .blush = {52, -104},
+          .headTop = {50, -200},
+          .shadowWidth = 170};
 }
 
 // ---- 3: sprout bunny, long ears and a sprout on its head
@@ -203,7 +225,8 @@ LocalRig FrogBlob(Ctx& _x) {
   const int s = _x.stage;
   if (s >= 2) {
     // Reeds with cattails growing from the back.
-    for (const auto& [base, top] : {std::pair{P{-60, -90}, P{-84, -214}}, {P{56, -92}, P{80, -206}}, {P{-20, -110}, P{-30, -236}}}) {
+    for (const auto& [base, top] :
+         {std::pair{P{-60, -90}, P{-84, -214}}, {P{56, -92}, P{80, -206}}, {P{-20, -110}, P{-30, -236}}}) {
       _x.p.Fill(Capsule(base, top, 4), Darker(_x.c.dark, 0.15f));
       Part(_x, Capsule(Lerp(base, top, 0.8f), Lerp(base, top, 0.98f), 8), _x.c.accent, Flat());
     }
@@ -217,15 +240,26 @@ LocalRig FrogBlob(Ctx& _x) {
   }
   const Shape foot = Ellipse({64, -8}, 30, 11);
   Part(_x, Pair(foot), Lighter(_x.c.body, 0.2f), Flat());
-  for (int i = -1; i <= 1; ++i) Part(_x, Pair(Circle({64.0f + 18.0f * static_cast<float>(i), -3}, 6)), Lighter(_x.c.body, 0.35f), Flat());
+  for (int i = -1; i <= 1; ++i)
+    Part(_x, Pair(Circle({64.0f + 18.0f * static_cast<float>(i), -3}, 6)), Lighter(_x.c.body, 0.35f), Flat());
   if (s >= 1) {
     // A lily pad hat with a flower.
     const Shape pad = Subtract(Ellipse({0, -138}, 50, 15), Polygon({{0, -138}, {40, -160}, {52, -144}}));
     Part(_x, pad, Hex("#7FC77A"), {.outline = 2.6f, .shade = false});
-    for (int i = 0; i < 6; ++i) Part(_x, Ellipse(Polar({-4, -154}, 8, -90.0f + 60.0f * static_cast<float>(i)), 9, 5, -90.0f + 60.0f * static_cast<float>(i)), Hex("#FFC7E0"), Flat());
+    for (int i = 0; i < 6; ++i)
+      Part(_x,
+           Ellipse(Polar({-4, -154}, 8, -90.0f + 60.0f * static_cast<float>(i)), 9, 5, -90.0f + 60.0f * static_cast<float>(i)),
+           Hex("#FFC7E0"), Flat());
     _x.p.Fill(Circle({-4, -154}, 4), palette::STAR);
   }
-  return {.eye = {50, -112}, .eyeRadius = 16, .mouth = {0, -72}, .mouthWidth = 13, .blush = {82, -76}, .blushRadius = 14, .headTop = {70, -152}, .shadowWidth = 230};
+  return {.eye = {50, -112},
+          .eyeRadius = 16,
+          .mouth = {0, -72},
+          .mouthWidth = 13,
+          .blush = {82, -76},
+          .blushRadius = 14,
+          .headTop = {70, -152},
+          .shadowWidth = 230};
 }
 
 // ---- 5: cloud wisp, a puff of cloud with a curling wisp
@@ -243,8 +277,9 @@ LocalRig CloudWisp(Ctx& _x) {
   }
   const Shape tail = Tapered({60, -52 + lift}, {112, -20 + lift}, 20, 6);
   Part(_x, SmoothUnion(tail, Circle({116, -28 + lift}, 10), 8), Lighter(_x.c.body, 0.3f), Flat());
-  const Shape cloud = Union({Circle({0, -104 + lift}, 60), Circle({-56, -84 + lift}, 44), Circle({56, -86 + lift}, 46), Circle({-28, -142 + lift}, 40),
-                             Circle({34, -140 + lift}, 42), Circle({-76, -54 + lift}, 30), Circle({74, -56 + lift}, 32), Ellipse({0, -56 + lift}, 70, 36)});
+  const Shape cloud = Union({Circle({0, -104 + lift}, 60), Circle({-56, -84 + lift}, 44), Circle({56, -86 + lift}, 46),
+                             Circle({-28, -142 + lift}, 40), Circle({34, -140 + lift}, 42), Circle({-76, -54 + lift}, 30),
+                             Circle({74, -56 + lift}, 32), Ellipse({0, -56 + lift}, 70, 36)});
   Part(_x, cloud, _x.c.body, {.topLight = 0.6f, .outlineDark = 0.32f});
   DrawMarking(_x.p, Ellipse({0, -56 + lift}, 52, 20), cloud, _x.c.belly, 0.7f);
   if (s >= 1) {
@@ -255,8 +290,14 @@ LocalRig CloudWisp(Ctx& _x) {
       DrawTear(_x.p, {at.x, at.y + 26}, 7);
     }
   }
-  return {.eye = {26, -104 + lift}, .eyeRadius = 13, .mouth = {0, -80 + lift}, .mouthWidth = 8, .blush = {48, -84 + lift}, .headTop = {60, -184 + lift},
-          .floating = true, .shadowWidth = 170};
+  return {.eye = {26, -104 + lift},
+          .eyeRadius = 13,
+          .mouth = {0, -80 + lift},
+          .mouthWidth = 8,
+          .blush = {48, -84 + lift},
+          .headTop = {60, -184 + lift},
+          .floating = true,
+          .shadowWidth = 170};
 }
 
 // ---- 6: cog robot, a rounded box with a gear on top
@@ -302,8 +343,14 @@ LocalRig CogRobot(Ctx& _x) {
     // Rivets along the bottom and a dial on the chest.
     for (int i = -2; i <= 2; ++i) _x.p.Fill(Circle({28.0f * static_cast<float>(i), -54}, 3.5f), Darker(metal, 0.3f));
   }
-  return {.eye = {26, faceY - 4}, .eyeRadius = 12, .mouth = {0, faceY + 22}, .mouthWidth = 8, .blush = {44, faceY + 16}, .blushRadius = 10,
-          .headTop = {40, -40.0f - 2 * bodyH - 20}, .shadowWidth = 170};
+  return {.eye = {26, faceY - 4},
+          .eyeRadius = 12,
+          .mouth = {0, faceY + 22},
+          .mouthWidth = 8,
+          .blush = {44, faceY + 16},
+          .blushRadius = 10,
+          .headTop = {40, -40.0f - 2 * bodyH - 20},
+          .shadowWidth = 170};
 }
 
 // ---- 7: shadow ghost, a sheet-like body with a candle flame on its head
@@ -316,7 +363,8 @@ void Candle(Ctx& _x, P _base, float _size, Rgba _wax) {
   DrawGlow(_x.p, Circle({flameAt.x, flameAt.y - _size * 0.2f}, _size * 0.6f), Hex("#FFE9A8"), _size * 1.2f, 0.55f);
   const Shape flame = Flame(flameAt, _size * 0.38f, _size * 1.1f, _size * 0.08f);
   _x.p.Fill(Grow(flame, 1.5f), Hex("#F08A4B"));
-  _x.p.Fill(flame, Brush::Linear({flameAt.x, flameAt.y + _size * 0.4f}, Hex("#FFF6C2"), {flameAt.x, flameAt.y - _size}, Hex("#FFAA55")));
+  _x.p.Fill(flame,
+            Brush::Linear({flameAt.x, flameAt.y + _size * 0.4f}, Hex("#FFF6C2"), {flameAt.x, flameAt.y - _size}, Hex("#FFAA55")));
 }
 
 LocalRig ShadowGhost(Ctx& _x) {
@@ -345,8 +393,14 @@ LocalRig ShadowGhost(Ctx& _x) {
     Candle(_x, {40, top + 24 + lift}, 14, wax);
   }
   Candle(_x, {0, top + 12 + lift}, 18, wax);
-  return {.eye = {27, -140 + lift}, .eyeRadius = 14, .mouth = {0, -110 + lift}, .mouthWidth = 8, .blush = {50, -118 + lift}, .headTop = {70, top + 20 + lift},
-          .floating = true, .shadowWidth = 160};
+  return {.eye = {27, -140 + lift},
+          .eyeRadius = 14,
+          .mouth = {0, -110 + lift},
+          .mouthWidth = 8,
+          .blush = {50, -118 + lift},
+          .headTop = {70, top + 20 + lift},
+          .floating = true,
+          .shadowWidth = 160};
 }
 
 // ---- 8: flame pup, floppy ears, a flame tail and a teal collar
@@ -396,7 +450,8 @@ LocalRig SparkMouse(Ctx& _x) {
   _x.p.Fill(Stroke(tail, 5.5f), cable);
   _x.p.Fill(Stroke(tail, 3.0f), Lighter(cable, 0.35f));
   Part(_x, RoundRect({132, -84}, 12, 15, 5, 15), _x.c.accent, {.outline = 2.4f, .shade = false});
-  for (float dx : {-5.0f, 5.0f}) _x.p.Fill(Capsule(Polar({132, -84}, 16, -75 + dx * 2), Polar({132, -84}, 26, -75 + dx * 2), 2.2f), Hex("#C8C2D8"));
+  for (float dx : {-5.0f, 5.0f})
+    _x.p.Fill(Capsule(Polar({132, -84}, 16, -75 + dx * 2), Polar({132, -84}, 26, -75 + dx * 2), 2.2f), Hex("#C8C2D8"));
   const float earR = 36.0f + 4.0f * static_cast<float>(s);
   Part(_x, Pair(Circle({58, -176}, earR)), _x.c.body);
   _x.p.Fill(Pair(Circle({60, -174}, earR * 0.62f)), _x.c.accent, {.opacity = 0.8f});
@@ -404,8 +459,11 @@ LocalRig SparkMouse(Ctx& _x) {
     // A crest of zig-zag spikes.
     for (int i = -1; i <= 1; ++i) {
       const float x = 18.0f * static_cast<float>(i);
-      Part(_x, RoundPolygon({{x - 10, -182}, {x + 10, -182}, {x + 4, -206}, {x + 12, -206}, {x - 2, -232}, {x - 2, -212}, {x - 10, -212}}, 2.5f), _x.c.accent,
-           {.outline = 2.4f, .shade = false});
+      Part(_x,
+           RoundPolygon(
+               {{x - 10, -182}, {x + 10, -182}, {x + 4, -206}, {x + 12, -206}, {x - 2, -232}, {x - 2, -212}, {x - 10, -212}},
+               2.5f),
+           _x.c.accent, {.outline = 2.4f, .shade = false});
     }
   }
   const Shape body = SmoothUnion(Ellipse({0, -56}, 64, 54), Ellipse({0, -130}, 66, 54), 36);
@@ -449,10 +507,19 @@ LocalRig StarSprite(Ctx& _x) {
   // The halo.
   Part(_x, Outline(Ellipse({0, -236 + lift}, 36, 9), 4), palette::STAR, {.outline = 2.0f, .shade = false});
   if (s >= 1) {
-    for (int i = -1; i <= 1; ++i) DrawStar(_x.p, {30.0f * static_cast<float>(i), -206.0f + lift - (i == 0 ? 12.0f : 0.0f)}, i == 0 ? 13.0f : 9.0f, palette::STAR);
+    for (int i = -1; i <= 1; ++i)
+      DrawStar(_x.p, {30.0f * static_cast<float>(i), -206.0f + lift - (i == 0 ? 12.0f : 0.0f)}, i == 0 ? 13.0f : 9.0f,
+               palette::STAR);
   }
-  return {.eye = {24, -112 + lift}, .eyeRadius = 12, .mouth = {0, -90 + lift}, .mouthWidth = 7, .blush = {42, -96 + lift}, .blushRadius = 11,
-          .headTop = {50, -214 + lift}, .floating = true, .shadowWidth = 150};
+  return {.eye = {24, -112 + lift},
+          .eyeRadius = 12,
+          .mouth = {0, -90 + lift},
+          .mouthWidth = 7,
+          .blush = {42, -96 + lift},
+          .blushRadius = 11,
+          .headTop = {50, -214 + lift},
+          .floating = true,
+          .shadowWidth = 150};
 }
 
 // ---- 11: glass crystal, a faceted gem body
@@ -462,36 +529,53 @@ LocalRig GlassCrystal(Ctx& _x) {
   const Rgba glass = _x.c.body;
   if (s >= 1) {
     // Crystal spikes on the back.
-    for (const auto& [base, a, len] : {std::tuple{P{-52, -120}, -30.0f, 90.0f}, {P{52, -120}, 30.0f, 90.0f}, {P{-20, -170}, -10.0f, 70.0f}}) {
+    for (const auto& [base, a, len] :
+         {std::tuple{P{-52, -120}, -30.0f, 90.0f}, {P{52, -120}, 30.0f, 90.0f}, {P{-20, -170}, -10.0f, 70.0f}}) {
       const P tip = Polar(base, len, a - 90.0f);
       const P l = Polar(base, 18, a - 180.0f);
       const P r = Polar(base, 18, a);
-      Part(_x, RoundPolygon({l, r, Lerp(r, tip, 0.8f), tip, Lerp(l, tip, 0.8f)}, 3), _x.c.accent, {.outline = 2.6f, .shade = false, .topLight = 0.5f});
+      Part(_x, RoundPolygon({l, r, Lerp(r, tip, 0.8f), tip, Lerp(l, tip, 0.8f)}, 3), _x.c.accent,
+           {.outline = 2.6f, .shade = false, .topLight = 0.5f});
     }
   }
   const float h = 96.0f;
-  const std::vector<P> gem{{0, -30 - 2 * h}, {62, -30 - 1.55f * h}, {70, -30 - 0.6f * h}, {36, -30}, {-36, -30}, {-70, -30 - 0.6f * h}, {-62, -30 - 1.55f * h}};
+  const std::vector<P> gem{{0, -30 - 2 * h}, {62, -30 - 1.55f * h}, {70, -30 - 0.6f * h},  {36, -30},
+                           {-36, -30},       {-70, -30 - 0.6f * h}, {-62, -30 - 1.55f * h}};
   // Little feet and shard arms.
   Part(_x, Pair(RoundPolygon({{14, -36}, {38, -36}, {30, -6}, {18, -6}}, 4)), Darker(glass, 0.15f), Flat());
   Part(_x, Pair(RoundPolygon({{66, -100}, {92, -86}, {78, -66}}, 3)), _x.c.accent, {.outline = 2.4f, .shade = false});
   const Shape body = RoundPolygon(gem, 8);
   Part(_x, body, glass, {.topLight = 0.5f});
   // Facets: a lighter crown, darker sides and bright edges.
-  DrawMarking(_x.p, Polygon({{0, -30 - 2 * h}, {62, -30 - 1.55f * h}, {30, -30 - 1.45f * h}, {-30, -30 - 1.45f * h}, {-62, -30 - 1.55f * h}}), body, Lighter(glass, 0.45f), 0.8f);
+  DrawMarking(
+      _x.p,
+      Polygon({{0, -30 - 2 * h}, {62, -30 - 1.55f * h}, {30, -30 - 1.45f * h}, {-30, -30 - 1.45f * h}, {-62, -30 - 1.55f * h}}),
+      body, Lighter(glass, 0.45f), 0.8f);
   DrawMarking(_x.p, Polygon({{70, -30 - 0.6f * h}, {36, -30}, {20, -30 - 0.35f * h}}), body, Darker(glass, 0.12f), 0.7f);
-  DrawMarking(_x.p, Polygon({{-70, -30 - 0.6f * h}, {-36, -30}, {-20, -30 - 0.35f * h}}), body, Mix(glass, _x.c.accent, 0.4f), 0.6f);
-  for (const auto& [a, b] : {std::pair{P{-30, -30 - 1.45f * h}, P{30, -30 - 1.45f * h}}, {P{-62, -30 - 1.55f * h}, P{-30, -30 - 1.45f * h}}, {P{62, -30 - 1.55f * h}, P{30, -30 - 1.45f * h}}}) {
+  DrawMarking(_x.p, Polygon({{-70, -30 - 0.6f * h}, {-36, -30}, {-20, -30 - 0.35f * h}}), body, Mix(glass, _x.c.accent, 0.4f),
+              0.6f);
+  for (const auto& [a, b] : {std::pair{P{-30, -30 - 1.45f * h}, P{30, -30 - 1.45f * h}},
+                             {P{-62, -30 - 1.55f * h}, P{-30, -30 - 1.45f * h}},
+                             {P{62, -30 - 1.55f * h}, P{30, -30 - 1.45f * h}}}) {
     DrawMarking(_x.p, Capsule(a, b, 1.6f), body, palette::WHITE, 0.8f);
   }
   if (s >= 1) {
     // A prism's rainbow across the lower body.
     const Rgba bands[] = {Hex("#FFB3C7"), Hex("#FFE2A8"), Hex("#BDF0C4"), Hex("#B8D8FF")};
     for (int i = 0; i < 4; ++i) {
-      DrawMarking(_x.p, Capsule({-80, -60.0f - 7.0f * static_cast<float>(i)}, {80, -100.0f - 7.0f * static_cast<float>(i)}, 3.5f), body, bands[i], 0.55f);
+      DrawMarking(_x.p, Capsule({-80, -60.0f - 7.0f * static_cast<float>(i)}, {80, -100.0f - 7.0f * static_cast<float>(i)}, 3.5f),
+                  body, bands[i], 0.55f);
     }
   }
   _x.p.Fill(Star({-40, -150}, 10, 3, 4), WithAlpha(palette::WHITE, 0.95f));
-  return {.eye = {26, -120}, .eyeRadius = 12, .mouth = {0, -94}, .mouthWidth = 7, .blush = {46, -100}, .blushRadius = 11, .headTop = {50, -230}, .shadowWidth = 140};
+  return {.eye = {26, -120},
+          .eyeRadius = 12,
+          .mouth = {0, -94},
+          .mouthWidth = 7,
+          .blush = {46, -100},
+          .blushRadius = 11,
+          .headTop = {50, -230},
+          .shadowWidth = 140};
 }
 
 // ---- 12: dynamo cow, a calf with spots, little horns and a dynamo on its back
@@ -539,7 +623,14 @@ LocalRig DynamoCow(Ctx& _x) {
     Part(_x, Circle({0, -86}, 12), palette::STAR, {.outline = 2.4f, .shade = false});
     _x.p.Fill(Circle({0, -82}, 3), Darker(palette::STAR, 0.5f));
   }
-  return {.eye = {28, -150}, .eyeRadius = 12, .mouth = {0, -100}, .mouthWidth = 9, .blush = {52, -130}, .blushRadius = 11, .headTop = {60, -210}, .shadowWidth = 190};
+  return {.eye = {28, -150},
+          .eyeRadius = 12,
+          .mouth = {0, -100},
+          .mouthWidth = 9,
+          .blush = {52, -130},
+          .blushRadius = 11,
+          .headTop = {60, -210},
+          .shadowWidth = 190};
 }
 
 // ---- 13: hollow wisp, a floating flame spirit circled by a hollow ring
@@ -554,8 +645,18 @@ LocalRig HollowWisp(Ctx& _x) {
   const Shape frontHalf = Intersect(ringShape, RoundRect({c.x, c.y + 60}, 130, 40, 0, -8));
   Part(_x, backHalf, Darker(ring, 0.1f), {.outline = 2.4f, .shade = false});
   DrawGlow(_x.p, Circle(c, 90), _x.c.glow, 48, 0.45f);
-  const Shape body = Blob({{0, -232 + lift}, {40, -200 + lift}, {68, -140 + lift}, {60, -92 + lift}, {30, -66 + lift}, {40, -38 + lift}, {10, -12 + lift},
-                           {-8, -40 + lift}, {-36, -64 + lift}, {-64, -100 + lift}, {-68, -150 + lift}, {-38, -206 + lift}});
+  const Shape body = Blob({{0, -232 + lift},
+                           {40, -200 + lift},
+                           {68, -140 + lift},
+                           {60, -92 + lift},
+                           {30, -66 + lift},
+                           {40, -38 + lift},
+                           {10, -12 + lift},
+                           {-8, -40 + lift},
+                           {-36, -64 + lift},
+                           {-64, -100 + lift},
+                           {-68, -150 + lift},
+                           {-38, -206 + lift}});
   Part(_x, body, _x.c.body, {.topLight = 0.45f});
   DrawMarking(_x.p, Ellipse({0, -110 + lift}, 40, 36), body, Lighter(_x.c.glow, 0.4f), 0.5f);
   Part(_x, frontHalf, ring, {.outline = 2.4f, .shade = false});
@@ -564,8 +665,14 @@ LocalRig HollowWisp(Ctx& _x) {
     DrawGlow(_x.p, Circle(at, r), _x.c.glow, r * 1.6f, 0.6f);
     Part(_x, Flame(at, r, r * 2.4f), Lighter(_x.c.body, 0.35f), {.outline = 2.4f, .shade = false});
   }
-  return {.eye = {24, -150 + lift}, .eyeRadius = 14, .mouth = {0, -122 + lift}, .mouthWidth = 8, .blush = {44, -128 + lift}, .headTop = {60, -232 + lift},
-          .floating = true, .shadowWidth = 130};
+  return {.eye = {24, -150 + lift},
+          .eyeRadius = 14,
+          .mouth = {0, -122 + lift},
+          .mouthWidth = 8,
+          .blush = {44, -128 + lift},
+          .headTop = {60, -232 + lift},
+          .floating = true,
+          .shadowWidth = 130};
 }
 
 // ============================================================ [dispatch]
@@ -573,8 +680,8 @@ LocalRig HollowWisp(Ctx& _x) {
 using Archetype = LocalRig (*)(Ctx&);
 
 Archetype ArchetypeOf(int _line) {
-  static const Archetype all[] = {SandFox, PebbleMole, SproutBunny, FrogBlob, CloudWisp, CogRobot, ShadowGhost,
-                                  FlamePup, SparkMouse, StarSprite, GlassCrystal, DynamoCow, HollowWisp};
+  static const Archetype all[] = {SandFox,  PebbleMole, SproutBunny, FrogBlob,     CloudWisp, CogRobot,  ShadowGhost,
+                                  FlamePup, SparkMouse, StarSprite,  GlassCrystal, DynamoCow, HollowWisp};
   constexpr int count = static_cast<int>(sizeof all / sizeof all[0]);
   // Lines beyond the known ones still get a body, drawn in their own habitat's colours.
   const int index = _line >= 1 && _line <= count ? _line - 1 : (_line % count + count) % count;

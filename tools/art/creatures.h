@@ -26,7 +26,7 @@ struct Rig {
   P blushRight{};
   float blushRadius = 12.0f;
   Rgba iris{};
-  P headTop{};     // the Z's of sleep float up from beside it
+  P headTop{};  // the Z's of sleep float up from beside it
   bool floating = false;
   float shadowWidth = 150.0f;
 };
@@ -36,8 +36,8 @@ struct Colours {
   Rgba body;
   Rgba belly;
   Rgba accent;
-  Rgba dark;   // a deeper shade of the body for ears, paws, markings
-  Rgba glow;   // the evolve glow's tint
+  Rgba dark;  // a deeper shade of the body for ears, paws, markings
+  Rgba glow;  // the evolve glow's tint
 };
 
 [[nodiscard]] Colours SpeciesColours(const Species& _species);

@@ -13,9 +13,8 @@ namespace {
 std::vector<P> RoundSquareStuds(P _c, float _half, float _radius) {
   const float inset = _half - _radius;
   const float diagonal = inset + _radius * 0.7071f;
-  return {{_c.x, _c.y - _half},        {_c.x + diagonal, _c.y - diagonal}, {_c.x + _half, _c.y},
-          {_c.x + diagonal, _c.y + diagonal}, {_c.x, _c.y + _half},        {_c.x - diagonal, _c.y + diagonal},
-          {_c.x - _half, _c.y},        {_c.x - diagonal, _c.y - diagonal}};
+  return {{_c.x, _c.y - _half}, {_c.x + diagonal, _c.y - diagonal}, {_c.x + _half, _c.y}, {_c.x + diagonal, _c.y + diagonal},
+          {_c.x, _c.y + _half}, {_c.x - diagonal, _c.y + diagonal}, {_c.x - _half, _c.y}, {_c.x - diagonal, _c.y - diagonal}};
 }
 
 // The grades get a wider band as they go up, so the richer frames also look heavier.
@@ -44,7 +43,14 @@ Canvas MakeLevelFrame(Grade _grade) {
   if (_grade >= Grade::GOLD) {
     // A crown of three points above the badge.
     const Material m = GradeMaterial(_grade);
-    const Shape crown = RoundPolygon({{c.x - 26, c.y - 48}, {c.x - 30, c.y - 64}, {c.x - 12, c.y - 54}, {c.x, c.y - 68}, {c.x + 12, c.y - 54}, {c.x + 30, c.y - 64}, {c.x + 26, c.y - 48}}, 2.5f);
+    const Shape crown = RoundPolygon({{c.x - 26, c.y - 48},
+                                      {c.x - 30, c.y - 64},
+                                      {c.x - 12, c.y - 54},
+                                      {c.x, c.y - 68},
+                                      {c.x + 12, c.y - 54},
+                                      {c.x + 30, c.y - 64},
+                                      {c.x + 26, c.y - 48}},
+                                     2.5f);
     DrawPart(p, crown, m.base, {.outline = 2.4f, .shade = false, .topLight = 0.5f, .outlineDark = 0.5f});
   }
   std::vector<P> studs;
@@ -82,7 +88,8 @@ Canvas MakeCursor() {
   for (float sx : {-1.0f, 1.0f}) {
     for (float sy : {-1.0f, 1.0f}) {
       const P corner{c.x + sx * 70.0f, c.y + sy * 70.0f};
-      const Shape bracket = Union(Capsule(corner, {corner.x - sx * 22.0f, corner.y}, 4.5f), Capsule(corner, {corner.x, corner.y - sy * 22.0f}, 4.5f));
+      const Shape bracket = Union(Capsule(corner, {corner.x - sx * 22.0f, corner.y}, 4.5f),
+                                  Capsule(corner, {corner.x, corner.y - sy * 22.0f}, 4.5f));
       DrawPart(p, Grow(bracket, -0.5f), palette::STAR, {.outline = 2.2f, .shade = false, .topLight = 0.4f, .outlineDark = 0.4f});
     }
   }

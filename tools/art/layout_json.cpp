@@ -30,7 +30,8 @@ std::vector<Key<N>> DelayTrack(const std::vector<Key<N>>& _track, double _length
   std::vector<double> times{0.0, _length};
   for (const Key<N>& k : _track) times.push_back(wrap(k.t + _delay));
   std::sort(times.begin(), times.end());
-  times.erase(std::unique(times.begin(), times.end(), [](double _a, double _b) { return std::abs(_a - _b) < 1e-6; }), times.end());
+  times.erase(std::unique(times.begin(), times.end(), [](double _a, double _b) { return std::abs(_a - _b) < 1e-6; }),
+              times.end());
   std::vector<Key<N>> out;
   for (double t : times) {
     // The end of the loop shows what its start shows.
@@ -58,7 +59,8 @@ double Round3(double _v) noexcept {
   return r == 0.0 ? 0.0 : r;  // no "-0.0"
 }
 
-Json Object(const std::string& _name, std::array<double, 2> _pos, std::array<double, 2> _size, Json _components, Json _children, bool _active) {
+Json Object(const std::string& _name, std::array<double, 2> _pos, std::array<double, 2> _size, Json _components, Json _children,
+            bool _active) {
   Json o = {{"name", _name}};
   if (!_active) o["active"] = false;
   if (_pos[0] != 0.0 || _pos[1] != 0.0) o["pos"] = {Round3(_pos[0]), Round3(_pos[1])};
@@ -80,7 +82,8 @@ Json FadeGroup(double _alpha) {
 }
 
 Json TextComponent(const std::string& _text, int _fontSize, const std::string& _colour, bool _bold) {
-  return {{"type", "Text"}, {"text", _text}, {"fontSize", _fontSize}, {"bold", _bold}, {"color", _colour}, {"raycastTarget", false}};
+  return {{"type", "Text"}, {"text", _text},    {"fontSize", _fontSize},
+          {"bold", _bold},  {"color", _colour}, {"raycastTarget", false}};
 }
 
 Json Clip::ToJson() const {

@@ -17,8 +17,8 @@ using Json = nlohmann::ordered_json;
 [[nodiscard]] double Round3(double _v) noexcept;
 
 // A layout object; `_size` and `_pos` are omitted when empty / zero.
-[[nodiscard]] Json Object(const std::string& _name, std::array<double, 2> _pos, std::array<double, 2> _size, Json _components = Json::array(),
-                          Json _children = Json::array(), bool _active = true);
+[[nodiscard]] Json Object(const std::string& _name, std::array<double, 2> _pos, std::array<double, 2> _size,
+                          Json _components = Json::array(), Json _children = Json::array(), bool _active = true);
 [[nodiscard]] Json ImageComponent(const std::string& _sprite, const std::optional<std::string>& _colour = std::nullopt);
 // A CanvasGroup that only fades: it never blocks touches.
 [[nodiscard]] Json FadeGroup(double _alpha = 1.0);

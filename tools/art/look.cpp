@@ -60,25 +60,33 @@ void DrawEyeOpen(Painter& _p, P _c, float _r, Rgba _iris) {
   _p.Fill(eye, Brush::Linear({_c.x, _c.y - _r}, EYE_DARK, {_c.x, _c.y + 1.2f * _r}, Mix(EYE_DARK, _iris, 0.55f)));
   // A glint of the iris colour along the bottom.
   const Shape low = Ellipse({_c.x, _c.y + 0.72f * _r}, 0.62f * _r, 0.36f * _r);
-  _p.Fill(low, Mix(_iris, palette::WHITE, 0.25f), {.soft = std::max(1.0f, 0.3f * _r * _p.scale()), .opacity = 0.8f, .clip = &eye});
+  _p.Fill(low, Mix(_iris, palette::WHITE, 0.25f),
+          {.soft = std::max(1.0f, 0.3f * _r * _p.scale()), .opacity = 0.8f, .clip = &eye});
   _p.Fill(Circle({_c.x + 0.32f * _r, _c.y - 0.42f * _r}, 0.36f * _r), palette::WHITE);
   _p.Fill(Circle({_c.x - 0.34f * _r, _c.y + 0.36f * _r}, 0.15f * _r), WithAlpha(palette::WHITE, 0.9f));
 }
 
 void DrawEyeClosed(Painter& _p, P _c, float _r) {
-  _p.Fill(QuadStroke({_c.x - _r, _c.y - 0.1f * _r}, {_c.x, _c.y + 0.85f * _r}, {_c.x + _r, _c.y - 0.1f * _r}, std::max(0.17f * _r, Px(_p, 2.4f))), EYE_DARK);
+  _p.Fill(QuadStroke({_c.x - _r, _c.y - 0.1f * _r}, {_c.x, _c.y + 0.85f * _r}, {_c.x + _r, _c.y - 0.1f * _r},
+                     std::max(0.17f * _r, Px(_p, 2.4f))),
+          EYE_DARK);
 }
 
 void DrawEyeHappy(Painter& _p, P _c, float _r) {
-  _p.Fill(QuadStroke({_c.x - _r, _c.y + 0.35f * _r}, {_c.x, _c.y - 0.9f * _r}, {_c.x + _r, _c.y + 0.35f * _r}, std::max(0.19f * _r, Px(_p, 2.6f))), EYE_DARK);
+  _p.Fill(QuadStroke({_c.x - _r, _c.y + 0.35f * _r}, {_c.x, _c.y - 0.9f * _r}, {_c.x + _r, _c.y + 0.35f * _r},
+                     std::max(0.19f * _r, Px(_p, 2.6f))),
+          EYE_DARK);
 }
 
 void DrawMouthSmile(Painter& _p, P _c, float _w) {
-  _p.Fill(QuadStroke({_c.x - _w, _c.y - 0.25f * _w}, {_c.x, _c.y + 0.75f * _w}, {_c.x + _w, _c.y - 0.25f * _w}, std::max(0.13f * _w, Px(_p, 2.2f))), MOUTH_DARK);
+  _p.Fill(QuadStroke({_c.x - _w, _c.y - 0.25f * _w}, {_c.x, _c.y + 0.75f * _w}, {_c.x + _w, _c.y - 0.25f * _w},
+                     std::max(0.13f * _w, Px(_p, 2.2f))),
+          MOUTH_DARK);
 }
 
 void DrawMouthOpen(Painter& _p, P _c, float _w) {
-  const Shape mouth = Intersect(Ellipse({_c.x, _c.y - 0.15f * _w}, _w, 0.95f * _w), RoundRect({_c.x, _c.y + 0.6f * _w}, 1.2f * _w, 0.85f * _w, 0.0f));
+  const Shape mouth = Intersect(Ellipse({_c.x, _c.y - 0.15f * _w}, _w, 0.95f * _w),
+                                RoundRect({_c.x, _c.y + 0.6f * _w}, 1.2f * _w, 0.85f * _w, 0.0f));
   const Shape rounded = Grow(Grow(mouth, -0.12f * _w), 0.12f * _w);
   _p.Fill(Grow(rounded, Px(_p, 1.2f)), Darker(MOUTH_DARK, 0.2f));
   _p.Fill(rounded, MOUTH_DARK);
@@ -86,7 +94,9 @@ void DrawMouthOpen(Painter& _p, P _c, float _w) {
 }
 
 void DrawMouthSad(Painter& _p, P _c, float _w) {
-  _p.Fill(QuadStroke({_c.x - 0.85f * _w, _c.y + 0.3f * _w}, {_c.x, _c.y - 0.55f * _w}, {_c.x + 0.85f * _w, _c.y + 0.3f * _w}, std::max(0.13f * _w, Px(_p, 2.2f))), MOUTH_DARK);
+  _p.Fill(QuadStroke({_c.x - 0.85f * _w, _c.y + 0.3f * _w}, {_c.x, _c.y - 0.55f * _w}, {_c.x + 0.85f * _w, _c.y + 0.3f * _w},
+                     std::max(0.13f * _w, Px(_p, 2.2f))),
+          MOUTH_DARK);
 }
 
 void DrawBlush(Painter& _p, P _c, float _r) {
@@ -98,7 +108,8 @@ void DrawTear(Painter& _p, P _c, float _r) {
   _p.Fill(drop, Darker(TEAR, 0.3f));
   const Shape inner = Grow(drop, -Px(_p, 2.0f));
   _p.Fill(inner, Brush::Linear({_c.x, _c.y - 2 * _r}, Lighter(TEAR, 0.5f), {_c.x, _c.y + _r}, TEAR));
-  _p.Fill(Ellipse({_c.x - 0.3f * _r, _c.y - 0.25f * _r}, 0.2f * _r, 0.32f * _r, 20.0f), palette::WHITE, {.opacity = 0.85f, .clip = &inner});
+  _p.Fill(Ellipse({_c.x - 0.3f * _r, _c.y - 0.25f * _r}, 0.2f * _r, 0.32f * _r, 20.0f), palette::WHITE,
+          {.opacity = 0.85f, .clip = &inner});
 }
 
 // ---- small effect shapes
@@ -117,7 +128,8 @@ void DrawStar(Painter& _p, P _c, float _r, Rgba _colour) {
 
 void DrawZ(Painter& _p, P _c, float _h) {
   const float w = _h * 0.42f;
-  const std::vector<P> points{{_c.x - w, _c.y - _h * 0.5f}, {_c.x + w, _c.y - _h * 0.5f}, {_c.x - w, _c.y + _h * 0.5f}, {_c.x + w, _c.y + _h * 0.5f}};
+  const std::vector<P> points{
+      {_c.x - w, _c.y - _h * 0.5f}, {_c.x + w, _c.y - _h * 0.5f}, {_c.x - w, _c.y + _h * 0.5f}, {_c.x + w, _c.y + _h * 0.5f}};
   const float r = _h * 0.11f;
   _p.Fill(Stroke(points, r + Px(_p, 2.6f)), Hex("#6A5FB8"));
   _p.Fill(Stroke(points, r), Brush::Linear({_c.x, _c.y - _h * 0.5f}, palette::WHITE, {_c.x, _c.y + _h * 0.5f}, Hex("#D9D2FF")));
@@ -167,7 +179,8 @@ void DrawGradeBand(Painter& _p, const Shape& _band, Grade _grade, const std::vec
     for (float t : {0.3f, 0.38f, 0.68f}) {
       const P c{b.x0 + span * t - b.height() * 0.5f, b.centre().y};
       const float width = (t == 0.38f ? 0.012f : 0.03f) * span;
-      _p.Fill(RoundRect(c, width, span, width, 35.0f), palette::WHITE, {.soft = 2.0f * _p.resolution(), .opacity = 0.5f, .clip = &inner});
+      _p.Fill(RoundRect(c, width, span, width, 35.0f), palette::WHITE,
+              {.soft = 2.0f * _p.resolution(), .opacity = 0.5f, .clip = &inner});
     }
   }
   if (g >= static_cast<int>(Grade::COPPER)) {
@@ -179,7 +192,8 @@ void DrawGradeBand(Painter& _p, const Shape& _band, Grade _grade, const std::vec
         const Rgba c = gems[i % 4];
         const Shape diamond = RoundRect(s, _studRadius * 0.78f, _studRadius * 0.78f, _studRadius * 0.2f, 45.0f);
         DrawPart(_p, diamond, c, {.outline = 2.0f, .shade = false, .topLight = 0.45f, .outlineDark = 0.45f});
-        _p.Fill(Circle({s.x - _studRadius * 0.25f, s.y - _studRadius * 0.3f}, _studRadius * 0.2f), palette::WHITE, {.opacity = 0.9f});
+        _p.Fill(Circle({s.x - _studRadius * 0.25f, s.y - _studRadius * 0.3f}, _studRadius * 0.2f), palette::WHITE,
+                {.opacity = 0.9f});
       } else {
         const Shape rivet = Circle(s, _studRadius * 0.55f);
         DrawPart(_p, rivet, m.base, {.outline = 1.8f, .shade = false, .topLight = 0.6f, .outlineDark = 0.5f});

@@ -62,7 +62,8 @@ bool WriteFileAtomically(const std::string& _path, const std::string& _bytes, st
   return RenameInto(temp, _path, _error);
 }
 
-bool WriteBundle(const std::string& _path, const std::string& _bundleName, const std::vector<BundleFile>& _files, std::string& _error) {
+bool WriteBundle(const std::string& _path, const std::string& _bundleName, const std::vector<BundleFile>& _files,
+                 std::string& _error) {
   if (!MakeParent(_path, _error)) return false;
   nlohmann::ordered_json assets = nlohmann::ordered_json::array();
   for (const BundleFile& f : _files) {

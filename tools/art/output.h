@@ -19,6 +19,7 @@ struct BundleFile {
 
 // A zip file whose first entry is the manifest {"bundle": ..., "assets": [...]} listing the named
 // files in order. Entries carry one fixed timestamp, so the same files give the same bytes.
-[[nodiscard]] bool WriteBundle(const std::string& _path, const std::string& _bundleName, const std::vector<BundleFile>& _files, std::string& _error);
+[[nodiscard]] bool WriteBundle(const std::string& _path, const std::string& _bundleName, const std::vector<BundleFile>& _files,
+                               std::string& _error);
 
 }  // namespace artgen

@@ -25,12 +25,15 @@ class PanelPainter {
   void Sky(Rgba _top, Rgba _bottom) { m_p.Fill(m_tile, Brush::Linear({MID, 0}, _top, {MID, S * 0.75f}, _bottom)); }
   void Flat(const Shape& _s, Rgba _c, float _opacity = 1.0f) { m_p.Fill(_s, _c, {.opacity = _opacity, .clip = &m_tile}); }
   void Flat(const Shape& _s, const Brush& _b) { m_p.Fill(_s, _b, {.clip = &m_tile}); }
-  void Glow(const Shape& _s, Rgba _c, float _soft, float _opacity = 1.0f) { m_p.Fill(_s, _c, {.soft = _soft, .opacity = _opacity, .clip = &m_tile}); }
+  void Glow(const Shape& _s, Rgba _c, float _soft, float _opacity = 1.0f) {
+    m_p.Fill(_s, _c, {.soft = _soft, .opacity = _opacity, .clip = &m_tile});
+  }
   // A shape with a soft darker edge and a lighter top, like the anima's parts but calmer.
   void Soft(const Shape& _s, Rgba _c) {
     const Box& b = _s.box();
     m_p.Fill(_s, Darker(_c, 0.28f), {.clip = &m_tile});
-    m_p.Fill(Grow(_s, -2.5f), Brush::Linear({b.centre().x, b.y0}, Lighter(_c, 0.2f), {b.centre().x, b.y1}, _c), {.clip = &m_tile});
+    m_p.Fill(Grow(_s, -2.5f), Brush::Linear({b.centre().x, b.y0}, Lighter(_c, 0.2f), {b.centre().x, b.y1}, _c),
+             {.clip = &m_tile});
   }
   // The ground: a wide rounded rise whose top is flat where the model's feet are, and the
   // lighter patch the model stands on.
@@ -51,10 +54,12 @@ class PanelPainter {
 };
 
 void Cloud(PanelPainter& _pp, P _c, float _r, float _opacity = 1.0f) {
-  const Shape cloud = Union({Circle(_c, _r), Circle({_c.x - _r * 0.9f, _c.y + _r * 0.25f}, _r * 0.7f), Circle({_c.x + _r * 0.95f, _c.y + _r * 0.2f}, _r * 0.75f),
+  const Shape cloud = Union({Circle(_c, _r), Circle({_c.x - _r * 0.9f, _c.y + _r * 0.25f}, _r * 0.7f),
+                             Circle({_c.x + _r * 0.95f, _c.y + _r * 0.2f}, _r * 0.75f),
                              RoundRect({_c.x, _c.y + _r * 0.45f}, _r * 1.6f, _r * 0.45f, _r * 0.45f)});
   _pp.Flat(Grow(cloud, 2.0f), Hex("#C9DDF2"), _opacity);
-  _pp.Flat(cloud, Brush::Linear({_c.x, _c.y - _r}, WithAlpha(palette::WHITE, _opacity), {_c.x, _c.y + _r}, WithAlpha(Hex("#EEF6FF"), _opacity)));
+  _pp.Flat(cloud, Brush::Linear({_c.x, _c.y - _r}, WithAlpha(palette::WHITE, _opacity), {_c.x, _c.y + _r},
+                                WithAlpha(Hex("#EEF6FF"), _opacity)));
 }
 
 void Flower(PanelPainter& _pp, P _c, float _r, Rgba _petal) {
@@ -67,7 +72,8 @@ void Pine(PanelPainter& _pp, P _base, float _h, Rgba _c) {
   for (int i = 0; i < 3; ++i) {
     const float y = _base.y - _h * (0.15f + 0.27f * static_cast<float>(i));
     const float w = _h * (0.34f - 0.08f * static_cast<float>(i));
-    _pp.Soft(RoundPolygon({{_base.x - w, y}, {_base.x + w, y}, {_base.x, y - _h * 0.4f}}, 5), Shift(_c, 0, 1, 1.0f + 0.06f * static_cast<float>(i)));
+    _pp.Soft(RoundPolygon({{_base.x - w, y}, {_base.x + w, y}, {_base.x, y - _h * 0.4f}}, 5),
+             Shift(_c, 0, 1, 1.0f + 0.06f * static_cast<float>(i)));
   }
 }
 
@@ -90,8 +96,12 @@ void Pylon(PanelPainter& _pp, P _base, float _h, Rgba _c) {
 }
 
 void LightningSign(PanelPainter& _pp, P _c, float _s) {
-  const Shape bolt = RoundPolygon({{_c.x + 0.1f * _s, _c.y - 0.5f * _s}, {_c.x - 0.32f * _s, _c.y + 0.06f * _s}, {_c.x - 0.02f * _s, _c.y + 0.06f * _s},
-                                   {_c.x - 0.12f * _s, _c.y + 0.5f * _s}, {_c.x + 0.32f * _s, _c.y - 0.08f * _s}, {_c.x + 0.02f * _s, _c.y - 0.08f * _s}},
+  const Shape bolt = RoundPolygon({{_c.x + 0.1f * _s, _c.y - 0.5f * _s},
+                                   {_c.x - 0.32f * _s, _c.y + 0.06f * _s},
+                                   {_c.x - 0.02f * _s, _c.y + 0.06f * _s},
+                                   {_c.x - 0.12f * _s, _c.y + 0.5f * _s},
+                                   {_c.x + 0.32f * _s, _c.y - 0.08f * _s},
+                                   {_c.x + 0.02f * _s, _c.y - 0.08f * _s}},
                                   2);
   _pp.Glow(Circle(_c, _s * 0.4f), Hex("#FFF3A0"), 16, 0.7f);
   _pp.Soft(bolt, Hex("#FFC94D"));
@@ -143,7 +153,8 @@ void DarkWoods(PanelPainter& _pp, Rgba _h) {
   // A crescent moon.
   _pp.Glow(Circle({320, 92}, 34), Hex("#FFF6D0"), 30, 0.5f);
   _pp.Soft(Subtract(Circle({320, 92}, 26), Circle({332, 84}, 22)), Hex("#FFF1B8"));
-  for (const auto& [x, y, h] : {std::tuple{40.0f, 320.0f, 190.0f}, {110.0f, 318.0f, 150.0f}, {340.0f, 316.0f, 170.0f}, {404.0f, 322.0f, 200.0f}}) {
+  for (const auto& [x, y, h] :
+       {std::tuple{40.0f, 320.0f, 190.0f}, {110.0f, 318.0f, 150.0f}, {340.0f, 316.0f, 170.0f}, {404.0f, 322.0f, 200.0f}}) {
     Pine(_pp, {x, y}, h, Shift(_h, 0, 1, 1.1f));
   }
   _pp.Ground(Shift(_h, 0, 1, 1.3f), Lighter(_h, 0.45f));
@@ -156,13 +167,15 @@ void DarkWoods(PanelPainter& _pp, Rgba _h) {
 
 void Volcano(PanelPainter& _pp, Rgba _h) {
   _pp.Sky(Hex("#FFC9BA"), Hex("#FFEBDD"));
-  for (const auto& [c, r] : {std::pair{P{250, 70}, 26.0f}, {P{280, 50}, 20.0f}, {P{222, 52}, 18.0f}}) _pp.Soft(Circle(c, r), Hex("#E8D6DA"));
+  for (const auto& [c, r] : {std::pair{P{250, 70}, 26.0f}, {P{280, 50}, 20.0f}, {P{222, 52}, 18.0f}})
+    _pp.Soft(Circle(c, r), Hex("#E8D6DA"));
   const Shape cone = RoundPolygon({{60, 330}, {190, 112}, {262, 112}, {390, 330}}, 14);
   _pp.Soft(cone, Hex("#B56C63"));
   _pp.Flat(RoundRect({226, 116}, 36, 10, 8), Hex("#FF9B4A"));
   const Rgba lava = Hex("#FFB347");
   _pp.Glow(Capsule({212, 120}, {196, 190}, 5), Hex("#FFE0A0"), 8, 0.8f);
-  _pp.Flat(Union({Capsule({212, 120}, {200, 168}, 6), Capsule({200, 168}, {206, 206}, 5), Capsule({244, 120}, {258, 160}, 5)}), lava);
+  _pp.Flat(Union({Capsule({212, 120}, {200, 168}, 6), Capsule({200, 168}, {206, 206}, 5), Capsule({244, 120}, {258, 160}, 5)}),
+           lava);
   _pp.Ground(_h, Lighter(_h, 0.3f));
   for (const auto& [a, b] : {std::pair{P{50, 380}, P{100, 400}}, {P{340, 390}, P{396, 372}}}) {
     _pp.Glow(Capsule(a, b, 4), Hex("#FFE08A"), 8, 0.9f);
@@ -179,7 +192,10 @@ void Factory(PanelPainter& _pp, Rgba _h) {
   _pp.Soft(RoundRect({370, 260}, 64, 84, 8), wall);
   for (const auto& [x, top] : {std::pair{60.0f, 150.0f}, {392.0f, 120.0f}}) {
     _pp.Soft(RoundRect({x, top + 50}, 14, 56, 4), Darker(wall, 0.1f));
-    for (int i = 0; i < 3; ++i) _pp.Soft(Circle({x + 10.0f * static_cast<float>(i), top - 14.0f - 22.0f * static_cast<float>(i)}, 12.0f + 3.0f * static_cast<float>(i)), Hex("#EEF1F5"));
+    for (int i = 0; i < 3; ++i)
+      _pp.Soft(Circle({x + 10.0f * static_cast<float>(i), top - 14.0f - 22.0f * static_cast<float>(i)},
+                      12.0f + 3.0f * static_cast<float>(i)),
+               Hex("#EEF1F5"));
   }
   for (int i = 0; i < 3; ++i) {
     _pp.Flat(RoundRect({56.0f + 24.0f * static_cast<float>(i), 250}, 7, 10, 2), Hex("#FFE9A6"));
@@ -197,8 +213,8 @@ void Sky(PanelPainter& _pp, Rgba _h) {
   Cloud(_pp, {150, 230}, 16, 0.8f);
   // A cloud to stand on.
   const float g = PanelGroundY();
-  const Shape platform = Union({Ellipse({MID, g + 40}, 190, 56), Circle({MID - 130, g + 10}, 44), Circle({MID + 130, g + 12}, 46), Circle({MID - 60, g - 4}, 46),
-                                Circle({MID + 60, g - 2}, 48)});
+  const Shape platform = Union({Ellipse({MID, g + 40}, 190, 56), Circle({MID - 130, g + 10}, 44), Circle({MID + 130, g + 12}, 46),
+                                Circle({MID - 60, g - 4}, 46), Circle({MID + 60, g - 2}, 48)});
   _pp.Flat(Grow(platform, 3), Shift(_h, 0, 1, 0.9f));
   _pp.Flat(platform, Brush::Linear({MID, g - 50}, palette::WHITE, {MID, g + 90}, Hex("#DCEFFF")));
   _pp.Flat(Ellipse({MID, g + 4}, 140, 26), Hex("#EAF6FF"), 0.9f);
@@ -232,7 +248,8 @@ void Swamp(PanelPainter& _pp, Rgba _h) {
   _pp.Soft(island, _h);
   _pp.Flat(Ellipse({MID, PanelGroundY() + 4}, 140, 28), Lighter(_h, 0.35f), 0.8f);
   for (const auto& [c, r] : {std::pair{P{56, 410}, 22.0f}, {P{390, 404}, 20.0f}, {P{110, 430}, 14.0f}}) {
-    _pp.Soft(Subtract(Ellipse(c, r, r * 0.45f), Polygon({c, {c.x + r, c.y - r * 0.3f}, {c.x + r, c.y + r * 0.1f}})), Hex("#8CCB78"));
+    _pp.Soft(Subtract(Ellipse(c, r, r * 0.45f), Polygon({c, {c.x + r, c.y - r * 0.3f}, {c.x + r, c.y + r * 0.1f}})),
+             Hex("#8CCB78"));
   }
   Flower(_pp, {380, 396}, 6, Hex("#FFC7E0"));
 }
@@ -246,15 +263,33 @@ Canvas MakePanel(int _type) {
   PanelPainter pp(canvas);
   const Rgba h = HabitatColour(_type);
   switch (_type) {
-    case 1: Sand(pp, h); break;
-    case 2: Grass(pp, h); break;
-    case 3: Ground(pp, h); break;
-    case 4: DarkWoods(pp, h); break;
-    case 5: Volcano(pp, h); break;
-    case 6: Factory(pp, h); break;
-    case 7: Sky(pp, h); break;
-    case 8: PowerPlant(pp, h); break;
-    default: Swamp(pp, h); break;
+    case 1:
+      Sand(pp, h);
+      break;
+    case 2:
+      Grass(pp, h);
+      break;
+    case 3:
+      Ground(pp, h);
+      break;
+    case 4:
+      DarkWoods(pp, h);
+      break;
+    case 5:
+      Volcano(pp, h);
+      break;
+    case 6:
+      Factory(pp, h);
+      break;
+    case 7:
+      Sky(pp, h);
+      break;
+    case 8:
+      PowerPlant(pp, h);
+      break;
+    default:
+      Swamp(pp, h);
+      break;
   }
   pp.Rim(h);
   return canvas;

@@ -38,7 +38,8 @@ bool InitPng(std::string& _error) {
 std::string EncodePng(const Canvas& _canvas, std::string& _error) {
   std::vector<uint8_t> pixels = _canvas.ToRgba8();
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
-      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), _canvas.width(), _canvas.height(), 32, _canvas.width() * 4, SDL_PIXELFORMAT_RGBA32),
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), _canvas.width(), _canvas.height(), 32, _canvas.width() * 4,
+                                         SDL_PIXELFORMAT_RGBA32),
       &SDL_FreeSurface);
   if (!surface) {
     _error = std::string("cannot make an image surface: ") + SDL_GetError();

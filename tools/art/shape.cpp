@@ -192,8 +192,10 @@ Shape Ring(P _c, float _r, float _halfWidth) { return Outline(Circle(_c, _r), _h
 
 Shape Heart(P _c, float _size) {
   const float s = _size;
-  const Shape lobes = Union(Circle({_c.x - 0.25f * s, _c.y - 0.12f * s}, 0.27f * s), Circle({_c.x + 0.25f * s, _c.y - 0.12f * s}, 0.27f * s));
-  const Shape point = RoundPolygon({{_c.x - 0.46f * s, _c.y - 0.02f * s}, {_c.x + 0.46f * s, _c.y - 0.02f * s}, {_c.x, _c.y + 0.40f * s}}, 0.04f * s);
+  const Shape lobes =
+      Union(Circle({_c.x - 0.25f * s, _c.y - 0.12f * s}, 0.27f * s), Circle({_c.x + 0.25f * s, _c.y - 0.12f * s}, 0.27f * s));
+  const Shape point = RoundPolygon(
+      {{_c.x - 0.46f * s, _c.y - 0.02f * s}, {_c.x + 0.46f * s, _c.y - 0.02f * s}, {_c.x, _c.y + 0.40f * s}}, 0.04f * s);
   return SmoothUnion(lobes, point, 0.08f * s);
 }
 
@@ -257,7 +259,8 @@ Shape Flame(P _c, float _r, float _height, float _lean) {
 }
 
 Shape Drop(P _c, float _r) {
-  const Shape point = Polygon({{_c.x - _r * 0.72f, _c.y - _r * 0.45f}, {_c.x + _r * 0.72f, _c.y - _r * 0.45f}, {_c.x, _c.y - _r * 2.1f}});
+  const Shape point =
+      Polygon({{_c.x - _r * 0.72f, _c.y - _r * 0.45f}, {_c.x + _r * 0.72f, _c.y - _r * 0.45f}, {_c.x, _c.y - _r * 2.1f}});
   return SmoothUnion(Circle(_c, _r), point, _r * 0.25f);
 }
 
@@ -328,7 +331,11 @@ Shape Rotate(const Shape& _a, P _pivot, float _degrees) {
 
 Shape MirrorX(const Shape& _a, float _axis) {
   const Box& b = _a.box();
-  return Shape([a = _a, _axis](P _p) { return a({2.0f * _axis - _p.x, _p.y}); }, {2.0f * _axis - b.x1, b.y0, 2.0f * _axis - b.x0, b.y1});
+  return Shape(
+      [a = _a, _axis](P _p) {
+        return a({2.0f * _axis - _p.x, _p.y});
+      },
+      {2.0f * _axis - b.x1, b.y0, 2.0f * _axis - b.x0, b.y1});
 }
 
 Shape Symmetric(const Shape& _a, float _axis) { return Union(_a, MirrorX(_a, _axis)); }

@@ -34,7 +34,8 @@ bool LoadSpecies(const std::string& _path, std::vector<Species>& _out, std::stri
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_file(_path.c_str());
   if (!parsed) {
-    _error = "the species table " + _path + " is not valid XML: " + parsed.description() + " at byte " + std::to_string(parsed.offset);
+    _error =
+        "the species table " + _path + " is not valid XML: " + parsed.description() + " at byte " + std::to_string(parsed.offset);
     return false;
   }
   const pugi::xml_node table = doc.child("table");

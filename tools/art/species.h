@@ -7,10 +7,10 @@
 namespace artgen {
 
 struct Species {
-  int id = 0;       // animaID: line * 10 + stage
+  int id = 0;  // animaID: line * 10 + stage
   std::string name;
-  int type = 0;     // habitat 1..9
-  int rare = 1;     // 1..5
+  int type = 0;  // habitat 1..9
+  int rare = 1;  // 1..5
 
   // Species of one evolution line share the tens; the unit digit is the stage.
   [[nodiscard]] int line() const noexcept { return id / 10; }

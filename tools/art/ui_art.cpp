@@ -14,7 +14,9 @@ Canvas MakeRarityBadge(int _rare) {
   static const char* const colours[] = {"#9EDFB8", "#9CC8F5", "#C3A8F5", "#FFB08A", "#FFD45E"};
   const Rgba c = Hex(colours[rare - 1]);
   const P centre{32, 30};
-  const Shape gem = RoundPolygon({Polar(centre, 24, -90), Polar(centre, 24, -30), Polar(centre, 24, 30), Polar(centre, 24, 90), Polar(centre, 24, 150), Polar(centre, 24, 210)}, 4);
+  const Shape gem = RoundPolygon({Polar(centre, 24, -90), Polar(centre, 24, -30), Polar(centre, 24, 30), Polar(centre, 24, 90),
+                                  Polar(centre, 24, 150), Polar(centre, 24, 210)},
+                                 4);
   if (rare == 5) DrawGlow(p, Circle(centre, 26), Hex("#FFF3B0"), 10, 0.8f);
   DrawPart(p, gem, c, {.outline = 2.6f, .topLight = 0.4f, .outlineDark = 0.45f});
   p.Fill(Star({centre.x, centre.y - 2}, 11, 5, 5, -90, 1.5f), palette::WHITE);

@@ -22,12 +22,12 @@ struct Wave {
 // How a note sounds.
 struct Timbre {
   std::array<float, 5> harmonics{1.0f, 0.0f, 0.0f, 0.0f, 0.0f};  // partials 1 to 5
-  float fmRatio = 0.0f;   // modulator frequency / note frequency; 0: no FM
-  float fmIndex = 0.0f;   // modulation depth at the start
-  float fmDecay = 0.0f;   // seconds for the depth to fall by e; 0: it stays
-  float attack = 0.005f;  // seconds of linear rise
-  float decay = 0.0f;     // seconds for the level to fall by e after the attack; 0: it holds
-  float release = 0.05f;  // seconds of linear fall after the note's duration
+  float fmRatio = 0.0f;                                          // modulator frequency / note frequency; 0: no FM
+  float fmIndex = 0.0f;                                          // modulation depth at the start
+  float fmDecay = 0.0f;                                          // seconds for the depth to fall by e; 0: it stays
+  float attack = 0.005f;                                         // seconds of linear rise
+  float decay = 0.0f;         // seconds for the level to fall by e after the attack; 0: it holds
+  float release = 0.05f;      // seconds of linear fall after the note's duration
   float vibratoDepth = 0.0f;  // fraction of the frequency
   float vibratoRate = 5.0f;   // Hz
   float vibratoDelay = 0.0f;  // seconds before the vibrato sets in
@@ -38,7 +38,7 @@ struct Note {
   double start = 0.0;     // seconds
   double duration = 0.1;  // seconds before the release
   double frequency = 440.0;
-  double glideTo = 0.0;   // a frequency reached at the end of the duration; 0: none
+  double glideTo = 0.0;  // a frequency reached at the end of the duration; 0: none
   float amplitude = 0.1f;
 };
 

@@ -40,7 +40,8 @@ double WavLength(std::string_view _bytes, std::string* _error) {
       const uint32_t rate = ReadU32(_bytes, body + 4);
       const uint16_t bits = ReadU16(_bytes, body + 14);
       if (format != 1) return Fail(_error, "only PCM WAV files are played");
-      if (channels == 0 || rate == 0 || (bits != 8 && bits != 16)) return Fail(_error, "unsupported channels, rate or sample size");
+      if (channels == 0 || rate == 0 || (bits != 8 && bits != 16))
+        return Fail(_error, "unsupported channels, rate or sample size");
       blockAlign = static_cast<uint16_t>(channels * (bits / 8));
       byteRate = rate * blockAlign;
     } else if (id == "data") {
@@ -74,11 +75,13 @@ double OggVorbisLength(std::string_view _bytes, std::string* _error) {
     for (size_t i = 0; i < segments; ++i) bodySize += static_cast<unsigned char>(_bytes[at + PAGE_HEADER + i]);
     const size_t body = at + PAGE_HEADER + segments;
     if (_bytes.size() - body < bodySize) return Fail(_error, "an Ogg page is damaged or cut short");
-    const uint64_t granule = static_cast<uint64_t>(ReadU32(_bytes, at + 6)) | (static_cast<uint64_t>(ReadU32(_bytes, at + 10)) << 32);
+    const uint64_t granule =
+        static_cast<uint64_t>(ReadU32(_bytes, at + 6)) | (static_cast<uint64_t>(ReadU32(_bytes, at + 10)) << 32);
     const uint32_t pageSerial = ReadU32(_bytes, at + 14);
     if (at == 0) {
       const std::string_view id = _bytes.substr(body, bodySize);
-      if (id.size() < 30 || id.substr(0, 7) != std::string_view("\x01vorbis", 7)) return Fail(_error, "the Ogg stream is no Vorbis");
+      if (id.size() < 30 || id.substr(0, 7) != std::string_view("\x01vorbis", 7))
+        return Fail(_error, "the Ogg stream is no Vorbis");
       serial = pageSerial;
       rate = ReadU32(id, 12);
       if (id[11] == 0 || rate == 0) return Fail(_error, "unsupported channels or rate");

@@ -23,8 +23,7 @@ class HeadlessAudio final : public engine::AudioBackend {
     double time = 0.0;    // game seconds since the backend was made
   };
 
-  std::shared_ptr<engine::AudioClip> DecodeClip(const std::string& _path, std::string_view _bytes,
-                                                std::string* _error) override;
+  std::shared_ptr<engine::AudioClip> DecodeClip(const std::string& _path, std::string_view _bytes, std::string* _error) override;
   engine::AudioOutputId CreateOutput() override;
   void DestroyOutput(engine::AudioOutputId _output) override;
   void Play(engine::AudioOutputId _output, const engine::AudioClipPtr& _clip) override;

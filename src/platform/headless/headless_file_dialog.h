@@ -19,7 +19,8 @@ class HeadlessFileDialogs final : public engine::FileDialogs {
   void SetNextAnswer(engine::FileDialogAnswer _answer) { m_next = std::move(_answer); }
 
  private:
-  engine::FileDialogAnswer m_next{.state = engine::FileDialogState::UNAVAILABLE, .path = {},
+  engine::FileDialogAnswer m_next{.state = engine::FileDialogState::UNAVAILABLE,
+                                  .path = {},
                                   .message = "a headless run has no file dialog unless its script answers with file-dialog"};
   engine::FileDialogAnswer m_answer;
 };

@@ -162,8 +162,10 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
         TargetPixels& p = PixelsOf(*m_camera.current.texture);
         const uint8_t px[4] = {ToByte(c.r * a), ToByte(c.g * a), ToByte(c.b * a), ToByte(a)};
         p.blank = px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0;
-        if (p.blank) std::fill(p.rgba.begin(), p.rgba.end(), uint8_t{0});
-        else for (size_t i = 0; i < p.rgba.size(); i += 4) std::memcpy(&p.rgba[i], px, 4);
+        if (p.blank)
+          std::fill(p.rgba.begin(), p.rgba.end(), uint8_t{0});
+        else
+          for (size_t i = 0; i < p.rgba.size(); i += 4) std::memcpy(&p.rgba[i], px, 4);
         return;
       }
       if (!m_camera.current.IsCurrentActive()) return;
@@ -246,7 +248,8 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
     for (size_t i = 0; i < m_straight.size(); i += 4) {
       const unsigned alpha = m_straight[i + 3];
       if (alpha == 0 || alpha == 255) continue;
-      for (size_t k = 0; k < 3; ++k) m_straight[i + k] = static_cast<uint8_t>(std::min(255u, (m_straight[i + k] * 255u + alpha / 2) / alpha));
+      for (size_t k = 0; k < 3; ++k)
+        m_straight[i + k] = static_cast<uint8_t>(std::min(255u, (m_straight[i + k] * 255u + alpha / 2) / alpha));
     }
     data = m_straight.data();
   }

@@ -26,8 +26,7 @@ using engine::DrawCommand;
 using engine::Vec2;
 
 Color Lerp(const Color& _a, const Color& _b, float _t) noexcept {
-  return {_a.r + (_b.r - _a.r) * _t, _a.g + (_b.g - _a.g) * _t, _a.b + (_b.b - _a.b) * _t,
-          _a.a + (_b.a - _a.a) * _t};
+  return {_a.r + (_b.r - _a.r) * _t, _a.g + (_b.g - _a.g) * _t, _a.b + (_b.b - _a.b) * _t, _a.a + (_b.a - _a.a) * _t};
 }
 
 // One cell of a sprite drawn on screen: where it goes (logical pixels) and the part of the
@@ -169,7 +168,7 @@ void Canvas::Render(const engine::DrawList& _list) {
   m_outputMap = m_map;
   m_screenClip = screen;
 
-  size_t skipped = 0;  // depth inside a layer that shows nothing
+  size_t skipped = 0;          // depth inside a layer that shows nothing
   bool cameraSkipped = false;  // inside a camera that shows nothing
   for (m_command = 0; m_command < _list.commands.size(); ++m_command) {
     const DrawCommand& c = _list.commands[m_command];
@@ -178,8 +177,10 @@ void Canvas::Render(const engine::DrawList& _list) {
       continue;
     }
     if (c.kind == DrawCommand::Kind::CAMERA_BEGIN) {
-      if (skipped == 0) cameraSkipped = !BeginCamera(c);
-      else cameraSkipped = true;
+      if (skipped == 0)
+        cameraSkipped = !BeginCamera(c);
+      else
+        cameraSkipped = true;
       continue;
     }
     if (c.kind == DrawCommand::Kind::CAMERA_END) {
@@ -344,7 +345,8 @@ void Canvas::EndLayer(const DrawCommand& _c) {
   const bool readBack = m_premultiplied == SDL_BLENDMODE_INVALID;
   // Read while the layer is still the target.
   if (readBack) m_readBack.resize(static_cast<size_t>(src.w) * static_cast<size_t>(src.h) * 4);
-  const bool read = readBack && SDL_RenderReadPixels(m_renderer, &src, SDL_PIXELFORMAT_ABGR8888, m_readBack.data(), src.w * 4) == 0;
+  const bool read =
+      readBack && SDL_RenderReadPixels(m_renderer, &src, SDL_PIXELFORMAT_ABGR8888, m_readBack.data(), src.w * 4) == 0;
   UseInnermostTarget();
   ++m_layersDrawn;
 
@@ -443,8 +445,8 @@ void Canvas::SubmitMesh() {
     m_vertices[i].color = ToSdl(m_mesh.colors[i]);
     m_vertices[i].tex_coord = {0.0f, 0.0f};
   }
-  if (SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                         m_mesh.indices.data(), static_cast<int>(m_mesh.indices.size())) != 0 &&
+  if (SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()), m_mesh.indices.data(),
+                         static_cast<int>(m_mesh.indices.size())) != 0 &&
       !m_warnedShapes) {
     m_warnedShapes = true;
     engine::Log::Error("shapes cannot be drawn: {}", SDL_GetError());
@@ -459,8 +461,8 @@ void Canvas::DrawText(const DrawCommand& _c) {
   const engine::Rect& r = _c.rect;
   const int wrapWidth = r.w > 0.0f ? std::max(0, static_cast<int>(std::floor(r.w * m_map.scale))) : 0;
   const int align = std::clamp(_c.align, 0, 2);
-  TextEntry* e = FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth,
-                                          .align = align, .bold = _c.bold});
+  TextEntry* e =
+      FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth, .align = align, .bold = _c.bold});
   if (!e || !e->drawable) return;
 
   const SDL_Color color = ToSdl(_c.color);
@@ -545,7 +547,7 @@ Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   // Drawn white and tinted when drawn, so a colour or fade change reuses the same image.
   TTF_SetFontWrappedAlign(font, entry.key.align);
   SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, entry.key.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                         static_cast<Uint32>(entry.key.wrapWidth));
+                                                        static_cast<Uint32>(entry.key.wrapWidth));
   if (surface && m_software) {
     // Only the opacity is kept; the colours are made from it as they are drawn.
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -618,7 +620,8 @@ Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::
     if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
     m_spriteTextures.erase(oldest);
   }
-  SpriteTexture entry{.source = _texture, .texture = nullptr, .width = 0, .height = 0, .lastDrawn = m_frame, .opaque = {}, .interiors = {}};
+  SpriteTexture entry{
+      .source = _texture, .texture = nullptr, .width = 0, .height = 0, .lastDrawn = m_frame, .opaque = {}, .interiors = {}};
   const std::string& png = _texture->png();
   SDL_Surface* surface = nullptr;
   if (SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()))) surface = IMG_Load_RW(rw, 1);
@@ -733,8 +736,10 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
     shapes::PieOfConvex(m_outline, r.Center(), amount, m_points);
     for (size_t i = 1; i + 1 < m_points.size(); ++i) m_fillParts.push_back({m_points[0], m_points[i], m_points[i + 1]});
   } else {
-    if (_c.fillMethod == 1) shapes::ClipConvex(m_outline, {0.0f, -1.0f}, -(r.y + r.h * (1.0f - amount)));  // VERTICAL: from the bottom
-    else shapes::ClipConvex(m_outline, {1.0f, 0.0f}, r.x + r.w * amount);                                 // HORIZONTAL: from the left
+    if (_c.fillMethod == 1)
+      shapes::ClipConvex(m_outline, {0.0f, -1.0f}, -(r.y + r.h * (1.0f - amount)));  // VERTICAL: from the bottom
+    else
+      shapes::ClipConvex(m_outline, {1.0f, 0.0f}, r.x + r.w * amount);  // HORIZONTAL: from the left
     m_fillParts.push_back(m_outline);
   }
 

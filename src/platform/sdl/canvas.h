@@ -195,13 +195,13 @@ class Canvas {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
-    bool blank = true;  // every pixel transparent black (set by clears, so nothing is uploaded)
+    bool blank = true;       // every pixel transparent black (set by clears, so nothing is uploaded)
     uint64_t lastDrawn = 0;  // frame number
   };
   struct OpenCamera {
     int pass = -1;
-    SDL_Rect area{};            // output pixels, inside what the target below shows
-    bool intoTargets = false;   // drawing into a layer texture read back into the targets
+    SDL_Rect area{};           // output pixels, inside what the target below shows
+    bool intoTargets = false;  // drawing into a layer texture read back into the targets
     engine::RenderTargetIdentifier current{engine::RenderTargetIdentifier::CURRENT_ACTIVE};
   };
   // False when the camera shows nothing here (its commands are skipped).
@@ -225,9 +225,9 @@ class Canvas {
   // where a later command of the same kind is sure to cover it with opaque pixels.
   struct FlatPlan {
     enum class Kind { OTHER, NOTHING, DRAW } kind = Kind::OTHER;  // OTHER: not upright
-    SDL_Rect shape{};  // output pixels, on whole pixels
-    SDL_Rect part{};   // what the fill shows, relative to `shape`
-    int radius16 = 0;  // sixteenths of an output pixel
+    SDL_Rect shape{};                                             // output pixels, on whole pixels
+    SDL_Rect part{};                                              // what the fill shows, relative to `shape`
+    int radius16 = 0;                                             // sixteenths of an output pixel
     SDL_Color top{};
     SDL_Color bottom{};
   };

@@ -47,7 +47,6 @@ Upright UprightFill(const DrawCommand& _c) noexcept {
   return amount < 1.0f && _c.fillMethod == 2 ? Upright::NO : Upright::YES;
 }
 
-
 }  // namespace
 
 float Canvas::ShapeRadius(const DrawCommand& _c) noexcept {
@@ -138,8 +137,8 @@ bool Canvas::DrawFlatShape(const DrawCommand& _c, float _radius) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     return true;
   }
-  SDL_Texture* texture = m_shapes.Get(m_renderer, ShapeKey{.width = plan.shape.w, .height = plan.shape.h,
-                                                           .radius = plan.radius16, .top = top, .bottom = bottom});
+  SDL_Texture* texture = m_shapes.Get(
+      m_renderer, ShapeKey{.width = plan.shape.w, .height = plan.shape.h, .radius = plan.radius16, .top = top, .bottom = bottom});
   if (!texture) return false;
   VisibleParts(dst, m_command + 1, m_visible);
   for (const SDL_Rect& piece : m_visible) {

@@ -39,9 +39,8 @@ void SleepMargin::Observe(double _overshootSeconds) noexcept {
 
 FramePacer::FramePacer()
     : FramePacer(TimeSource{.now = [] { return Clock::now(); },
-                            .waitUntil = [margin = std::make_shared<SleepMargin>()](Clock::time_point _deadline) {
-                              SleepThenYield(*margin, _deadline);
-                            }}) {}
+                            .waitUntil = [margin = std::make_shared<SleepMargin>()](
+                                             Clock::time_point _deadline) { SleepThenYield(*margin, _deadline); }}) {}
 
 FramePacer::FramePacer(TimeSource _time) : m_time(std::move(_time)) {}
 

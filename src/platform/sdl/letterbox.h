@@ -13,12 +13,12 @@
 namespace platform::sdl {
 
 struct LetterboxMapping {
-  float scale = 1.0f;     // window pixels per logical pixel
-  float offsetX = 0.0f;   // left edge of the logical screen in the window (whole pixels)
-  float offsetY = 0.0f;   // top edge of the logical screen in the window (whole pixels)
-  float width = engine::LOGICAL_SCREEN_WIDTH;    // logical screen size in window pixels
+  float scale = 1.0f;                          // window pixels per logical pixel
+  float offsetX = 0.0f;                        // left edge of the logical screen in the window (whole pixels)
+  float offsetY = 0.0f;                        // top edge of the logical screen in the window (whole pixels)
+  float width = engine::LOGICAL_SCREEN_WIDTH;  // logical screen size in window pixels
   float height = engine::LOGICAL_SCREEN_HEIGHT;
-  float logicalWidth = engine::LOGICAL_SCREEN_WIDTH;   // the logical size it was built for
+  float logicalWidth = engine::LOGICAL_SCREEN_WIDTH;  // the logical size it was built for
   float logicalHeight = engine::LOGICAL_SCREEN_HEIGHT;
 
   // The mapping for a window (or drawing surface) of this size in pixels. A window with no

@@ -13,8 +13,6 @@ std::unique_ptr<SdlRenderer> CreateOffscreenSdlRenderer(std::string* _error, con
   return std::make_unique<SdlRenderer>(std::move(impl));
 }
 
-std::unique_ptr<engine::RenderBackend> CreateOffscreenRenderer(std::string* _error) {
-  return CreateOffscreenSdlRenderer(_error);
-}
+std::unique_ptr<engine::RenderBackend> CreateOffscreenRenderer(std::string* _error) { return CreateOffscreenSdlRenderer(_error); }
 
 }  // namespace platform::sdl

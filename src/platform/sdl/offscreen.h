@@ -15,7 +15,6 @@ namespace platform::sdl {
 [[nodiscard]] std::unique_ptr<engine::RenderBackend> CreateOffscreenRenderer(std::string* _error);
 
 // The same with its concrete type; `_fonts` replaces the font lookup when given.
-[[nodiscard]] std::unique_ptr<SdlRenderer> CreateOffscreenSdlRenderer(std::string* _error,
-                                                                       const FontFiles* _fonts = nullptr);
+[[nodiscard]] std::unique_ptr<SdlRenderer> CreateOffscreenSdlRenderer(std::string* _error, const FontFiles* _fonts = nullptr);
 
 }  // namespace platform::sdl

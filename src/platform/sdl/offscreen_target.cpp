@@ -58,8 +58,12 @@ SDL_RWops* MemoryWriter(std::string& _out) {
   SDL_RWops* rw = SDL_AllocRW();
   if (!rw) return nullptr;
   rw->hidden.unknown.data1 = &_out;
-  rw->size = [](SDL_RWops* _rw) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(_rw->hidden.unknown.data1)->size()); };
-  rw->seek = [](SDL_RWops* _rw, Sint64, int) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(_rw->hidden.unknown.data1)->size()); };
+  rw->size = [](SDL_RWops* _rw) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::string*>(_rw->hidden.unknown.data1)->size());
+  };
+  rw->seek = [](SDL_RWops* _rw, Sint64, int) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::string*>(_rw->hidden.unknown.data1)->size());
+  };
   rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
   rw->write = [](SDL_RWops* _rw, const void* _data, size_t _size, size_t _count) -> size_t {
     static_cast<std::string*>(_rw->hidden.unknown.data1)->append(static_cast<const char*>(_data), _size * _count);

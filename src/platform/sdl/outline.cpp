@@ -21,7 +21,7 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
   // over whole rows for one offset at a time, which the compiler turns into wide byte maxima.
   const size_t padded = w + 2 * r;
   _scratch.assign(padded + count * 2, 0);
-  uint8_t* line = _scratch.data();           // one row of coverage, r zeros either side
+  uint8_t* line = _scratch.data();  // one row of coverage, r zeros either side
   uint8_t* across = line + padded;
   uint8_t* grown = across + count;
   for (size_t y = 0; y < h; ++y) {

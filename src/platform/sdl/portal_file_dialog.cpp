@@ -47,7 +47,8 @@ std::string FirstUri(DBusMessageIter& _results) {
     dbus_message_iter_recurse(&dict, &entry);
     const char* key = nullptr;
     if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) dbus_message_iter_get_basic(&entry, &key);
-    if (key && std::string(key) == "uris" && dbus_message_iter_next(&entry) && dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_VARIANT) {
+    if (key && std::string(key) == "uris" && dbus_message_iter_next(&entry) &&
+        dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_VARIANT) {
       DBusMessageIter variant, uris;
       dbus_message_iter_recurse(&entry, &variant);
       if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_ARRAY) return {};
@@ -82,7 +83,8 @@ class PortalFileDialogs final : public engine::FileDialogs {
     const std::string token = "nappet" + std::to_string(++m_serial);
     std::string sender = dbus_bus_get_unique_name(m_bus);
     if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
-    for (char& c : sender) if (c == '.') c = '_';
+    for (char& c : sender)
+      if (c == '.') c = '_';
     Listen(std::string(PORTAL_PATH) + "/request/" + sender + "/" + token);
 
     DBusMessage* call = dbus_message_new_method_call(PORTAL_NAME, PORTAL_PATH, CHOOSER,
@@ -111,12 +113,14 @@ class PortalFileDialogs final : public engine::FileDialogs {
       const std::string name = error.name ? error.name : "";
       const std::string message = error.message ? error.message : "no answer";
       dbus_error_free(&error);
-      if (name == DBUS_ERROR_SERVICE_UNKNOWN || name == DBUS_ERROR_NAME_HAS_NO_OWNER) return Unavailable("no desktop portal runs");
+      if (name == DBUS_ERROR_SERVICE_UNKNOWN || name == DBUS_ERROR_NAME_HAS_NO_OWNER)
+        return Unavailable("no desktop portal runs");
       return Unavailable("the desktop portal failed: " + message);
     }
     // Older portals choose the request's path themselves.
     const char* handle = nullptr;
-    if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID) && handle && m_requestPath != handle) {
+    if (dbus_message_get_args(reply, nullptr, DBUS_TYPE_OBJECT_PATH, &handle, DBUS_TYPE_INVALID) && handle &&
+        m_requestPath != handle) {
       Listen(handle);
     }
     dbus_message_unref(reply);
@@ -178,7 +182,9 @@ class PortalFileDialogs final : public engine::FileDialogs {
     m_answer = {.state = engine::FileDialogState::CHOSEN, .path = path, .message = {}};
   }
 
-  void Unavailable(std::string _why) { m_answer = {.state = engine::FileDialogState::UNAVAILABLE, .path = {}, .message = std::move(_why)}; }
+  void Unavailable(std::string _why) {
+    m_answer = {.state = engine::FileDialogState::UNAVAILABLE, .path = {}, .message = std::move(_why)};
+  }
 
   DBusConnection* m_bus = nullptr;
   std::string m_requestPath;

@@ -107,7 +107,7 @@ struct SdlAudio::State {
 
   struct Output {
     float volume = 1.0f;
-    bool ownOnStream = false;    // the own sound plays on the music stream
+    bool ownOnStream = false;     // the own sound plays on the music stream
     bool waitsForStream = false;  // the own sound is a streamed piece waiting for the stream
     int ownChannel = -1;
     Mix_Chunk* ownChunk = nullptr;
@@ -119,9 +119,11 @@ struct SdlAudio::State {
   std::vector<engine::AudioOutputId> channelOwner;  // by channel; 0: nobody
   engine::AudioOutputId streamOwner = 0;            // whose sound the music stream plays; 0: nobody
 
-  engine::AudioOutputId streamWaiter = 0;           // the output whose piece waits for it; 0: none
+  engine::AudioOutputId streamWaiter = 0;  // the output whose piece waits for it; 0: none
 
-  [[nodiscard]] bool OwnsStream(engine::AudioOutputId _output) const { return open && streamOwner == _output && Mix_PlayingMusic() != 0; }
+  [[nodiscard]] bool OwnsStream(engine::AudioOutputId _output) const {
+    return open && streamOwner == _output && Mix_PlayingMusic() != 0;
+  }
   [[nodiscard]] bool StreamFree() const { return streamOwner == 0 || !OwnsStream(streamOwner); }
 
   // Starts the output's own clip on the stream; false when the mixer refuses.
@@ -162,7 +164,8 @@ struct SdlAudio::State {
   }
 
   [[nodiscard]] bool Owns(engine::AudioOutputId _output, int _channel) const {
-    return _channel >= 0 && static_cast<size_t>(_channel) < channelOwner.size() && channelOwner[static_cast<size_t>(_channel)] == _output;
+    return _channel >= 0 && static_cast<size_t>(_channel) < channelOwner.size() &&
+           channelOwner[static_cast<size_t>(_channel)] == _output;
   }
 
   // Starts a chunk on a free channel at the output's volume; -1 when it cannot.
@@ -197,7 +200,8 @@ struct SdlAudio::State {
     std::erase_if(_o.oneShotClips, [&](const engine::AudioClipPtr& _clip) {
       Mix_Chunk* chunk = ChunkOf(_clip);
       for (size_t c = 0; c < channelOwner.size(); ++c) {
-        if (channelOwner[c] == _output && Mix_Playing(static_cast<int>(c)) && Mix_GetChunk(static_cast<int>(c)) == chunk) return false;
+        if (channelOwner[c] == _output && Mix_Playing(static_cast<int>(c)) && Mix_GetChunk(static_cast<int>(c)) == chunk)
+          return false;
       }
       return true;
     });
@@ -244,8 +248,7 @@ SdlAudio::~SdlAudio() {
 
 bool SdlAudio::isSilent() const noexcept { return !m_state->open; }
 
-std::shared_ptr<engine::AudioClip> SdlAudio::DecodeClip(const std::string& _path, std::string_view _bytes,
-                                                        std::string* _error) {
+std::shared_ptr<engine::AudioClip> SdlAudio::DecodeClip(const std::string& _path, std::string_view _bytes, std::string* _error) {
   State& s = *m_state;
   SDL_RWops* rw = SDL_RWFromConstMem(_bytes.data(), static_cast<int>(_bytes.size()));
   if (!rw) {

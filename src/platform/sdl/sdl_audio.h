@@ -28,8 +28,7 @@ class SdlAudio final : public engine::AudioBackend {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  std::shared_ptr<engine::AudioClip> DecodeClip(const std::string& _path, std::string_view _bytes,
-                                                std::string* _error) override;
+  std::shared_ptr<engine::AudioClip> DecodeClip(const std::string& _path, std::string_view _bytes, std::string* _error) override;
   engine::AudioOutputId CreateOutput() override;
   void DestroyOutput(engine::AudioOutputId _output) override;
   void Play(engine::AudioOutputId _output, const engine::AudioClipPtr& _clip) override;

@@ -102,9 +102,7 @@ struct SdlPlatform::State {
     return LetterboxMapping::ForWindow(w, h);
   }
 
-  [[nodiscard]] bool IsMinimised() const noexcept {
-    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
-  }
+  [[nodiscard]] bool IsMinimised() const noexcept { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0; }
 
   void ReadRefreshRate() noexcept {
     SDL_DisplayMode mode{};
@@ -156,8 +154,10 @@ struct SdlPlatform::State {
       case SDL_WINDOWEVENT_HIDDEN:
         // Some window systems report the hide before the minimise; the minimise, if any,
         // decides once every pending event is read.
-        if (IsMinimised()) Pause(true);
-        else pendingHidden = true;
+        if (IsMinimised())
+          Pause(true);
+        else
+          pendingHidden = true;
         break;
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
@@ -229,13 +229,20 @@ struct SdlPlatform::State {
       return;
     }
     engine::Input& input = engine->input();
-    if (key == SDLK_ESCAPE) input.PressKey(engine::Key::ESCAPE);
-    else if (enter) input.PressKey(engine::Key::ENTER);
-    else if (key == SDLK_SPACE) input.PressKey(engine::Key::SPACE);
-    else if (key == SDLK_LEFT) input.PressKey(engine::Key::LEFT);
-    else if (key == SDLK_RIGHT) input.PressKey(engine::Key::RIGHT);
-    else if (key == SDLK_UP) input.PressKey(engine::Key::UP);
-    else if (key == SDLK_DOWN) input.PressKey(engine::Key::DOWN);
+    if (key == SDLK_ESCAPE)
+      input.PressKey(engine::Key::ESCAPE);
+    else if (enter)
+      input.PressKey(engine::Key::ENTER);
+    else if (key == SDLK_SPACE)
+      input.PressKey(engine::Key::SPACE);
+    else if (key == SDLK_LEFT)
+      input.PressKey(engine::Key::LEFT);
+    else if (key == SDLK_RIGHT)
+      input.PressKey(engine::Key::RIGHT);
+    else if (key == SDLK_UP)
+      input.PressKey(engine::Key::UP);
+    else if (key == SDLK_DOWN)
+      input.PressKey(engine::Key::DOWN);
   }
 
   // Opens at the last run's placement when a display still shows most of its top edge.
@@ -364,7 +371,8 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
   const bool driverChosen = chosenDriver && *chosenDriver;
   const std::string drivers = driverChosen ? "" : DisplayVideoDrivers();
   if (!driverChosen && drivers.empty()) {
-    if (_error) *_error = "no display available (this SDL has no video driver for a screen); run with --headless for a windowless game";
+    if (_error)
+      *_error = "no display available (this SDL has no video driver for a screen); run with --headless for a windowless game";
     return false;
   }
   // Above normal priority: an empty SDL_VIDEODRIVER in the environment would otherwise win.
@@ -382,8 +390,7 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
                               START_WINDOW_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!s.window) {
     if (_error) {
-      *_error = std::string("the window cannot be opened (") + SDL_GetError() +
-                "); run with --headless for a windowless game";
+      *_error = std::string("the window cannot be opened (") + SDL_GetError() + "); run with --headless for a windowless game";
     }
     Shutdown();
     return false;
@@ -411,8 +418,10 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
     if (IsCpuGlRenderer(gl)) {
       SDL_DestroyRenderer(sdlRenderer);
       sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-      if (sdlRenderer) engine::Log::Info("the GL driver draws on the CPU ({}); drawing in software instead", gl);
-      else sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (sdlRenderer)
+        engine::Log::Info("the GL driver draws on the CPU ({}); drawing in software instead", gl);
+      else
+        sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     }
   }
   if (!sdlRenderer) {
@@ -436,8 +445,8 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
   s.ReadRefreshRate();
   s.engine = &_engine;
   s.pacer.Reset();
-  engine::Log::Info("window open: {} renderer, vsync {}, display {} Hz", info.name ? info.name : "?",
-                    s.vsync ? "on" : "off", s.refreshRate);
+  engine::Log::Info("window open: {} renderer, vsync {}, display {} Hz", info.name ? info.name : "?", s.vsync ? "on" : "off",
+                    s.refreshRate);
   return true;
 }
 

@@ -61,8 +61,10 @@ void SdlRenderer::DropCachedTextures() noexcept {
 
 std::unique_ptr<SdlRenderer::Impl> MakeRendererImpl(const FontFiles* _fonts, std::string* _error) {
   FontFiles files;
-  if (_fonts) files = *_fonts;
-  else if (!LocateFontFiles(files, _error)) return nullptr;
+  if (_fonts)
+    files = *_fonts;
+  else if (!LocateFontFiles(files, _error))
+    return nullptr;
   auto impl = std::make_unique<SdlRenderer::Impl>(std::move(files));
   if (!impl->ttf.ok()) {
     if (_error) *_error = impl->ttf.error();

@@ -70,9 +70,9 @@ struct FontSources {
 
 // What the renderer's caches did, for checks and tuning.
 struct RendererStats {
-  uint64_t textRendered = 0;  // text images laid out and rasterised
-  uint64_t textReused = 0;    // draws served from the cache
-  size_t textCached = 0;      // text images held now
+  uint64_t textRendered = 0;    // text images laid out and rasterised
+  uint64_t textReused = 0;      // draws served from the cache
+  size_t textCached = 0;        // text images held now
   uint64_t spritesDecoded = 0;  // sprite textures decoded from their PNG
   size_t spritesCached = 0;     // decoded sprite textures held now
   uint64_t layersDrawn = 0;     // layers composited from an offscreen texture

@@ -47,7 +47,7 @@ inline constexpr Uint32 TRANSLUCENT_BAKED_FORMAT = SDL_PIXELFORMAT_ABGR8888;
 [[nodiscard]] SDL_Color GradientRow(SDL_Color _top, SDL_Color _bottom, int _row, int _rows) noexcept;
 
 struct ShapeKey {
-  int width = 0;   // output pixels
+  int width = 0;  // output pixels
   int height = 0;
   int radius = 0;  // sixteenths of an output pixel
   SDL_Color top{};

@@ -176,8 +176,7 @@ float SignedArea2(const std::vector<Vec2>& _points) noexcept {
   return area;
 }
 
-void FillPolygon(const std::vector<Vec2>& _points, const std::vector<engine::Color>& _colors, float _fringe,
-                 Mesh& _mesh) {
+void FillPolygon(const std::vector<Vec2>& _points, const std::vector<engine::Color>& _colors, float _fringe, Mesh& _mesh) {
   // Points closer than this would give edges without a direction.
   constexpr float SAME = 1e-3f;
   std::vector<Vec2> pts;
@@ -245,8 +244,7 @@ void FillPolygon(const std::vector<Vec2>& _points, const std::vector<engine::Col
   for (int i = 1; i + 1 < nn; ++i) _mesh.indices.insert(_mesh.indices.end(), {base, base + i, base + i + 1});
   for (int i = 0; i < nn; ++i) {
     const int j = (i + 1) % nn;
-    _mesh.indices.insert(_mesh.indices.end(),
-                         {base + i, base + j, base + nn + j, base + i, base + nn + j, base + nn + i});
+    _mesh.indices.insert(_mesh.indices.end(), {base + i, base + j, base + nn + j, base + i, base + nn + j, base + nn + i});
   }
 }
 

@@ -29,8 +29,7 @@ struct Mesh {
 
 // The outline of a rectangle with round corners, clockwise on screen (y down), starting on the
 // top-left corner. The radius is limited to half the shorter side; 0 gives the four corners.
-void RoundedRectOutline(const engine::Rect& _rect, float _radius, int _segmentsPerCorner,
-                        std::vector<engine::Vec2>& _out);
+void RoundedRectOutline(const engine::Rect& _rect, float _radius, int _segmentsPerCorner, std::vector<engine::Vec2>& _out);
 
 // Keeps the part of a convex polygon where dot(point, _normal) <= _limit.
 void ClipConvex(std::vector<engine::Vec2>& _polygon, engine::Vec2 _normal, float _limit);
@@ -47,8 +46,7 @@ void Rotate(std::vector<engine::Vec2>& _points, engine::Vec2 _centre, float _deg
 // Triangulates a polygon (convex, or star-shaped around its first point) with one colour per
 // point, adding a fringe `_fringe` pixels wide that fades out; 0 gives hard edges. Appends to
 // `_mesh`.
-void FillPolygon(const std::vector<engine::Vec2>& _points, const std::vector<engine::Color>& _colors, float _fringe,
-                 Mesh& _mesh);
+void FillPolygon(const std::vector<engine::Vec2>& _points, const std::vector<engine::Color>& _colors, float _fringe, Mesh& _mesh);
 
 // How much of each pixel of a `_width` x `_height` rectangle with round corners of `_radius`
 // pixels is inside it, 0 to 255, row by row from the top-left. The straight sides lie on the

@@ -61,7 +61,8 @@ bool SaveWindowPlacement(const std::string& _path, const WindowPlacement& _place
   }
   const std::string folder = std::filesystem::path(_path).parent_path().string();
   if (!engine::MakeFolders(folder, _error)) return false;
-  const nlohmann::json doc = {{"x", _placement.x}, {"y", _placement.y}, {"width", _placement.width}, {"height", _placement.height}};
+  const nlohmann::json doc = {
+      {"x", _placement.x}, {"y", _placement.y}, {"width", _placement.width}, {"height", _placement.height}};
   return engine::WriteFileAtomic(_path, doc.dump() + "\n", _error);
 }
 

@@ -34,8 +34,7 @@ Pixels Pixels::FromSurface(void* _surface) {
   SDL_LockSurface(rgba);
   for (int y = 0; y < rgba->h; ++y) {
     const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
-    std::copy(row, row + static_cast<ptrdiff_t>(rgba->w) * 4,
-              p.m_rgba.begin() + static_cast<ptrdiff_t>(y) * rgba->w * 4);
+    std::copy(row, row + static_cast<ptrdiff_t>(rgba->w) * 4, p.m_rgba.begin() + static_cast<ptrdiff_t>(y) * rgba->w * 4);
   }
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
@@ -82,9 +81,9 @@ std::vector<int> Pixels::DarkBounds(int _x0, int _y0, int _x1, int _y1, int _bel
   const bool near = std::abs(_actual.r - _expected.r) <= _tolerance && std::abs(_actual.g - _expected.g) <= _tolerance &&
                     std::abs(_actual.b - _expected.b) <= _tolerance && std::abs(_actual.a - _expected.a) <= _tolerance;
   if (near) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "colour (" << _actual.r << ", " << _actual.g << ", " << _actual.b << ", "
-                                       << _actual.a << ") is not within " << _tolerance << " of (" << _expected.r
-                                       << ", " << _expected.g << ", " << _expected.b << ", " << _expected.a << ")";
+  return ::testing::AssertionFailure() << "colour (" << _actual.r << ", " << _actual.g << ", " << _actual.b << ", " << _actual.a
+                                       << ") is not within " << _tolerance << " of (" << _expected.r << ", " << _expected.g
+                                       << ", " << _expected.b << ", " << _expected.a << ")";
 }
 
 Pixels Screenshot(engine::RenderBackend& _renderer, const engine::DrawList& _list) {

@@ -58,11 +58,10 @@ TEST(OutlineShader, GrowsTheIdCoverageUnderTheColourPicture) {
   };
   ComposeOutline(main.rgba.data(), ids.rgba.data(), 9, 9, 2, purple, scratch, out);
   const std::vector<Case> cases = {
-      {4, 4, {0, 255, 0, 255}},    // the model itself shows as drawn
-      {2, 4, {58, 46, 79, 255}},   // two pixels away: the outline
-      {2, 2, {58, 46, 79, 255}},   // diagonally within the square
-      {6, 6, {58, 46, 79, 255}},
-      {1, 4, {0, 0, 0, 0}},        // three away: nothing
+      {4, 4, {0, 255, 0, 255}},                         // the model itself shows as drawn
+      {2, 4, {58, 46, 79, 255}},                        // two pixels away: the outline
+      {2, 2, {58, 46, 79, 255}},                        // diagonally within the square
+      {6, 6, {58, 46, 79, 255}}, {1, 4, {0, 0, 0, 0}},  // three away: nothing
       {4, 7, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -153,7 +152,8 @@ DrawList ModelScene(engine::CameraPass _pass) {
   list.clearColor = Rgb(255, 255, 255);
   const engine::Rect body{300, 500, 120, 120};
   list.commands = {Rect({200, 400, 320, 320}, Rgb(0, 0, 255)), CameraMark(DrawCommand::Kind::CAMERA_BEGIN, body),
-                   Rect(body, Rgb(0, 200, 0)), CameraMark(DrawCommand::Kind::CAMERA_END, {}), Rect({0, 0, 50, 50}, Rgb(255, 0, 0))};
+                   Rect(body, Rgb(0, 200, 0)), CameraMark(DrawCommand::Kind::CAMERA_END, {}),
+                   Rect({0, 0, 50, 50}, Rgb(255, 0, 0))};
   list.cameras.push_back(std::move(_pass));
   return list;
 }
@@ -175,10 +175,10 @@ TEST_F(CameraPasses, TheOutlineIsAsWideAsItsMaterialSays) {
   Outlined o;
   const Pixels p = Shoot(ModelScene(OutlinePass(o, 8.0f)));
   ExpectPixels(p, {
-      {293, 560, {58, 46, 79, 255}, 0},
-      {290, 560, {0, 0, 255, 255}, 0},
-      {360, 560, {0, 200, 0, 255}, 0},
-  });
+                      {293, 560, {58, 46, 79, 255}, 0},
+                      {290, 560, {0, 0, 255, 255}, 0},
+                      {360, 560, {0, 200, 0, 255}, 0},
+                  });
 }
 
 TEST_F(CameraPasses, ACameraWithTargetsButNothingToPutThemOnScreenShowsNothing) {

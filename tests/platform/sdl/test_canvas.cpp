@@ -77,28 +77,28 @@ TEST_F(CanvasLetterbox, WideWindowHasBarsLeftAndRight) {
   // 1000 x 800: the screen is 450 x 800 at x 275.
   const Pixels p = Render(1000, 800, MarkedScreen());
   ExpectPixels(p, {
-      {100, 400, BAR, 0},
-      {274, 400, BAR, 0},
-      {725, 400, BAR, 0},
-      {990, 10, BAR, 0},
-      {276, 5, {0, 0, 0, 255}, 0},
-      {318, 78, {0, 0, 0, 255}, 0},
-      {325, 85, {255, 0, 0, 255}, 0},
-      {720, 795, {255, 0, 0, 255}, 0},
-  });
+                      {100, 400, BAR, 0},
+                      {274, 400, BAR, 0},
+                      {725, 400, BAR, 0},
+                      {990, 10, BAR, 0},
+                      {276, 5, {0, 0, 0, 255}, 0},
+                      {318, 78, {0, 0, 0, 255}, 0},
+                      {325, 85, {255, 0, 0, 255}, 0},
+                      {720, 795, {255, 0, 0, 255}, 0},
+                  });
 }
 
 TEST_F(CanvasLetterbox, TallWindowHasBarsAboveAndBelow) {
   // 360 x 1000: the screen is 360 x 640 at y 180.
   const Pixels p = Render(360, 1000, MarkedScreen());
   ExpectPixels(p, {
-      {180, 100, BAR, 0},
-      {180, 179, BAR, 0},
-      {180, 820, BAR, 0},
-      {2, 182, {0, 0, 0, 255}, 0},
-      {34, 242, {0, 0, 0, 255}, 0},
-      {180, 500, {255, 0, 0, 255}, 0},
-  });
+                      {180, 100, BAR, 0},
+                      {180, 179, BAR, 0},
+                      {180, 820, BAR, 0},
+                      {2, 182, {0, 0, 0, 255}, 0},
+                      {34, 242, {0, 0, 0, 255}, 0},
+                      {180, 500, {255, 0, 0, 255}, 0},
+                  });
 }
 
 TEST_F(CanvasLetterbox, ClearColourFillsOnlyTheScreen) {
@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BandGradient,
     ::testing::Values(GradientCase{"free_background", {0, 0, 720, 1280}, Rgb(0xFF, 0xE8, 0xF0), Rgb(0xE4, 0xEE, 0xFF), false},
                       GradientCase{"steep", {100, 100, 200, 400}, Rgb(0, 0, 255), Rgb(0, 255, 0), false},
-                      GradientCase{"sleep_cover", {0, 0, 720, 1280}, Rgb(0x1B, 0x1F, 0x3B, 0.7f), Rgb(0x2E, 0x35, 0x66, 0.7f), true},
+                      GradientCase{
+                          "sleep_cover", {0, 0, 720, 1280}, Rgb(0x1B, 0x1F, 0x3B, 0.7f), Rgb(0x2E, 0x35, 0x66, 0.7f), true},
                       GradientCase{"fading", {50, 300, 600, 500}, Rgb(0, 0, 0, 0.0f), Rgb(0, 0, 0, 1.0f), true}),
     [](const ::testing::TestParamInfo<GradientCase>& _info) { return std::string(_info.param.name); });
 
@@ -284,7 +285,8 @@ TEST_P(RoundedRect, CoversLikeTheExactShapeAtCornersAndEdges) {
       }
       // Across the arc the smoothing is an estimate of the exact coverage.
       ++arcPixels;
-      const int error = std::max({std::abs(actual.r - expected.r), std::abs(actual.g - expected.g), std::abs(actual.b - expected.b)});
+      const int error =
+          std::max({std::abs(actual.r - expected.r), std::abs(actual.g - expected.g), std::abs(actual.b - expected.b)});
       EXPECT_LE(error, 40) << x << ", " << y << " covered " << coverage;
       arcError += error;
     }
@@ -295,14 +297,13 @@ TEST_P(RoundedRect, CoversLikeTheExactShapeAtCornersAndEdges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoundedRect,
-    ::testing::Values(RoundedCase{"button", {200, 1026, 320, 92}, 46.0f, Rgb(0x7C, 0x6C, 0xF2)},
-                      RoundedCase{"window", {60, 300, 600, 400}, 24.0f, Rgb(255, 255, 255, 0.96f)},
-                      RoundedCase{"circle", {100, 360, 520, 520}, 260.0f, Rgb(0x30, 0x60, 0x90, 0.5f)},
-                      RoundedCase{"small", {50, 45, 14, 14}, 7.0f, Rgb(0, 0, 0, 0.67f)},
-                      RoundedCase{"square", {10, 10, 100, 60}, 0.0f, Rgb(0, 0, 0, 0.3f)}),
-    [](const ::testing::TestParamInfo<RoundedCase>& _info) { return std::string(_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RoundedRect,
+                         ::testing::Values(RoundedCase{"button", {200, 1026, 320, 92}, 46.0f, Rgb(0x7C, 0x6C, 0xF2)},
+                                           RoundedCase{"window", {60, 300, 600, 400}, 24.0f, Rgb(255, 255, 255, 0.96f)},
+                                           RoundedCase{"circle", {100, 360, 520, 520}, 260.0f, Rgb(0x30, 0x60, 0x90, 0.5f)},
+                                           RoundedCase{"small", {50, 45, 14, 14}, 7.0f, Rgb(0, 0, 0, 0.67f)},
+                                           RoundedCase{"square", {10, 10, 100, 60}, 0.0f, Rgb(0, 0, 0, 0.3f)}),
+                         [](const ::testing::TestParamInfo<RoundedCase>& _info) { return std::string(_info.param.name); });
 
 TEST_F(SoftwarePaths, ShapesAreBakedOnceAndAgainOnlyForANewSizeOrColour) {
   DrawList list = On(PINK, {Shape({100, 100, 300, 80}, Rgb(0x7C, 0x6C, 0xF2, 0.8f), 40.0f)});
@@ -379,12 +380,14 @@ TEST_F(SoftwarePaths, LeavingOutCoveredPartsChangesNothingThatShows) {
 }
 
 TEST_F(SoftwarePaths, ACoverOnlyHidesWhatCameBeforeIt) {
-  const Pixels p = Shoot(On(PINK, {Shape({100, 100, 200, 200}, Rgb(0, 0, 255)), Shape({100, 100, 200, 200}, Rgb(255, 0, 0, 0.5f))}));
+  const Pixels p =
+      Shoot(On(PINK, {Shape({100, 100, 200, 200}, Rgb(0, 0, 255)), Shape({100, 100, 200, 200}, Rgb(255, 0, 0, 0.5f))}));
   EXPECT_TRUE(ColorNear(p.At(200, 200), {128, 0, 128, 255}, 2));
 }
 
 TEST_F(SoftwarePaths, ARoundedCoverLeavesItsCornersShowing) {
-  const Pixels p = Shoot(On(PINK, {Shape({0, 0, 720, 1280}, Rgb(0, 255, 0, 0.5f)), Shape({100, 100, 400, 400}, Rgb(0, 0, 255), 80.0f)}));
+  const Pixels p =
+      Shoot(On(PINK, {Shape({0, 0, 720, 1280}, Rgb(0, 255, 0, 0.5f)), Shape({100, 100, 400, 400}, Rgb(0, 0, 255), 80.0f)}));
   const Rgba green = Blend(PINK, Rgb(0, 255, 0), 0.5f);
   EXPECT_TRUE(ColorNear(p.At(103, 103), green, 2)) << "in the cut corner";
   EXPECT_TRUE(ColorNear(p.At(300, 300), {0, 0, 255, 255}, 0));

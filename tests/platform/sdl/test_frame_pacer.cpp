@@ -20,10 +20,11 @@ class FramePacing : public ::testing::Test {
  protected:
   FramePacing()
       : m_pacer(FramePacer::TimeSource{.now = [this] { return m_now; },
-                                       .waitUntil = [this](Clock::time_point _deadline) {
-                                         m_waits.push_back(_deadline);
-                                         m_now = std::max(m_now, _deadline);
-                                       }}) {}
+                                       .waitUntil =
+                                           [this](Clock::time_point _deadline) {
+                                             m_waits.push_back(_deadline);
+                                             m_now = std::max(m_now, _deadline);
+                                           }}) {}
 
   // The game's work of one frame.
   void Work(double _seconds) { m_now += Seconds(_seconds); }
@@ -45,8 +46,8 @@ TEST_F(FramePacing, TheFirstFrameIsOneTargetPeriodWithoutWaiting) {
 struct PacingCase {
   const char* what;
   bool vsync;
-  double work;         // seconds of the frame before the wait
-  bool waits;          // whether the timer waited (until one period after the last frame)
+  double work;  // seconds of the frame before the wait
+  bool waits;   // whether the timer waited (until one period after the last frame)
   float frameTime;
 };
 
@@ -66,15 +67,15 @@ TEST_P(FramePacingCases, WaitsOnlyWhenNothingElseHeldTheRateAndClampsStalls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, FramePacingCases,
-    ::testing::Values(PacingCase{"timer_a_short_frame_waits_for_the_period", false, 0.004, true, 1.0f / 60.0f},
-                      PacingCase{"timer_a_long_frame_is_its_own_length", false, 0.05, false, 0.05f},
-                      PacingCase{"timer_a_stall_is_clamped", false, 2.0, false, MAX_FRAME_TIME},
-                      PacingCase{"vsync_that_waited_is_trusted", true, 0.0165, false, 0.0165f},
-                      PacingCase{"vsync_that_did_not_wait_gets_the_timer", true, 0.002, true, 1.0f / 60.0f},
-                      PacingCase{"vsync_a_stall_is_clamped", true, 0.7, false, MAX_FRAME_TIME}),
-    [](const auto& _info) { return std::string(_info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Frames, FramePacingCases,
+                         ::testing::Values(PacingCase{"timer_a_short_frame_waits_for_the_period", false, 0.004, true,
+                                                      1.0f / 60.0f},
+                                           PacingCase{"timer_a_long_frame_is_its_own_length", false, 0.05, false, 0.05f},
+                                           PacingCase{"timer_a_stall_is_clamped", false, 2.0, false, MAX_FRAME_TIME},
+                                           PacingCase{"vsync_that_waited_is_trusted", true, 0.0165, false, 0.0165f},
+                                           PacingCase{"vsync_that_did_not_wait_gets_the_timer", true, 0.002, true, 1.0f / 60.0f},
+                                           PacingCase{"vsync_a_stall_is_clamped", true, 0.7, false, MAX_FRAME_TIME}),
+                         [](const auto& _info) { return std::string(_info.param.what); });
 
 TEST_F(FramePacing, FramesAfterAStallAreMeasuredFromItsEnd) {
   m_pacer.NextFrame(60, false);

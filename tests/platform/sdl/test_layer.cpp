@@ -62,7 +62,8 @@ TEST_F(Layers, AFadedLayerFadesAsOnePicture) {
   for (DrawCommand* c : {&leftSolid, &rightSolid}) {
     c->rect.y += 400;
   }
-  const Pixels p = Shoot(OnWhite({left, right, Begin({100, 500, 300, 200}), leftSolid, rightSolid, End(Rgb(255, 255, 255, 0.5f))}));
+  const Pixels p =
+      Shoot(OnWhite({left, right, Begin({100, 500, 300, 200}), leftSolid, rightSolid, End(Rgb(255, 255, 255, 0.5f))}));
 
   EXPECT_TRUE(ColorNear(p.At(150, 200), {255, 128, 128, 255}, 2));
   EXPECT_TRUE(ColorNear(p.At(250, 200), {255, 64, 64, 255}, 2));
@@ -103,11 +104,11 @@ TEST_F(Layers, TheTintAndNestedFadesMultiply) {
       End(Rgb(255, 255, 255, 0.5f)),
   }));
   ExpectPixels(p, {
-      {200, 200, {0, 255, 0, 255}, 1},
-      {150, 600, {128, 128, 128, 255}, 2},
-      {400, 600, {191, 191, 191, 255}, 2},
-      {250, 600, WHITE, 0},
-  });
+                      {200, 200, {0, 255, 0, 255}, 1},
+                      {150, 600, {128, 128, 128, 255}, 2},
+                      {400, 600, {191, 191, 191, 255}, 2},
+                      {250, 600, WHITE, 0},
+                  });
   EXPECT_EQ(m_renderer->stats().layersDrawn, 3u);
 }
 
@@ -121,8 +122,8 @@ TEST_F(Layers, TextAndDrawingOrderHoldInsideALayer) {
   DrawCommand layered = text;
   layered.rect.y += 400;
   // A rect drawn after the text inside the layer covers part of it.
-  const Pixels p = Shoot(OnWhite({text, Begin({100, 500, 520, 100}), layered, Rect({100, 500, 200, 100}, Rgb(0, 0, 255)),
-                                  End(Rgb(255, 255, 255))}));
+  const Pixels p = Shoot(
+      OnWhite({text, Begin({100, 500, 520, 100}), layered, Rect({100, 500, 200, 100}, Rgb(0, 0, 255)), End(Rgb(255, 255, 255))}));
   const std::vector<int> plain = p.DarkBounds(300, 100, 620, 200);
   const std::vector<int> inLayer = p.DarkBounds(300, 500, 620, 600);
   ASSERT_GE(plain[0], 0);
@@ -136,7 +137,8 @@ TEST_F(Layers, TextAndDrawingOrderHoldInsideALayer) {
 }
 
 TEST_F(Layers, NothingOfALayerShowsOutsideItsRect) {
-  const Pixels p = Shoot(OnWhite({Begin({200, 200, 100, 100}), Rect({100, 100, 300, 300}, Rgb(0, 0, 0)), End(Rgb(255, 255, 255))}));
+  const Pixels p =
+      Shoot(OnWhite({Begin({200, 200, 100, 100}), Rect({100, 100, 300, 300}, Rgb(0, 0, 0)), End(Rgb(255, 255, 255))}));
   EXPECT_TRUE(ColorNear(p.At(250, 250), {0, 0, 0, 255}, 0));
   // Beyond the rect's margin of soft edges, nothing.
   EXPECT_TRUE(ColorNear(p.At(150, 150), WHITE, 0));

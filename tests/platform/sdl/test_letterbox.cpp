@@ -33,17 +33,16 @@ TEST_P(LetterboxShape, FitsTheScreenAndCentresIt) {
   EXPECT_TRUE(m.offsetX == 0.0f || m.offsetY == 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, LetterboxShape,
-    ::testing::Values(MappingCase{"logical_size", 720, 1280, 1.0f, 0.0f, 0.0f},
-                      MappingCase{"start_window", 450, 800, 0.625f, 0.0f, 0.0f},
-                      MappingCase{"wide", 1440, 1280, 1.0f, 360.0f, 0.0f},
-                      MappingCase{"wide_small", 1000, 800, 0.625f, 275.0f, 0.0f},
-                      MappingCase{"tall", 720, 2560, 1.0f, 0.0f, 640.0f},
-                      MappingCase{"tall_small", 360, 1000, 0.5f, 0.0f, 180.0f},
-                      MappingCase{"landscape_desktop", 1920, 1080, 0.84375f, 656.0f, 0.0f},
-                      MappingCase{"odd_bar_rounds", 451, 800, 0.625f, 1.0f, 0.0f}),
-    [](const ::testing::TestParamInfo<MappingCase>& _info) { return _info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Windows, LetterboxShape,
+                         ::testing::Values(MappingCase{"logical_size", 720, 1280, 1.0f, 0.0f, 0.0f},
+                                           MappingCase{"start_window", 450, 800, 0.625f, 0.0f, 0.0f},
+                                           MappingCase{"wide", 1440, 1280, 1.0f, 360.0f, 0.0f},
+                                           MappingCase{"wide_small", 1000, 800, 0.625f, 275.0f, 0.0f},
+                                           MappingCase{"tall", 720, 2560, 1.0f, 0.0f, 640.0f},
+                                           MappingCase{"tall_small", 360, 1000, 0.5f, 0.0f, 180.0f},
+                                           MappingCase{"landscape_desktop", 1920, 1080, 0.84375f, 656.0f, 0.0f},
+                                           MappingCase{"odd_bar_rounds", 451, 800, 0.625f, 1.0f, 0.0f}),
+                         [](const ::testing::TestParamInfo<MappingCase>& _info) { return _info.param.name; });
 
 struct PointCase {
   std::string name;
@@ -72,23 +71,22 @@ TEST_P(LetterboxPoints, MapsWindowPositionsToLogicalPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, LetterboxPoints,
-    ::testing::Values(
-        PointCase{"identity_centre", 720, 1280, 360.0f, 640.0f, engine::Vec2{360.0f, 640.0f}},
-        PointCase{"identity_origin", 720, 1280, 0.0f, 0.0f, engine::Vec2{0.0f, 0.0f}},
-        PointCase{"start_window_centre", 450, 800, 225.0f, 400.0f, engine::Vec2{360.0f, 640.0f}},
-        PointCase{"start_window_corner", 450, 800, 449.0f, 799.0f, engine::Vec2{718.4f, 1278.4f}},
-        PointCase{"wide_centre", 1440, 1280, 720.0f, 640.0f, engine::Vec2{360.0f, 640.0f}},
-        PointCase{"wide_left_bar", 1440, 1280, 100.0f, 640.0f, std::nullopt},
-        PointCase{"wide_right_bar", 1440, 1280, 1100.0f, 640.0f, std::nullopt},
-        PointCase{"wide_first_column", 1440, 1280, 360.0f, 10.0f, engine::Vec2{0.0f, 10.0f}},
-        PointCase{"wide_just_left_of_screen", 1440, 1280, 359.5f, 10.0f, std::nullopt},
-        PointCase{"wide_right_edge_is_outside", 1440, 1280, 1080.0f, 10.0f, std::nullopt},
-        PointCase{"wide_small_scaled", 1000, 800, 500.0f, 200.0f, engine::Vec2{360.0f, 320.0f}},
-        PointCase{"tall_top_bar", 720, 2560, 360.0f, 300.0f, std::nullopt},
-        PointCase{"tall_bottom_bar", 720, 2560, 360.0f, 2000.0f, std::nullopt},
-        PointCase{"tall_screen", 720, 2560, 100.0f, 700.0f, engine::Vec2{100.0f, 60.0f}},
-        PointCase{"tall_small_scaled", 360, 1000, 180.0f, 500.0f, engine::Vec2{360.0f, 640.0f}},
-        PointCase{"outside_window", 450, 800, -5.0f, 100.0f, std::nullopt}),
+    ::testing::Values(PointCase{"identity_centre", 720, 1280, 360.0f, 640.0f, engine::Vec2{360.0f, 640.0f}},
+                      PointCase{"identity_origin", 720, 1280, 0.0f, 0.0f, engine::Vec2{0.0f, 0.0f}},
+                      PointCase{"start_window_centre", 450, 800, 225.0f, 400.0f, engine::Vec2{360.0f, 640.0f}},
+                      PointCase{"start_window_corner", 450, 800, 449.0f, 799.0f, engine::Vec2{718.4f, 1278.4f}},
+                      PointCase{"wide_centre", 1440, 1280, 720.0f, 640.0f, engine::Vec2{360.0f, 640.0f}},
+                      PointCase{"wide_left_bar", 1440, 1280, 100.0f, 640.0f, std::nullopt},
+                      PointCase{"wide_right_bar", 1440, 1280, 1100.0f, 640.0f, std::nullopt},
+                      PointCase{"wide_first_column", 1440, 1280, 360.0f, 10.0f, engine::Vec2{0.0f, 10.0f}},
+                      PointCase{"wide_just_left_of_screen", 1440, 1280, 359.5f, 10.0f, std::nullopt},
+                      PointCase{"wide_right_edge_is_outside", 1440, 1280, 1080.0f, 10.0f, std::nullopt},
+                      PointCase{"wide_small_scaled", 1000, 800, 500.0f, 200.0f, engine::Vec2{360.0f, 320.0f}},
+                      PointCase{"tall_top_bar", 720, 2560, 360.0f, 300.0f, std::nullopt},
+                      PointCase{"tall_bottom_bar", 720, 2560, 360.0f, 2000.0f, std::nullopt},
+                      PointCase{"tall_screen", 720, 2560, 100.0f, 700.0f, engine::Vec2{100.0f, 60.0f}},
+                      PointCase{"tall_small_scaled", 360, 1000, 180.0f, 500.0f, engine::Vec2{360.0f, 640.0f}},
+                      PointCase{"outside_window", 450, 800, -5.0f, 100.0f, std::nullopt}),
     [](const ::testing::TestParamInfo<PointCase>& _info) { return _info.param.name; });
 
 TEST(Letterbox, ClampedPositionsStayOnTheScreen) {

@@ -77,16 +77,16 @@ TEST_F(OffscreenRenderer, ScreenshotShowsRectGradientAndText) {
   ASSERT_EQ(p.height(), 1280);
 
   ExpectPixels(p, {
-      {200, 175, {255, 0, 0, 255}, 1},
-      {101, 101, {255, 0, 0, 255}, 1},
-      {298, 248, {255, 0, 0, 255}, 1},
-      {97, 175, BACKGROUND, 1},
-      {302, 175, BACKGROUND, 1},
-      {200, 97, BACKGROUND, 1},
-      {200, 252, BACKGROUND, 1},
-      {5, 5, BACKGROUND, 0},
-      {715, 1275, BACKGROUND, 0},
-  });
+                      {200, 175, {255, 0, 0, 255}, 1},
+                      {101, 101, {255, 0, 0, 255}, 1},
+                      {298, 248, {255, 0, 0, 255}, 1},
+                      {97, 175, BACKGROUND, 1},
+                      {302, 175, BACKGROUND, 1},
+                      {200, 97, BACKGROUND, 1},
+                      {200, 252, BACKGROUND, 1},
+                      {5, 5, BACKGROUND, 0},
+                      {715, 1275, BACKGROUND, 0},
+                  });
 
   // Blue at the top, green at the bottom, an even mix half way, steadily in between.
   const Rgba top = p.At(500, 102);
@@ -129,8 +129,8 @@ TEST_F(OffscreenRenderer, ReadPixelsGivesTheScreenshotsPixels) {
   for (const auto& [x, y] : {std::pair{200, 175}, std::pair{5, 5}, std::pair{450, 650}, std::pair{99, 100}}) {
     const engine::Color c = read.At(x, y);
     const Rgba want = shot.At(x, y);
-    EXPECT_TRUE(ColorNear({static_cast<int>(c.r * 255.0f + 0.5f), static_cast<int>(c.g * 255.0f + 0.5f), static_cast<int>(c.b * 255.0f + 0.5f),
-                           static_cast<int>(c.a * 255.0f + 0.5f)},
+    EXPECT_TRUE(ColorNear({static_cast<int>(c.r * 255.0f + 0.5f), static_cast<int>(c.g * 255.0f + 0.5f),
+                           static_cast<int>(c.b * 255.0f + 0.5f), static_cast<int>(c.a * 255.0f + 0.5f)},
                           want, 0))
         << x << "," << y;
   }
@@ -165,13 +165,13 @@ TEST_F(OffscreenRenderer, RoundedCornersLeaveTheCornerEmpty) {
   list.commands.push_back(RectCommand({400, 100, 200, 200}, Rgb(0x7C, 0x6C, 0xF2)));
   const Pixels p = Shoot(list);
   const Rgba purple{0x7C, 0x6C, 0xF2, 255};
-  EXPECT_TRUE(ColorNear(p.At(104, 104), BACKGROUND, 1));   // rounded corner: empty
+  EXPECT_TRUE(ColorNear(p.At(104, 104), BACKGROUND, 1));  // rounded corner: empty
   EXPECT_TRUE(ColorNear(p.At(295, 295), BACKGROUND, 1));
   EXPECT_TRUE(ColorNear(p.At(200, 200), purple, 1));
-  EXPECT_TRUE(ColorNear(p.At(101, 200), purple, 1));        // the straight side is whole
+  EXPECT_TRUE(ColorNear(p.At(101, 200), purple, 1));  // the straight side is whole
   EXPECT_TRUE(ColorNear(p.At(200, 101), purple, 1));
-  EXPECT_TRUE(ColorNear(p.At(120, 120), purple, 1));        // inside the arc
-  EXPECT_TRUE(ColorNear(p.At(404, 104), purple, 1));        // the sharp one keeps its corner
+  EXPECT_TRUE(ColorNear(p.At(120, 120), purple, 1));  // inside the arc
+  EXPECT_TRUE(ColorNear(p.At(404, 104), purple, 1));  // the sharp one keeps its corner
   // The arc's edge is smoothed: some pixel on the diagonal is a blend of both colours.
   bool blended = false;
   for (int d = 100; d < 130; ++d) {
@@ -200,10 +200,10 @@ TEST_F(OffscreenRenderer, ImageWithoutPictureIsARoundedRectangleInItsColour) {
   list.commands.push_back(ImageCommand({100, 100, 200, 200}, Rgb(0x9E, 0xD9, 0x8C)));
   const Pixels p = Shoot(list);
   ExpectPixels(p, {
-      {200, 200, {0x9E, 0xD9, 0x8C, 255}, 1},
-      {102, 102, BACKGROUND, 1},
-      {101, 200, {0x9E, 0xD9, 0x8C, 255}, 1},
-  });
+                      {200, 200, {0x9E, 0xD9, 0x8C, 255}, 1},
+                      {102, 102, BACKGROUND, 1},
+                      {101, 200, {0x9E, 0xD9, 0x8C, 255}, 1},
+                  });
 }
 
 struct FillCase {
@@ -232,16 +232,15 @@ TEST_P(ImageFill, ShowsOnlyTheFilledPart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, ImageFill,
-    ::testing::Values(
-        FillCase{"horizontal_half", 0, 0.5f, {{110, 200}, {190, 120}, {190, 280}}, {{210, 200}, {290, 200}}},
-        FillCase{"horizontal_full", 0, 1.0f, {{110, 200}, {290, 200}}, {}},
-        FillCase{"horizontal_none", 0, 0.0f, {}, {{110, 200}, {200, 200}, {290, 200}}},
-        FillCase{"vertical_quarter", 1, 0.25f, {{200, 260}, {120, 290}, {280, 255}}, {{200, 240}, {200, 150}}},
-        FillCase{"vertical_over_one_is_full", 1, 1.5f, {{200, 110}, {200, 290}}, {}},
-        FillCase{"radial_quarter", 2, 0.25f, {{250, 150}, {290, 110}}, {{150, 150}, {150, 250}, {250, 250}}},
-        FillCase{"radial_half", 2, 0.5f, {{250, 150}, {250, 250}}, {{150, 150}, {150, 250}}},
-        FillCase{"radial_three_quarters", 2, 0.75f, {{250, 150}, {250, 250}, {150, 250}}, {{150, 150}, {110, 110}}},
-        FillCase{"radial_none", 2, 0.0f, {}, {{250, 150}, {150, 250}}}),
+    ::testing::Values(FillCase{"horizontal_half", 0, 0.5f, {{110, 200}, {190, 120}, {190, 280}}, {{210, 200}, {290, 200}}},
+                      FillCase{"horizontal_full", 0, 1.0f, {{110, 200}, {290, 200}}, {}},
+                      FillCase{"horizontal_none", 0, 0.0f, {}, {{110, 200}, {200, 200}, {290, 200}}},
+                      FillCase{"vertical_quarter", 1, 0.25f, {{200, 260}, {120, 290}, {280, 255}}, {{200, 240}, {200, 150}}},
+                      FillCase{"vertical_over_one_is_full", 1, 1.5f, {{200, 110}, {200, 290}}, {}},
+                      FillCase{"radial_quarter", 2, 0.25f, {{250, 150}, {290, 110}}, {{150, 150}, {150, 250}, {250, 250}}},
+                      FillCase{"radial_half", 2, 0.5f, {{250, 150}, {250, 250}}, {{150, 150}, {150, 250}}},
+                      FillCase{"radial_three_quarters", 2, 0.75f, {{250, 150}, {250, 250}, {150, 250}}, {{150, 150}, {110, 110}}},
+                      FillCase{"radial_none", 2, 0.0f, {}, {{250, 150}, {150, 250}}}),
     [](const ::testing::TestParamInfo<FillCase>& _info) { return _info.param.name; });
 
 TEST_F(OffscreenRenderer, FillAmountCountsOnlyWhenFilled) {
@@ -262,11 +261,11 @@ TEST_F(OffscreenRenderer, RotationTurnsShapesAroundTheirCentre) {
   const Pixels p = Shoot(list);
   // Centred on (350, 630), now 60 wide and 300 tall.
   ExpectPixels(p, {
-      {350, 500, {0xE8, 0x73, 0x5A, 255}, 1},
-      {350, 760, {0xE8, 0x73, 0x5A, 255}, 1},
-      {220, 630, BACKGROUND, 1},
-      {480, 630, BACKGROUND, 1},
-  });
+                      {350, 500, {0xE8, 0x73, 0x5A, 255}, 1},
+                      {350, 760, {0xE8, 0x73, 0x5A, 255}, 1},
+                      {220, 630, BACKGROUND, 1},
+                      {480, 630, BACKGROUND, 1},
+                  });
 }
 
 TEST_F(OffscreenRenderer, InvisibleAndEmptyCommandsDrawNothing) {
@@ -504,9 +503,9 @@ class FontLookup : public ::testing::Test {
   void SetUp() override {
     m_root = std::filesystem::path(::testing::TempDir()) / ("nappet_fonts_" + std::to_string(::getpid()));
     std::filesystem::remove_all(m_root);
-    for (const char* path : {"fc/DejaVuSans.ttf", "fc/DejaVuSans-Bold.ttf", "fc-regular-only/DejaVuSans.ttf",
-                             "fc/LiberationSans.ttf", "debian/DejaVuSans.ttf", "debian/DejaVuSans-Bold.ttf",
-                             "other/DejaVuSans-Bold.ttf"}) {
+    for (const char* path :
+         {"fc/DejaVuSans.ttf", "fc/DejaVuSans-Bold.ttf", "fc-regular-only/DejaVuSans.ttf", "fc/LiberationSans.ttf",
+          "debian/DejaVuSans.ttf", "debian/DejaVuSans-Bold.ttf", "other/DejaVuSans-Bold.ttf"}) {
       std::filesystem::create_directories((m_root / path).parent_path());
       std::ofstream(m_root / path) << "face";
     }
@@ -543,8 +542,8 @@ TEST_F(FontLookup, FontconfigComesFirstAndTheBoldFaceIsTakenFromBesideTheRegular
 TEST_F(FontLookup, FontconfigIsAskedForTheBoldFaceWhenItIsNotBesideTheRegular) {
   FontFiles files;
   std::string error;
-  ASSERT_TRUE(LocateFontFilesIn(Sources(At("fc-regular-only/DejaVuSans.ttf"), At("fc/DejaVuSans-Bold.ttf"), {"debian"}), files,
-                                &error))
+  ASSERT_TRUE(
+      LocateFontFilesIn(Sources(At("fc-regular-only/DejaVuSans.ttf"), At("fc/DejaVuSans-Bold.ttf"), {"debian"}), files, &error))
       << error;
   EXPECT_EQ(files.regular, At("fc-regular-only/DejaVuSans.ttf"));
   EXPECT_EQ(files.bold, At("fc/DejaVuSans-Bold.ttf"));

@@ -18,7 +18,9 @@ namespace {
 TEST(PortalFileDialog, LocalPathOfUri) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"file:///home/ana/nappet-progress.zip", "/home/ana/nappet-progress.zip"},
-      {"file:///home/ana/My%20Saves/p%C3%A4ck.zip", "/home/ana/My Saves/p\xC3\xA4" "ck.zip"},
+      {"file:///home/ana/My%20Saves/p%C3%A4ck.zip",
+       "/home/ana/My Saves/p\xC3\xA4"
+       "ck.zip"},
       {"file://localhost/tmp/a.zip", "/tmp/a.zip"},
       {"file:///tmp/100%.zip", "/tmp/100%.zip"},  // a lone % is kept as written
       {"file:///tmp/a%00b", ""},                  // no NUL in a path
@@ -43,8 +45,10 @@ TEST(PortalFileDialog, WithoutASessionBusEveryRequestIsUnavailable) {
     EXPECT_NE(a.message.find("no desktop session bus"), std::string::npos) << a.message;
     EXPECT_EQ(a.message.find('\n'), std::string::npos);
   }
-  if (saved) setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
-  else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (saved)
+    setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 // A session bus on which no portal runs (a private bus of the test, when the system has one).
@@ -123,7 +127,8 @@ class FakePortal {
     }
     std::string sender = dbus_message_get_sender(_call);
     sender.erase(0, 1);
-    for (char& c : sender) if (c == '.') c = '_';
+    for (char& c : sender)
+      if (c == '.') c = '_';
     const std::string path = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
     DBusMessage* reply = dbus_message_new_method_return(_call);
     const char* handle = path.c_str();
@@ -179,7 +184,9 @@ TEST(PortalFileDialog, AFakePortalsAnswersArriveThroughPoll) {
     FakePortal portal(0, "file:///tmp/My%20Saves/nappet-progress.zip");
     ASSERT_TRUE(portal.owned());
     auto dialogs = platform::sdl::MakePortalFileDialogs();
-    dialogs->Begin({.kind = engine::FileDialogKind::SAVE, .title = "Export your progress", .suggestedName = "nappet-progress.zip",
+    dialogs->Begin({.kind = engine::FileDialogKind::SAVE,
+                    .title = "Export your progress",
+                    .suggestedName = "nappet-progress.zip",
                     .acceptLabel = "Export"});
     const engine::FileDialogAnswer a = PollUntilAnswered(*dialogs);
     EXPECT_EQ(a.state, engine::FileDialogState::CHOSEN) << a.message;

@@ -24,8 +24,10 @@ class ScopedAudioDriver {
     setenv("SDL_AUDIODRIVER", _driver, 1);
   }
   ~ScopedAudioDriver() {
-    if (m_old) setenv("SDL_AUDIODRIVER", m_old->c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (m_old)
+      setenv("SDL_AUDIODRIVER", m_old->c_str(), 1);
+    else
+      unsetenv("SDL_AUDIODRIVER");
   }
   ScopedAudioDriver(const ScopedAudioDriver&) = delete;
   ScopedAudioDriver& operator=(const ScopedAudioDriver&) = delete;

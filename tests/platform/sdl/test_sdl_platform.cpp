@@ -42,12 +42,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* _name, const char* _value) : m_name(_name) {
     if (const char* old = std::getenv(_name)) m_old = old;
-    if (_value) setenv(_name, _value, 1);
-    else unsetenv(_name);
+    if (_value)
+      setenv(_name, _value, 1);
+    else
+      unsetenv(_name);
   }
   ~ScopedEnv() {
-    if (m_old) setenv(m_name, m_old->c_str(), 1);
-    else unsetenv(m_name);
+    if (m_old)
+      setenv(m_name, m_old->c_str(), 1);
+    else
+      unsetenv(m_name);
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -513,9 +517,8 @@ TEST(SdlPlatformRenderer, TellsGlDriversThatDrawOnTheCpu) {
   };
   for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
                         Case{"Mesa X11 Software Rasterizer", true}, Case{"SWR (LLVM 12.0.0, 256 bits)", true},
-                        Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-                        Case{"NVIDIA GeForce RTX 3060/PCIe/SSE2", false}, Case{"AMD Radeon RX 6600 (radeonsi, navi23)", false},
-                        Case{"", false}}) {
+                        Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, Case{"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+                        Case{"AMD Radeon RX 6600 (radeonsi, navi23)", false}, Case{"", false}}) {
     EXPECT_EQ(IsCpuGlRenderer(c.name), c.cpu) << c.name;
   }
 }

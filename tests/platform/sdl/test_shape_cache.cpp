@@ -75,7 +75,8 @@ class ShapeCacheTest : public ::testing::Test {
 
 ::testing::AssertionResult Near(SDL_Color _actual, SDL_Color _expected, int _tolerance = 1) {
   const auto off = [&](Uint8 _a, Uint8 _b) { return std::abs(static_cast<int>(_a) - static_cast<int>(_b)) > _tolerance; };
-  if (!off(_actual.r, _expected.r) && !off(_actual.g, _expected.g) && !off(_actual.b, _expected.b) && !off(_actual.a, _expected.a)) {
+  if (!off(_actual.r, _expected.r) && !off(_actual.g, _expected.g) && !off(_actual.b, _expected.b) &&
+      !off(_actual.a, _expected.a)) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "(" << +_actual.r << ", " << +_actual.g << ", " << +_actual.b << ", " << +_actual.a
@@ -129,14 +130,14 @@ TEST_P(ShapeCacheKeys, AnyChangeMakesANewTexture) {
   EXPECT_EQ(m_cache.Get(m_renderer, Key(20, 10, 4.0f, PURPLE)), base) << "the first is still kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ShapeCacheKeys,
-    ::testing::Values(KeyChange{"width", Key(21, 10, 4.0f, PURPLE)}, KeyChange{"height", Key(20, 11, 4.0f, PURPLE)},
-                      KeyChange{"radius", Key(20, 10, 4.5f, PURPLE)},
-                      KeyChange{"colour", Key(20, 10, 4.0f, SDL_Color{0x7C, 0x6C, 0xF1, 0xFF})},
-                      KeyChange{"opacity", Key(20, 10, 4.0f, SDL_Color{0x7C, 0x6C, 0xF2, 0xFE})},
-                      KeyChange{"gradient", Key(20, 10, 4.0f, PURPLE, HALF_WHITE)}),
-    [](const ::testing::TestParamInfo<KeyChange>& _info) { return std::string(_info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Changes, ShapeCacheKeys,
+                         ::testing::Values(KeyChange{"width", Key(21, 10, 4.0f, PURPLE)},
+                                           KeyChange{"height", Key(20, 11, 4.0f, PURPLE)},
+                                           KeyChange{"radius", Key(20, 10, 4.5f, PURPLE)},
+                                           KeyChange{"colour", Key(20, 10, 4.0f, SDL_Color{0x7C, 0x6C, 0xF1, 0xFF})},
+                                           KeyChange{"opacity", Key(20, 10, 4.0f, SDL_Color{0x7C, 0x6C, 0xF2, 0xFE})},
+                                           KeyChange{"gradient", Key(20, 10, 4.0f, PURPLE, HALF_WHITE)}),
+                         [](const ::testing::TestParamInfo<KeyChange>& _info) { return std::string(_info.param.what); });
 
 TEST_F(ShapeCacheTest, TheLeastRecentlyUsedGoFirstAtTheCountCap) {
   ShapeCache cache(3, size_t{1} << 20);

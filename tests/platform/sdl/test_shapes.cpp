@@ -106,13 +106,13 @@ TEST_P(PieAreas, SweepsTheRightShare) {
   EXPECT_NEAR(0.5f * std::fabs(SignedArea2(pie)), GetParam().area, 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fractions, PieAreas,
-                         ::testing::Values(PieCase{0.0f, 0.0f}, PieCase{-1.0f, 0.0f}, PieCase{0.125f, 1250.0f},
-                                           PieCase{0.25f, 2500.0f}, PieCase{0.5f, 5000.0f},
-                                           PieCase{0.75f, 7500.0f}, // 324 degrees: all but the triangle from the top centre to 36 degrees left of it,
-                                           // 50 * 50 tan(36) / 2.
-                                           PieCase{0.9f, 10000.0f - 1250.0f * 0.7265425f},
-                                           PieCase{1.0f, 10000.0f}, PieCase{2.0f, 10000.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Fractions, PieAreas,
+    ::testing::Values(PieCase{0.0f, 0.0f}, PieCase{-1.0f, 0.0f}, PieCase{0.125f, 1250.0f}, PieCase{0.25f, 2500.0f},
+                      PieCase{0.5f, 5000.0f},
+                      PieCase{0.75f, 7500.0f},  // 324 degrees: all but the triangle from the top centre to 36 degrees left of it,
+                      // 50 * 50 tan(36) / 2.
+                      PieCase{0.9f, 10000.0f - 1250.0f * 0.7265425f}, PieCase{1.0f, 10000.0f}, PieCase{2.0f, 10000.0f}));
 
 TEST(Shapes, PieStartsAtTheTopAndTurnsClockwise) {
   const std::vector<Vec2> square{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
@@ -195,7 +195,9 @@ TEST_P(CoverageAreas, CoverTheShapesAreaAndAreSymmetric) {
   ASSERT_EQ(coverage.size(), static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
   // Smoothing trades coverage along the arcs, it neither adds nor loses area.
   EXPECT_NEAR(CoveredArea(coverage), c.area, std::max(1.0f, 0.002f * c.area));
-  const auto at = [&](int _x, int _y) { return coverage[static_cast<size_t>(_y) * static_cast<size_t>(c.width) + static_cast<size_t>(_x)]; };
+  const auto at = [&](int _x, int _y) {
+    return coverage[static_cast<size_t>(_y) * static_cast<size_t>(c.width) + static_cast<size_t>(_x)];
+  };
   for (int y = 0; y < c.height; ++y) {
     for (int x = 0; x < c.width; ++x) {
       ASSERT_EQ(at(x, y), at(c.width - 1 - x, y)) << x << ", " << y;
@@ -228,9 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Shapes, CoverageFadesAcrossTheArcOnly) {
   std::vector<uint8_t> coverage;
   RoundedRectCoverage(100, 100, 40.0f, coverage);
-  const auto at = [&](int _x, int _y) { return static_cast<int>(coverage[static_cast<size_t>(_y) * 100u + static_cast<size_t>(_x)]); };
+  const auto at = [&](int _x, int _y) {
+    return static_cast<int>(coverage[static_cast<size_t>(_y) * 100u + static_cast<size_t>(_x)]);
+  };
   EXPECT_EQ(at(0, 0), 0);
-  EXPECT_EQ(at(5, 5), 0);     // well outside the arc (the corner's centre is at 40, 40)
+  EXPECT_EQ(at(5, 5), 0);      // well outside the arc (the corner's centre is at 40, 40)
   EXPECT_EQ(at(20, 20), 255);  // well inside it
   // Along the diagonal the coverage only grows, and the arc's pixels are partly covered.
   int last = 0;

@@ -72,19 +72,19 @@ TEST_F(SpriteDrawing, ShowsTheSpritesPartOfTheTextureStretchedOverTheRect) {
   list.commands.push_back(SpriteCommand({400, 100, 200, 200}, right));
   const Pixels p = Shoot(list);
   ExpectPixels(p, {
-      {110, 110, RED},
-      {190, 290, RED},
-      {210, 110, BLUE},
-      {290, 290, BLUE},
-      {95, 200, BACKGROUND},
-      {305, 200, BACKGROUND},
-  });
+                      {110, 110, RED},
+                      {190, 290, RED},
+                      {210, 110, BLUE},
+                      {290, 290, BLUE},
+                      {95, 200, BACKGROUND},
+                      {305, 200, BACKGROUND},
+                  });
   // Only the right half of the texture, over the whole rect.
   ExpectPixels(p, {
-      {405, 105, BLUE},
-      {500, 200, BLUE},
-      {595, 295, BLUE},
-  });
+                      {405, 105, BLUE},
+                      {500, 200, BLUE},
+                      {595, 295, BLUE},
+                  });
 }
 
 TEST_F(SpriteDrawing, TheColourTintsAndFadesThePicture) {
@@ -112,19 +112,19 @@ TEST_F(SpriteDrawing, HorizontalAndVerticalFillsCutThePicture) {
   const Pixels p = Shoot(list);
   // Cut, not squeezed: at 40 % of the width the picture is still its red half.
   ExpectPixels(p, {
-      {180, 150, RED},
-      {240, 150, BLUE},
-      {246, 150, BLUE},
-  });
+                      {180, 150, RED},
+                      {240, 150, BLUE},
+                      {246, 150, BLUE},
+                  });
   EXPECT_TRUE(ColorNear(p.At(254, 150), BACKGROUND)) << "past three quarters of the width";
   EXPECT_TRUE(ColorNear(p.At(290, 150), BACKGROUND));
   // From the bottom: the lower half shows, both colours.
   ExpectPixels(p, {
-      {450, 150, BACKGROUND},
-      {450, 196, BACKGROUND},
-      {450, 204, RED},
-      {550, 290, BLUE},
-  });
+                      {450, 150, BACKGROUND},
+                      {450, 196, BACKGROUND},
+                      {450, 204, RED},
+                      {550, 290, BLUE},
+                  });
 }
 
 TEST_F(SpriteDrawing, RadialFillShowsAQuarterClockwiseFromTheTop) {
@@ -149,27 +149,28 @@ TEST_F(SpriteDrawing, ABorderedSpriteIsNineSlicedWithCornersKeptAtTheirSize) {
     for (int y : {0, 8}) image.Fill(x, y, 4, 4, Rgba8{255, 0, 0, 255});
   }
   image.Fill(4, 4, 4, 4, Rgba8{0, 0, 255, 255});
-  auto panel = std::make_shared<const engine::Sprite>("panel", MakeTexture(image), engine::Rect{0, 0, 12, 12}, engine::Rect{4, 4, 4, 4});
+  auto panel =
+      std::make_shared<const engine::Sprite>("panel", MakeTexture(image), engine::Rect{0, 0, 12, 12}, engine::Rect{4, 4, 4, 4});
   DrawList list = Listing(SpriteCommand({100, 100, 300, 200}, panel));
   // Too small for its corners: they shrink together and meet in the middle.
   list.commands.push_back(SpriteCommand({500, 100, 6, 40}, panel));
   const Pixels p = Shoot(list);
   ExpectPixels(p, {
-      {101, 101, RED},
-      {103, 103, RED},
-      {396, 296, RED},
-      {396, 103, RED},
-  });
+                      {101, 101, RED},
+                      {103, 103, RED},
+                      {396, 296, RED},
+                      {396, 103, RED},
+                  });
   EXPECT_TRUE(ColorNear(p.At(110, 102), GREEN)) << "a stretched corner would still be red here";
   ExpectPixels(p, {
-      {250, 102, GREEN},
-      {102, 200, GREEN},
-      {398, 200, GREEN},
-      {250, 200, BLUE},
-      {110, 110, BLUE},
-      {501, 101, RED},
-      {501, 120, GREEN},
-  });
+                      {250, 102, GREEN},
+                      {102, 200, GREEN},
+                      {398, 200, GREEN},
+                      {250, 200, BLUE},
+                      {110, 110, BLUE},
+                      {501, 101, RED},
+                      {501, 120, GREEN},
+                  });
 }
 
 TEST_F(SpriteDrawing, RotationTurnsThePicture) {
@@ -179,10 +180,10 @@ TEST_F(SpriteDrawing, RotationTurnsThePicture) {
   const Pixels p = Shoot(Listing(turned));
   // A quarter turn clockwise takes the left (red) half to the top.
   ExpectPixels(p, {
-      {300, 230, RED},
-      {300, 370, BLUE},
-      {230, 250, RED},
-  });
+                      {300, 230, RED},
+                      {300, 370, BLUE},
+                      {230, 250, RED},
+                  });
 }
 
 // 40 x 30: four coloured quarters, a half-transparent white column and a clear border of 3.
@@ -276,11 +277,11 @@ TEST_P(AfterAnEarlierDraw, APlainCopyAtItsOwnSizeIsOpaqueAndUntinted) {
     p = Shoot(Listing(plain));
   }
   ExpectPixels(p, {
-      {115, 205, RED, 0},
-      {130, 205, GREEN, 0},
-      {115, 220, BLUE, 0},
-      {130, 220, {255, 255, 0, 255}, 0},
-  });
+                      {115, 205, RED, 0},
+                      {130, 205, GREEN, 0},
+                      {115, 220, BLUE, 0},
+                      {130, 220, {255, 255, 0, 255}, 0},
+                  });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,7 +326,8 @@ TEST_F(SpriteDrawing, ATextureThatCannotBeDecodedIsLoggedOnceAndDrawnAsItsShape)
   // A sound PNG header over data that is no image.
   const std::string header = EncodePng(Image8(4, 4)).substr(0, 33);
   std::string error;
-  auto broken = engine::Texture::FromPng("broken", header + testing_support::PngChunk("IDAT", "garbage") + testing_support::PngChunk("IEND", ""), &error);
+  auto broken = engine::Texture::FromPng(
+      "broken", header + testing_support::PngChunk("IDAT", "garbage") + testing_support::PngChunk("IEND", ""), &error);
   ASSERT_NE(broken, nullptr) << error;
   auto sprite = std::make_shared<const engine::Sprite>("bad", broken);
   const DrawList list = Listing(SpriteCommand({100, 100, 200, 200}, sprite, Rgb(0, 255, 0)));

@@ -139,17 +139,20 @@ Bundle ReadBundle(const std::string& _path) {
     }
     if (b.types[name] == "template") b.templates[name] = json::parse(entries.at(file));
     if (b.types[name] == "atlas") {
-      b.atlases[name] = ParseAtlas(entries.at(file), [&](const std::string& _texture) { return entries.contains(_texture) ? entries.at(_texture) : ""; });
+      b.atlases[name] = ParseAtlas(
+          entries.at(file), [&](const std::string& _texture) { return entries.contains(_texture) ? entries.at(_texture) : ""; });
     }
   }
   return b;
 }
 
 // Calls `_visit` for every object of a layout tree with its path ("." for the root).
-void ForEachObject(const json& _object, const std::function<void(const json&, const std::string&)>& _visit, const std::string& _path = ".") {
+void ForEachObject(const json& _object, const std::function<void(const json&, const std::string&)>& _visit,
+                   const std::string& _path = ".") {
   _visit(_object, _path);
   if (!_object.contains("children")) return;
-  for (const json& child : _object.at("children")) ForEachObject(child, _visit, _path + "/" + child.at("name").get<std::string>());
+  for (const json& child : _object.at("children"))
+    ForEachObject(child, _visit, _path + "/" + child.at("name").get<std::string>());
 }
 
 std::vector<const json*> ComponentsOf(const json& _object, const std::string& _type) {
@@ -308,7 +311,8 @@ TEST_F(ArtGen, ModelsHaveTheAnimatorTheGameDrives) {
     const auto animators = ComponentsOf(root, "Animator");
     ASSERT_EQ(animators.size(), 1u) << name;
     const json& a = *animators.front();
-    EXPECT_EQ(a.at("parameters"), json::parse(R"({"state": 1, "touchMotNumber": 0, "isIdle": false, "isSelect": false})")) << name;
+    EXPECT_EQ(a.at("parameters"), json::parse(R"({"state": 1, "touchMotNumber": 0, "isIdle": false, "isSelect": false})"))
+        << name;
     const json& layer = a.at("layers").at(0);
     EXPECT_EQ(layer.at("defaultState"), "STAND");
     std::set<std::string> names;
@@ -319,7 +323,8 @@ TEST_F(ArtGen, ModelsHaveTheAnimatorTheGameDrives) {
     ForEachObject(root, [&](const json& _o, const std::string& _path) { objects[_path] = &_o; });
     for (const json& s : layer.at("states")) {
       for (const char* list : {"show", "hide"}) {
-        for (const json& path : s.at(list)) EXPECT_TRUE(objects.contains(path.get<std::string>())) << name << " " << s.at("name") << " " << path;
+        for (const json& path : s.at(list))
+          EXPECT_TRUE(objects.contains(path.get<std::string>())) << name << " " << s.at("name") << " " << path;
       }
       for (const json& m : s.at("motions")) {
         const std::string target = m.at("target").get<std::string>();
@@ -334,16 +339,20 @@ TEST_F(ArtGen, ModelsHaveTheAnimatorTheGameDrives) {
 
     // (from, to) -> the transition; the moods come from ANY, standing again only from them.
     std::map<std::pair<std::string, std::string>, json> transitions;
-    for (const json& tr : layer.at("transitions")) transitions[{tr.at("from").get<std::string>(), tr.at("to").get<std::string>()}] = tr;
+    for (const json& tr : layer.at("transitions"))
+      transitions[{tr.at("from").get<std::string>(), tr.at("to").get<std::string>()}] = tr;
     EXPECT_FALSE(transitions.contains({"ANY", "STAND"})) << name;
     const std::pair<const char*, int> moods[] = {{"SLEEP", 2}, {"JOY", 3}, {"EVOLVE", 4}, {"SAD", 5}};
     for (const auto& [mood, value] : moods) {
       ASSERT_TRUE(transitions.contains({"ANY", mood})) << name << " " << mood;
-      EXPECT_EQ(transitions.at({"ANY", mood}).at("conditions"), json::parse(R"([{"param": "state", "mode": "Equals", "value": )" + std::to_string(value) + "}]"));
+      EXPECT_EQ(transitions.at({"ANY", mood}).at("conditions"),
+                json::parse(R"([{"param": "state", "mode": "Equals", "value": )" + std::to_string(value) + "}]"));
       ASSERT_TRUE(transitions.contains({mood, "STAND"})) << name << " " << mood;
-      EXPECT_EQ(transitions.at({mood, "STAND"}).at("conditions"), json::parse(R"([{"param": "state", "mode": "Equals", "value": 1}])"));
+      EXPECT_EQ(transitions.at({mood, "STAND"}).at("conditions"),
+                json::parse(R"([{"param": "state", "mode": "Equals", "value": 1}])"));
     }
-    EXPECT_EQ(transitions.at({"STAND", "TOUCH"}).at("conditions"), json::parse(R"([{"param": "touchMotNumber", "mode": "Equals", "value": 1}])"));
+    EXPECT_EQ(transitions.at({"STAND", "TOUCH"}).at("conditions"),
+              json::parse(R"([{"param": "touchMotNumber", "mode": "Equals", "value": 1}])"));
     EXPECT_EQ(transitions.at({"STAND", "IDLE"}).at("conditions"), json::parse(R"([{"param": "isIdle", "mode": "If"}])"));
     EXPECT_EQ(transitions.at({"STAND", "SELECT"}).at("conditions"), json::parse(R"([{"param": "isSelect", "mode": "If"}])"));
     for (const char* shortMotion : {"TOUCH", "IDLE", "SELECT"}) {
@@ -365,7 +374,9 @@ TEST_F(ArtGen, SilhouettesAreTheModelsShapeInBlack) {
     ForEachObject(sil.at("object"), [&](const json&, const std::string& _p) { silPaths.insert(_p); });
     ForEachObject(col.at("object"), [&](const json&, const std::string& _p) { colPaths.insert(_p); });
     EXPECT_EQ(silPaths, colPaths) << model;
-    EXPECT_EQ(ComponentsOf(sil.at("object"), "Animator").front()->at("layers"), ComponentsOf(col.at("object"), "Animator").front()->at("layers")) << model;
+    EXPECT_EQ(ComponentsOf(sil.at("object"), "Animator").front()->at("layers"),
+              ComponentsOf(col.at("object"), "Animator").front()->at("layers"))
+        << model;
 
     std::map<std::string, std::string> silSprites;
     std::map<std::string, std::string> colSprites;
@@ -397,8 +408,8 @@ TEST_F(ArtGen, SilhouettesAreTheModelsShapeInBlack) {
 }
 
 TEST_F(ArtGen, ResourceAtlasesDecodeWithRoomForEveryRect) {
-  for (const char* path : {"UI/00_common/LVframe", "UI/20_box/an_icons01", "UI/20_box/an_icons02", "UI/20_box/an_icons03", "UI/20_box/rarity",
-                           "prefab/effect/fx_sprites", "prefab/ui/shop/shop_eggs", "UI/90_story/story"}) {
+  for (const char* path : {"UI/00_common/LVframe", "UI/20_box/an_icons01", "UI/20_box/an_icons02", "UI/20_box/an_icons03",
+                           "UI/20_box/rarity", "prefab/effect/fx_sprites", "prefab/ui/shop/shop_eggs", "UI/90_story/story"}) {
     const Atlas atlas = ResourceAtlas(path);
     ASSERT_GT(atlas.texture.w, 0) << path << ": the texture does not decode";
     EXPECT_FALSE(atlas.rects.empty()) << path;
@@ -498,7 +509,8 @@ TEST_F(ArtGen, PanelsAreLandscapesWithGroundUnderTheModelsFeetAndFramesAreRings)
     const Pixels p = panels->atlases.at(t.at("atlases").at(0).get<std::string>()).Sprite(Numbered("fr%05d", g * 10));
     std::set<uint32_t> colours;
     for (size_t i = 0; i < p.rgba.size(); i += 4) {
-      if (p.rgba[i + 3] > 0) colours.insert(static_cast<uint32_t>(p.rgba[i]) << 16 | static_cast<uint32_t>(p.rgba[i + 1]) << 8 | p.rgba[i + 2]);
+      if (p.rgba[i + 3] > 0)
+        colours.insert(static_cast<uint32_t>(p.rgba[i]) << 16 | static_cast<uint32_t>(p.rgba[i + 1]) << 8 | p.rgba[i + 2]);
     }
     colourCounts.push_back(colours.size());
   }
@@ -533,7 +545,8 @@ TEST_F(ArtGen, SpeciesIconsAndOutlinesAreDistinct) {
     for (const json& c : body->at("children")) {
       if (c.at("name") == "BodyImage") image = &c;
     }
-    const Pixels p = models->atlases.at(t.at("atlases").at(0).get<std::string>()).Sprite(ComponentsOf(*image, "Image").front()->at("sprite").get<std::string>());
+    const Pixels p = models->atlases.at(t.at("atlases").at(0).get<std::string>())
+                         .Sprite(ComponentsOf(*image, "Image").front()->at("sprite").get<std::string>());
     const double cx = 160.0 + body->at("pos")[0].get<double>() + image->at("pos")[0].get<double>();
     const double cy = 160.0 + body->at("pos")[1].get<double>() + image->at("pos")[1].get<double>();
     const int x0 = static_cast<int>(std::lround(cx - p.w * 0.5));
@@ -541,7 +554,8 @@ TEST_F(ArtGen, SpeciesIconsAndOutlinesAreDistinct) {
     std::vector<uint8_t> m(320 * 320, 0);
     for (int y = 0; y < p.h; ++y) {
       for (int x = 0; x < p.w; ++x) {
-        if (p.At(x, y)[3] > 127 && x0 + x >= 0 && x0 + x < 320 && y0 + y >= 0 && y0 + y < 320) m[static_cast<size_t>((y0 + y) * 320 + x0 + x)] = 1;
+        if (p.At(x, y)[3] > 127 && x0 + x >= 0 && x0 + x < 320 && y0 + y >= 0 && y0 + y < 320)
+          m[static_cast<size_t>((y0 + y) * 320 + x0 + x)] = 1;
       }
     }
     return m;
@@ -571,11 +585,13 @@ TEST_F(ArtGen, EffectAndEggTemplatesAnimateOnTheirOwn) {
     double longestClip;  // at least
   };
   std::vector<Case> cases;
-  for (const char* fx : {"FX_Aura", "FX_LevelMAX", "FX_Hatena", "FX_LevelUP", "FX_FrameEvo", "FX_GetStar", "FX_NutsFragment", "FX_DropNuts"}) {
+  for (const char* fx :
+       {"FX_Aura", "FX_LevelMAX", "FX_Hatena", "FX_LevelUP", "FX_FrameEvo", "FX_GetStar", "FX_NutsFragment", "FX_DropNuts"}) {
     cases.push_back({std::string("prefab/effect/") + fx, "prefab/effect/fx_sprites", 0.5});
   }
   cases.push_back({"prefab/effect/FX_Evolution", "prefab/effect/fx_sprites", 7.0});
-  for (const char* egg : {"a", "b", "c"}) cases.push_back({std::string("prefab/ui/shop/shop_star_egg_") + egg, "prefab/ui/shop/shop_eggs", 1.0});
+  for (const char* egg : {"a", "b", "c"})
+    cases.push_back({std::string("prefab/ui/shop/shop_star_egg_") + egg, "prefab/ui/shop/shop_eggs", 1.0});
   std::map<std::string, Atlas> atlases;
   std::set<std::string> eggSprites;
   for (const Case& c : cases) {
@@ -592,7 +608,8 @@ TEST_F(ArtGen, EffectAndEggTemplatesAnimateOnTheirOwn) {
         EXPECT_EQ(img->value("raycastTarget", true), false) << c.path << " " << _p;
         ASSERT_TRUE(atlas.rects.contains(img->at("sprite").get<std::string>())) << c.path << " " << _p;
         ExpectVisible(atlas.Sprite(img->at("sprite").get<std::string>()), c.path + " " + _p);
-        if (c.path.find("shop_star_egg") != std::string::npos && _p == "./Egg") eggSprites.insert(img->at("sprite").get<std::string>());
+        if (c.path.find("shop_star_egg") != std::string::npos && _p == "./Egg")
+          eggSprites.insert(img->at("sprite").get<std::string>());
       }
       for (const json* anim : ComponentsOf(_o, "Animation")) {
         if (!anim->contains("playOnAwake")) continue;
@@ -660,7 +677,8 @@ TEST(ArtGenInput, EverySpeciesOfAnyTableGetsAModelASilhouetteAndAnIcon) {
   const Bundle bundle = ReadBundle(out + "/AssetBundles/anima_models");
   std::set<std::string> templates;
   for (const auto& [name, t] : bundle.templates) templates.insert(name);
-  EXPECT_EQ(templates, (std::set<std::string>{"an00013", "an00013_silhouette", "an00250", "an00250_silhouette", "an99999", "an99999_silhouette"}));
+  EXPECT_EQ(templates, (std::set<std::string>{"an00013", "an00013_silhouette", "an00250", "an00250_silhouette", "an99999",
+                                              "an99999_silhouette"}));
   const auto icons = [&](const std::string& _atlas) {
     const std::string text = engine::ReadWholeFile(out + "/Resources/UI/20_box/" + _atlas + ".atlas.json").value_or("{}");
     std::set<std::string> names;

@@ -42,7 +42,8 @@ TEST(ArtClip, ALaterClipHoldsItsFirstValuesUntilItStarts) {
 TEST(ArtAtlas, PackingKeepsSpritesApartInsideThePageInTheirOrder) {
   std::vector<artgen::NamedImage> sprites;
   const int sizes[][2] = {{300, 40}, {20, 200}, {64, 64}, {64, 64}, {1, 1}, {500, 10}};
-  for (size_t i = 0; i < std::size(sizes); ++i) sprites.push_back({"s" + std::to_string(i), artgen::Canvas(sizes[i][0], sizes[i][1])});
+  for (size_t i = 0; i < std::size(sizes); ++i)
+    sprites.push_back({"s" + std::to_string(i), artgen::Canvas(sizes[i][0], sizes[i][1])});
   const artgen::PackedAtlas packed = artgen::Pack(sprites);
   ASSERT_EQ(packed.sprites.size(), sprites.size());
   for (size_t i = 0; i < packed.sprites.size(); ++i) {

@@ -35,7 +35,8 @@ std::map<std::string, std::string> ReadTree(const fs::path& _root) {
 std::vector<int16_t> Samples(const std::string& _wav) {
   std::vector<int16_t> s((_wav.size() - 44) / 2);
   for (size_t i = 0; i < s.size(); ++i) {
-    s[i] = static_cast<int16_t>(static_cast<unsigned char>(_wav[44 + 2 * i]) | (static_cast<unsigned char>(_wav[45 + 2 * i]) << 8));
+    s[i] =
+        static_cast<int16_t>(static_cast<unsigned char>(_wav[44 + 2 * i]) | (static_cast<unsigned char>(_wav[45 + 2 * i]) << 8));
   }
   return s;
 }
