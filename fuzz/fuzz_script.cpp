@@ -1,4 +1,6 @@
 // The automation script parser fed arbitrary scripts.
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <string>
 #include <vector>
