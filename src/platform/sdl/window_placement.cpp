@@ -25,7 +25,7 @@ bool ReadInt(const nlohmann::json& _doc, const char* _key, int _min, int _max, i
 }  // namespace
 
 std::string WindowPlacementPath() {
-  // The base directory specification: a relative XDG_CONFIG_HOME is to be ignored.
+  // A relative XDG_CONFIG_HOME is ignored, as every desktop program ignores it.
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') return engine::JoinPath(engine::JoinPath(config, "nappet"), "window.json");
   const char* home = std::getenv("HOME");
