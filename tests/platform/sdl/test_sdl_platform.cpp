@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -37,29 +39,7 @@ void ReadRenderer(SDL_Renderer* _renderer, int& _w, int& _h, test::Pixels& _out)
   ASSERT_EQ(read, 0) << SDL_GetError();
 }
 
-// Sets or clears an environment variable for the scope, then puts it back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* _name, const char* _value) : m_name(_name) {
-    if (const char* old = std::getenv(_name)) m_old = old;
-    if (_value)
-      setenv(_name, _value, 1);
-    else
-      unsetenv(_name);
-  }
-  ~ScopedEnv() {
-    if (m_old)
-      setenv(m_name, m_old->c_str(), 1);
-    else
-      unsetenv(m_name);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using testing_support::ScopedEnv;
 
 bool WindowTestsWanted() {
   const char* wanted = std::getenv("NAPPET_WINDOW_TESTS");
