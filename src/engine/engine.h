@@ -25,6 +25,7 @@
 #include "engine/files.h"
 #include "engine/input.h"
 #include "engine/layout.h"
+#include "engine/notices.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/registry.h"
@@ -104,6 +105,8 @@ class Engine {
   // The desktop's file dialog; the platform sets it (until then every request is unavailable).
   [[nodiscard]] FileDialogs& fileDialogs() noexcept { return *m_fileDialogs; }
   void SetFileDialogs(std::unique_ptr<FileDialogs> _dialogs) { m_fileDialogs = std::move(_dialogs); }
+  [[nodiscard]] Notices& notices() noexcept { return *m_notices; }
+  void SetNotices(std::unique_ptr<Notices> _notices) { m_notices = std::move(_notices); }
   [[nodiscard]] const DataFolders& folders() const noexcept { return m_options.folders; }
   [[nodiscard]] const EngineOptions& options() const noexcept { return m_options; }
 
@@ -136,6 +139,7 @@ class Engine {
   Random m_random;
   Screen m_screen;
   std::unique_ptr<FileDialogs> m_fileDialogs = MakeUnavailableFileDialogs("this platform has no file dialog");
+  std::unique_ptr<Notices> m_notices = MakeQuietNotices("this platform has no notification service");
   std::vector<std::pair<std::string, StateProvider>> m_stateProviders;
   std::vector<std::pair<std::string, ScriptCommandDef>> m_scriptCommands;
   CloseHandler m_closeHandler;

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/notices.h"
 #include "support/test_world.h"
 
 TEST(Log, LinesGoToTheLogFileInTheSaveFolder) {
@@ -97,4 +98,16 @@ TEST(Log, TheFileIsSetAsideAtItsLimitWithOnePreviousFile) {
   const std::string fresh = save.Read("nappet.log");
   EXPECT_NE(fresh.find("info: next run\n"), std::string::npos) << fresh;
   EXPECT_LT(fresh.size(), 100u);
+}
+
+TEST(Log, APlatformWithoutNoticesSaysSoOnceAndShowsNone) {
+  const auto notices = engine::MakeQuietNotices("no service here");
+  engine::ScopedLogCapture log;
+  EXPECT_TRUE(notices->InFront());
+  EXPECT_FALSE(notices->ShowNotice("Rested!", "first"));
+  EXPECT_FALSE(notices->ShowNotice("Rested!", "second"));
+  const std::string& text = log.text();
+  const auto first = text.find("no notice shown: no service here");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("no notice shown", first + 1), std::string::npos) << text;
 }

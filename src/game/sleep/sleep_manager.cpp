@@ -85,6 +85,8 @@ void SleepManager::BeginSleep() {
   m_beginSleepTime = world().engine().clock().NowTicks();
   const uint32_t chosen = GetUnixSettingTime();
   engine::Log::Info("[SleepManager] rest begins: {} min {:02} s chosen", chosen / 60, chosen % 60);
+  world().engine().notices().PrepareNotices();
+  world().engine().notices().KeepScreenOn(true);
 }
 
 void SleepManager::EndSleep() {
@@ -100,6 +102,7 @@ void SleepManager::FinishSleep(SleepEnd _end, double _awaySeconds) {
   m_TimeCounterComp->EndCount();
   m_isSleep = false;
   m_sleepEnd = _end;
+  world().engine().notices().KeepScreenOn(false);
   const double ran = static_cast<double>(world().engine().clock().NowTicks() - m_beginSleepTime) /
                      static_cast<double>(engine::TICKS_PER_SECOND);
   const uint32_t left = GetUnixTimeLimit();
