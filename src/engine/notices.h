@@ -1,5 +1,5 @@
-// How the game reaches a player who is not looking at it: a system notification, the window's
-// call for attention, the title, and the screen held on while a rest runs. The platform
+// How the game reaches a player who is not looking at it: a system notification and the window's
+// call for attention, and the screen held on while a rest runs. The platform
 // provides it (the freedesktop notification service on the desktop, the browser's
 // notifications and wake lock on the web); the stand-in of a platform without any says so in
 // the log once and does nothing else.
@@ -24,9 +24,6 @@ class Notices {
   // Asks the desktop to draw the player's eye to the window (the urgency hint) until it comes
   // to the front.
   virtual void RequestAttention() {}
-  // Shows `_title` as the window's title (the page's title in a browser); "" restores the
-  // game's own.
-  virtual void SetTitle(const std::string& /*_title*/) {}
   // Holds the screen on (true, while a rest runs) or lets it go (false).
   virtual void KeepScreenOn(bool /*_on*/) {}
 };

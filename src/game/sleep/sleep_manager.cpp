@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
+#include "game/save/game_data_utility.h"
 #include "game/sleep/timer_text.h"
 
 namespace game {
@@ -39,10 +40,16 @@ void SleepManager::Update(float /*_deltaTime*/) {
 }
 
 void SleepManager::UpdateWindowTitle() {
-  const uint32_t seconds = m_isSleep ? GetUnixTimeLimit() : NO_TITLE_SECONDS;
+  // "Rested!" stays until the player looks at the game again.
+  if (m_restedUnseen && world().engine().notices().InFront()) m_restedUnseen = false;
+  const uint32_t seconds = m_isSleep ? GetUnixTimeLimit() : (m_restedUnseen ? RESTED_TITLE_SECONDS : NO_TITLE_SECONDS);
   if (seconds == m_titleSeconds) return;
   m_titleSeconds = seconds;
-  world().engine().SetWindowTitle(m_isSleep ? std::string(WINDOW_TITLE) + " - " + TimerText::FormatTime(seconds) : WINDOW_TITLE);
+  if (m_isSleep) {
+    world().engine().SetWindowTitle(std::string(WINDOW_TITLE) + " - " + TimerText::FormatTime(seconds));
+  } else {
+    world().engine().SetWindowTitle(m_restedUnseen ? RESTED_TITLE : WINDOW_TITLE);
+  }
 }
 
 void SleepManager::OnDestroy() { world().engine().SetWindowTitle(WINDOW_TITLE); }
@@ -109,6 +116,7 @@ void SleepManager::FinishSleep(SleepEnd _end, double _awaySeconds) {
   switch (_end) {
     case SleepEnd::SUCCESS:
       engine::Log::Info("[SleepManager] rest ends: success, {} s chosen, {:.0f} s after it began", GetUnixSettingTime(), ran);
+      TellPlayerAway();
       break;
     case SleepEnd::WOKEN:
       engine::Log::Info("[SleepManager] rest ends: woken with {} s left, no reward", left);
@@ -119,6 +127,15 @@ void SleepManager::FinishSleep(SleepEnd _end, double _awaySeconds) {
       break;
     case SleepEnd::NONE: break;
   }
+}
+
+void SleepManager::TellPlayerAway() {
+  engine::Notices& notices = world().engine().notices();
+  if (notices.InFront()) return;
+  const bool shown = notices.ShowNotice(RESTED_TITLE, GameDataUtility::SearchText("main_rested_notice_msg"));
+  notices.RequestAttention();
+  m_restedUnseen = true;
+  engine::Log::Info("[SleepManager] the rest ended with the game not in front: {}", shown ? "notice shown" : "no notice could be shown");
 }
 
 uint32_t SleepManager::GetUnixTimeLimit() const noexcept {

@@ -33,6 +33,8 @@ class SleepManager : public engine::Component {
   // The window's title while the home scene runs: "Nappet - MM:SS" with the remaining time
   // during a sleep, else "Nappet".
   static constexpr const char* WINDOW_TITLE = "Nappet";
+  // The title and the notice's heading after a rest that ended while the game was not in front.
+  static constexpr const char* RESTED_TITLE = "Rested!";
 
   void Start() override;
   void Update(float _deltaTime) override;
@@ -60,13 +62,18 @@ class SleepManager : public engine::Component {
   engine::Task WatchCountEnd();
   // Stops the count-down and records how and when the sleep ended, in the log too.
   void FinishSleep(SleepEnd _end, double _awaySeconds = 0.0);
+  // A rest that ended while the player looks elsewhere: a notice, the window's call for attention
+  // and the title "Rested!" until the game is in front again.
+  void TellPlayerAway();
 
   void UpdateWindowTitle();
 
   SleepEnd m_sleepEnd = SleepEnd::NONE;
   // The whole seconds the title shows; NO_TITLE_SECONDS while it shows no time.
   static constexpr uint32_t NO_TITLE_SECONDS = 0xFFFFFFFFu;
-  uint32_t m_titleSeconds = NO_TITLE_SECONDS - 1;
+  static constexpr uint32_t RESTED_TITLE_SECONDS = 0xFFFFFFFEu;  // the title shows "Rested!"
+  bool m_restedUnseen = false;
+  uint32_t m_titleSeconds = NO_TITLE_SECONDS - 2;
   int64_t m_beginSleepTime = 0;  // local ticks of BeginSleep, for the log
 };
 
