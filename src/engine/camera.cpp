@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -84,11 +86,22 @@ void CommandBuffer::Blit(RenderTargetIdentifier _source, RenderTargetIdentifier 
   m_commands.push_back(std::move(c));
 }
 
-int NameToLayer(std::string_view _name) noexcept {
+int NameToLayer(std::string_view _name, const ComponentRegistry& _registry) noexcept {
   if (_name == "Default") return LAYER_DEFAULT;
   if (_name == "UI") return LAYER_UI;
-  if (_name == "Anima") return LAYER_ANIMA;
-  return -1;
+  const auto it = _registry.layerNames().find(_name);
+  return it != _registry.layerNames().end() ? it->second : -1;
+}
+
+std::string LayerNamesText(const ComponentRegistry& _registry) {
+  std::vector<std::string> names{"Default", "UI"};
+  for (const auto& [name, layer] : _registry.layerNames()) names.push_back(name);
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
 }
 
 Matrix4x4 Matrix4x4::Scale(float _x, float _y, float _z) noexcept {
@@ -184,9 +197,9 @@ void RegisterCameraComponents(ComponentRegistry& _r) {
                      }
                      uint32_t mask = 0;
                      for (const auto& n : names) {
-                       const int layer = NameToLayer(n);
+                       const int layer = NameToLayer(n, _ctx.registry());
                        if (layer < 0) {
-                         _ctx.AddError(_where + ": unknown layer '" + n + "' (Default, UI or Anima)");
+                         _ctx.AddError(_where + ": unknown layer '" + n + "' (" + LayerNamesText(_ctx.registry()) + ")");
                          return;
                        }
                        mask |= 1u << layer;

@@ -1,7 +1,7 @@
 // Cameras that draw part of the scene into colour targets and run command lists around it.
 //
 // The engine's picture is the flat list of draw_list.h. A `Camera` takes the subtrees marked
-// with a `RenderLayer` of a layer in its culling mask (models, by default in the "Anima" layer)
+// with a `RenderLayer` of a layer in its culling mask (by default the models' layer)
 // and draws them at their place in that list, through its own steps:
 //   1. the command lists added at BEFORE_FORWARD_OPAQUE run (clears of its targets);
 //   2. its subtrees are drawn: into the colour buffers of its targets when it has them
@@ -115,12 +115,17 @@ using CommandBufferPtr = std::shared_ptr<CommandBuffer>;
 enum class CameraEvent { BEFORE_FORWARD_OPAQUE = 0, BEFORE_IMAGE_EFFECTS_OPAQUE = 1, AFTER_EVERYTHING = 2 };
 inline constexpr int CAMERA_EVENT_COUNT = 3;
 
-// Layers a RenderLayer may belong to and a camera may draw, by name.
+// Layers a RenderLayer may belong to and a camera may draw. The engine names "Default" and "UI";
+// the game names the others it uses (ComponentRegistry::SetLayerName).
 inline constexpr int LAYER_DEFAULT = 0;
 inline constexpr int LAYER_UI = 5;
-inline constexpr int LAYER_ANIMA = 8;
-// The layer's number for a name ("Default", "UI", "Anima"), or -1.
-[[nodiscard]] int NameToLayer(std::string_view _name) noexcept;
+// The layer a camera draws unless its culling mask is set: the one the game keeps its models in.
+inline constexpr int LAYER_MODELS = 8;
+class ComponentRegistry;
+// The layer's number for a name, or -1.
+[[nodiscard]] int NameToLayer(std::string_view _name, const ComponentRegistry& _registry) noexcept;
+// The names NameToLayer knows, for a message ("Default, UI or Models").
+[[nodiscard]] std::string LayerNamesText(const ComponentRegistry& _registry);
 
 // A 4 x 4 matrix, rows by columns, for a camera's projection.
 struct Matrix4x4 {
@@ -143,8 +148,8 @@ class Camera : public Component {
  public:
   static constexpr uint32_t DEPTH_TEXTURE_MODE_DEPTH = 1;
 
-  // Which RenderLayer layers the camera draws (bit n: layer n); the Anima layer unless set.
-  uint32_t m_cullingMask = 1u << LAYER_ANIMA;
+  // Which RenderLayer layers the camera draws (bit n: layer n); the models' layer unless set.
+  uint32_t m_cullingMask = 1u << LAYER_MODELS;
   // Extra pictures the camera produces besides its colours (DEPTH_TEXTURE_MODE_* bits).
   uint32_t m_depthTextureMode = 0;
   // Euler angles in degrees (x: pitch, y: yaw). Turning the camera moves what it draws across

@@ -259,9 +259,15 @@ class ComponentRegistry {
   [[nodiscard]] const std::string* NameOf(const Component& _component) const;
   [[nodiscard]] const Method* FindMethod(const std::string& _typeName, const std::string& _method) const;
 
+  // Names of the render layers the engine does not name itself (camera.h), told by the game
+  // before its layouts load: the layouts' "layer" and "cullingMask" values use them.
+  void SetLayerName(int _layer, std::string _name) { m_layerNames[std::move(_name)] = _layer; }
+  [[nodiscard]] const std::map<std::string, int, std::less<>>& layerNames() const noexcept { return m_layerNames; }
+
  private:
   std::unordered_map<std::string, ComponentType> m_types;
   std::unordered_map<std::type_index, std::string> m_names;
+  std::map<std::string, int, std::less<>> m_layerNames;
 };
 
 }  // namespace engine

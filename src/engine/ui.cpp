@@ -344,9 +344,9 @@ void RegisterUiComponents(ComponentRegistry& _r) {
           _ctx.AddError(_where + ": " + error);
           return;
         }
-        const int layer = NameToLayer(name);
+        const int layer = NameToLayer(name, _ctx.registry());
         if (layer < 0)
-          _ctx.AddError(_where + ": unknown layer '" + name + "' (Default, UI or Anima)");
+          _ctx.AddError(_where + ": unknown layer '" + name + "' (" + LayerNamesText(_ctx.registry()) + ")");
         else
           _l.m_layer = layer;
       });

@@ -52,7 +52,7 @@ Model MakeModel(engine::World& _w) {
   Paint(Box(_w, m.root, "Shadow", {0, 140}, {200, 20}), {0, 0, 0, 0.3f});
   m.body = Box(_w, m.root, "Body", {0, 0}, {200, 200});
   m.layer = m.body->AddComponent<engine::RenderLayer>();
-  m.layer->m_layer = engine::LAYER_ANIMA;
+  m.layer->m_layer = engine::LAYER_MODELS;
   Paint(m.body, {0, 1, 0, 1});
   Paint(Box(_w, m.body, "Face", {0, -20}, {60, 30}), {1, 1, 1, 1});
   return m;
@@ -176,7 +176,7 @@ TEST(CameraDrawList, LayersOutsideTheCullingMaskOrWithoutACameraAreNotItsOwn) {
       // The camera's picture still fades as one.
       {"camera, faded",
        true,
-       1u << engine::LAYER_ANIMA,
+       1u << engine::LAYER_MODELS,
        0.5f,
        {Kind::RECT, Kind::LAYER_BEGIN, Kind::CAMERA_BEGIN, Kind::RECT, Kind::RECT, Kind::CAMERA_END, Kind::LAYER_END}},
   };
@@ -301,17 +301,19 @@ TEST(CameraFrame, ListenersOnACameraHearBeforeEachFrameIsDrawn) {
 }
 
 TEST(CameraLayout, LayoutsSetCullingMasksLayersAndMaterials) {
+  // The models' layer by the name its user gave it.
   TestEngine te(testing_support::Files{{"scenes/World.json", R"({"objects": [
-      {"name": "Cam", "components": [{"type": "Camera", "cullingMask": ["Anima", "UI"], "eulerAngles": [10, 0, 0]}]},
-      {"name": "Body", "size": [10, 10], "components": [{"type": "RenderLayer", "layer": "Anima"},
+      {"name": "Cam", "components": [{"type": "Camera", "cullingMask": ["Figures", "UI"], "eulerAngles": [10, 0, 0]}]},
+      {"name": "Body", "size": [10, 10], "components": [{"type": "RenderLayer", "layer": "Figures"},
         {"type": "Image", "material": {"shader": "Toon", "colors": {"_Color": "#000000"}, "floats": {"_Glossiness": 0},
-                                       "vectors": {"_AdaptiveScale": [1, 0.5]}}}]}]})"}});
+                                       "vectors": {"_AdaptiveScale": [1, 0.5]}}}]}]})"}},
+                [](engine::Engine& _e) { _e.registry().SetLayerName(engine::LAYER_MODELS, "Figures"); });
   ASSERT_TRUE(te.initialized()) << te.initError();
   const auto* camera = te.world().Find("Cam")->GetComponent<Camera>();
-  EXPECT_EQ(camera->m_cullingMask, (1u << engine::LAYER_ANIMA) | (1u << engine::LAYER_UI));
+  EXPECT_EQ(camera->m_cullingMask, (1u << engine::LAYER_MODELS) | (1u << engine::LAYER_UI));
   EXPECT_FLOAT_EQ(camera->m_eulerAngles.x, 10.0f);
   GameObject* body = te.world().Find("Body");
-  EXPECT_EQ(body->GetComponent<engine::RenderLayer>()->m_layer, engine::LAYER_ANIMA);
+  EXPECT_EQ(body->GetComponent<engine::RenderLayer>()->m_layer, engine::LAYER_MODELS);
   const engine::Material* m = body->GetComponent<engine::Image>()->sharedMaterial();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->shader(), "Toon");
@@ -328,6 +330,8 @@ TEST(CameraLayout, MistakesAreNamed) {
   const std::vector<Case> cases = {
       {R"([{"type": "Camera", "cullingMask": ["Water"]}])", "unknown layer 'Water'"},
       {R"([{"type": "RenderLayer", "layer": "Sky"}])", "unknown layer 'Sky'"},
+      // The engine names only its own layers: the models' layer has the name its user gives it.
+      {R"([{"type": "RenderLayer", "layer": "Anima"}])", "unknown layer 'Anima' (Default or UI)"},
       {R"([{"type": "Image", "material": {"shader": "Toon", "glow": 1}}])", "unknown material key 'glow'"},
       {R"([{"type": "Image", "material": {"floats": {"_Glossiness": "high"}}}])", "_Glossiness"},
       {R"([{"type": "Image", "material": {"vectors": {"_AdaptiveScale": [1, 2, 3, 4, 5]}}}])", "1 to 4 numbers"},

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "engine/animator.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "game/anima/anima_builder.h"
 #include "game/anima/anima_lv_ui.h"
 #include "game/anima/base_anima.h"
+#include "game/core/game_def.h"
 #include "game/data/gds_anima_data.h"
 #include "game/data/gds_builder.h"
 #include "game/save/game_data_utility.h"
@@ -85,6 +88,8 @@ std::string MotionName(const engine::Animator* _animator) {
 }  // namespace
 
 void RegisterAnimaComponents(engine::ComponentRegistry& _r) {
+  // The models' layer has the game's name in the layouts (cameras, model templates).
+  _r.SetLayerName(engine::LAYER_MODELS, AnimaDef::ANIMA_LAYER_NAME);
   _r.Register<BaseAnima>("BaseAnima");
   _r.Register<AnimaBuilder>("AnimaBuilder")
       .Field("m_AnimaObjTemplate", &AnimaBuilder::m_AnimaObjTemplate)

@@ -44,6 +44,8 @@ class AnimaDef {
 
   static constexpr const char* ANIMA_OBJ_NAME = "AnimaObj";
   static constexpr const char* ANIMA_PANEL_OBJ_NAME = "AnimaPanelObj";
+  // The layouts' name of the anima models' render layer (the engine's models layer).
+  static constexpr const char* ANIMA_LAYER_NAME = "Anima";
 };
 
 // The player's progress through the first-time sequences, stored as a number.

@@ -100,7 +100,7 @@ TEST(CustomCamera, ScalesItsCamerasProjectionBeforeEachDrawWithoutPilingUp) {
   te.Frames(1);
   engine::GameObject* body = te.world().CreateObject("Body");
   body->transform().size = {200, 200};
-  body->AddComponent<engine::RenderLayer>()->m_layer = engine::LAYER_ANIMA;
+  body->AddComponent<engine::RenderLayer>()->m_layer = engine::LAYER_MODELS;
   body->AddComponent<engine::Image>();
   engine::DrawList list;
   engine::BuildDrawList(te.world(), list);
@@ -305,7 +305,7 @@ TEST(PostEffect, TheHomeCameraOutlinesTheDisplayedAnima) {
   // The camera draws the body only: the shadow under it stays outside the outline.
   engine::GameObject* body = home.anima()->gameObject().FindDescendant("Body", true);
   ASSERT_NE(body, nullptr);
-  EXPECT_EQ(body->GetComponent<engine::RenderLayer>()->m_layer, engine::LAYER_ANIMA);
+  EXPECT_EQ(body->GetComponent<engine::RenderLayer>()->m_layer, engine::LAYER_MODELS);
 }
 
 // ---- per-platform objects and the post-processing switch
