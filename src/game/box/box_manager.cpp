@@ -47,7 +47,7 @@ std::string BoxManager::ContentNamePart(uint32_t _animaID, uint32_t _userAnimaID
 
 void BoxManager::Start() {
   engine::GameObject* canvas = world().Find("BoxCanvas");
-  if (!DebugUtility::Assert(canvas != nullptr, "BoxManager: the box scene has no active \"BoxCanvas\"")) return;
+  if (!DebugUtility::Assert(canvas != nullptr, "[BoxManager] the box scene has no active \"BoxCanvas\"")) return;
   m_boxCanvas = canvas;
   if (engine::GameObject* fav = canvas->FindDescendant("Toggle_fav", true)) m_selectFavoriteImage = fav->GetComponent<engine::Toggle>();
   m_sellButton = canvas->FindDescendant("Button_sell", true);
@@ -64,7 +64,7 @@ void BoxManager::Start() {
   engine::GameObject* wnd = canvas->FindDescendant("WndScrollAnimas", true);
   engine::GameObject* content = wnd ? wnd->FindDescendant("Content", true) : nullptr;
   engine::GameObject* viewport = canvas->FindDescendant("Viewport", true);
-  DebugUtility::Assert(content && viewport, "BoxManager: the box scene has no \"WndScrollAnimas\"/\"Content\" or \"Viewport\"");
+  DebugUtility::Assert(content && viewport, "[BoxManager] the box scene has no \"WndScrollAnimas\"/\"Content\" or \"Viewport\"");
   m_boxImageContentsRoot = content;
   if (wnd) m_scrollView = wnd->GetComponent<BoxScrollView>();
 

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "engine/log.h"
 
 namespace game {
@@ -16,10 +18,12 @@ class DebugUtility {
     engine::Log::Write(engine::LogLevel::DEBUG, fmt::format(_fmt, std::forward<Args>(_args)...));
 #endif
   }
-  // A broken expectation of the code: reported as an error, and the program goes on. Returns
-  // the condition so that callers can leave early.
-  static bool Assert(bool _condition, const char* _what) {
-    if (!_condition) engine::Log::Error("[Assert] {}", _what);
+  // A broken expectation of the code: reported as an error line "assertion failed: " and the
+  // reason ("[Writer] what was expected"), and the program goes on. Returns the condition so that
+  // callers can leave early.
+  template <class... Args>
+  static bool Assert(bool _condition, fmt::format_string<Args...> _reason, Args&&... _args) {
+    if (!_condition) engine::Log::Error("assertion failed: {}", fmt::format(_reason, std::forward<Args>(_args)...));
     return _condition;
   }
   [[nodiscard]] static constexpr bool IsEnabled() noexcept {

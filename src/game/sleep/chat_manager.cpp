@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "game/core/debug_utility.h"
 #include "game/data/crc32.h"
 #include "game/data/gds_text_data.h"
 #include "game/save/game_data_utility.h"
@@ -36,10 +37,8 @@ void ChatManager::BeginChat() {
   m_isBegin = true;
   m_fShowTime = 0.0f;
   engine::GameObject* obj = RefChatObj.Get();
-  if (!obj || !obj->GetComponentInChildren<engine::Text>(true)) {
-    engine::Log::Error("assertion failed: [ChatManager] RefChatObj of \"{}\" must be an object with a Text; set it in the scene",
-                       gameObject().name());
-  }
+  DebugUtility::Assert(obj && obj->GetComponentInChildren<engine::Text>(true),
+                       "[ChatManager] RefChatObj of \"{}\" must be an object with a Text; set it in the scene", gameObject().name());
   if (obj) obj->SetActive(true);
   ChangeChat();
 }

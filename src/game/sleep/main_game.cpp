@@ -89,7 +89,7 @@ void MainGame::ChangeSceneState(SceneState _state) noexcept {
 }
 
 void MainGame::BeginSleep() {
-  if (!DebugUtility::Assert(m_sceneState == SceneState::FREE, "MainGame::BeginSleep outside the free state")) return;
+  if (!DebugUtility::Assert(m_sceneState == SceneState::FREE, "[MainGame] BeginSleep outside the free state")) return;
   m_sleepState = SleepState::INITIALIZE;
   ChangeSceneState(SceneState::SLEEP);
 }

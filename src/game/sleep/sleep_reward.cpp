@@ -36,7 +36,7 @@ void ApplySleepReward() {
   engine::GameObject* canvas = world ? world->Find("MainUICanvas") : nullptr;
   engine::GameObject* resultObj = canvas ? canvas->FindChild("ResultWin") : nullptr;
   ResultWin* resultWin = resultObj ? resultObj->GetComponent<ResultWin>() : nullptr;
-  if (DebugUtility::Assert(resultWin != nullptr, "the home scene's \"ResultWin\" under \"MainUICanvas\" is missing")) {
+  if (DebugUtility::Assert(resultWin != nullptr, "[SleepReward] the home scene's \"ResultWin\" under \"MainUICanvas\" is missing")) {
     auto set = [&](ResultWinTextKind _kind, uint32_t _value) {
       resultWin->m_ResultWinInfos[static_cast<size_t>(_kind)].score = static_cast<int32_t>(_value);
     };

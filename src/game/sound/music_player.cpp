@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/core/debug_utility.h"
 
 namespace game {
 
@@ -48,9 +49,7 @@ void MusicPlayer::Stop(float _fadeOutTime) {
 }
 
 void MusicPlayer::SetVolume(float _volume) {
-  if (_volume < 0.0f || _volume > 1.0f) {
-    engine::Log::Error("assertion failed: [MusicPlayer] SetVolume({}) lies outside 0 to 1", _volume);
-  }
+  DebugUtility::Assert(_volume >= 0.0f && _volume <= 1.0f, "[MusicPlayer] SetVolume({}) lies outside 0 to 1", _volume);
   m_fVolume = _volume;
 }
 

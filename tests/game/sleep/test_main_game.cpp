@@ -79,7 +79,7 @@ TEST(MainGame, BeginSleepOutsideTheFreeStateChangesNothing) {
   engine::ScopedLogCapture log;
   EXPECT_FALSE(main->CanSleep());
   main->BeginSleep();
-  EXPECT_TRUE(log.Contains("[Assert]")) << log.text();
+  EXPECT_TRUE(log.Contains("assertion failed: [MainGame] BeginSleep")) << log.text();
   EXPECT_EQ(main->m_sceneState, MainGame::SceneState::TUTORIAL);
 }
 
