@@ -9,7 +9,7 @@
 
 #include "engine/log.h"
 #include "game/save/game_data_utility.h"
-#include "game/game_module.h"
+#include "game/core/game_context.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
@@ -38,16 +38,15 @@ class SaveFolder {
  public:
   SaveFolder() {
     m_path = (std::filesystem::temp_directory_path() / ("nappet_bench_" + std::to_string(::getpid()))).string();
-    game::ResetGameStatics();
     (void)game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, m_path, nullptr);
   }
   ~SaveFolder() {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
-    game::ResetGameStatics();
   }
 
  private:
+  game::ScopedGameContext m_context;  // the store and the records live here, not in a world
   std::string m_path;
 };
 

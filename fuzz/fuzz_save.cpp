@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size) {
       break;
     case 4:
       BuildFrom<game::UserEventFlagData>(content, withBackup);
-      game::EventFlag::ResetForNewWorld();
+      game::EventFlag::Clear();
       break;
   }
   return 0;

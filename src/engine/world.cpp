@@ -81,6 +81,7 @@ World::~World() {
     for (auto& root : (*it)->m_roots) root->NotifyDestroyRecursive();
   }
   while (!m_scenes.empty()) m_scenes.pop_back();
+  m_context.reset();
   s_current = nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/object.h"
@@ -69,6 +70,13 @@ using AsyncOperationPtr = std::shared_ptr<AsyncOperation>;
 // How a step sequence owned by the world is doing.
 struct TaskStatus {
   bool done = false;
+};
+
+// What a game keeps for the life of one world (its facades' state). The world owns it and
+// destroys it with itself, after every object of its scenes is gone.
+class WorldContext {
+ public:
+  virtual ~WorldContext() = default;
 };
 
 class World {
@@ -133,6 +141,10 @@ class World {
   [[nodiscard]] Engine& engine() const noexcept { return *m_engine; }
   [[nodiscard]] bool hasEngine() const noexcept { return m_engine != nullptr; }
 
+  // The game's state for this world (none until the game sets it).
+  void SetContext(std::unique_ptr<WorldContext> _context) noexcept { m_context = std::move(_context); }
+  [[nodiscard]] WorldContext* context() const noexcept { return m_context.get(); }
+
  private:
   struct SceneOp {
     bool load = true;
@@ -156,6 +168,7 @@ class World {
   ComponentRegistry& m_registry;
   LayoutLoader& m_layouts;
   Engine* m_engine = nullptr;
+  std::unique_ptr<WorldContext> m_context;
   std::vector<std::unique_ptr<Scene>> m_scenes;
   std::vector<SceneOp> m_sceneOps;
   std::vector<Weak<GameObject>> m_destroyQueue;

@@ -4,21 +4,15 @@
 #include "engine/registry.h"
 #include "game/anima/register_anima.h"
 #include "game/boot/register_boot.h"
-#include "game/box/box_manager.h"
 #include "game/box/register_box.h"
-#include "game/core/frame_timing.h"
+#include "game/core/game_context.h"
 #include "game/evolution/register_evolution.h"
 #include "game/presentation/register_presentation.h"
-#include "game/save/event_flag.h"
-#include "game/save/game_data_utility.h"
 #include "game/save/register_save.h"
-#include "game/save/save_store.h"
-#include "game/scenes/game_utility.h"
 #include "game/scenes/register_scenes.h"
 #include "game/shop/register_shop.h"
 #include "game/sleep/register_sleep.h"
 #include "game/sound/register_sound.h"
-#include "game/sound/sound_manager.h"
 #include "game/story/register_story.h"
 
 namespace game {
@@ -38,7 +32,8 @@ void RegisterGameComponents(engine::ComponentRegistry& _registry) {
 }
 
 void RegisterGame(engine::Engine& _engine) {
-  ResetGameStatics();
+  // The game's state lives as long as this engine's world: a new world starts from nothing.
+  GameContext::CreateFor(_engine.world());
   RegisterGameComponents(_engine.registry());
   RegisterSoundAutomation(_engine);
   RegisterSaveAutomation(_engine);
@@ -51,16 +46,6 @@ void RegisterGame(engine::Engine& _engine) {
   RegisterShopAutomation(_engine);
   RegisterSleepAutomation(_engine);
   RegisterBootAutomation(_engine);
-}
-
-void ResetGameStatics() {
-  GameUtility::ResetForNewWorld();
-  FrameTiming::Reset();
-  GameDataUtility::ResetForNewWorld();
-  SoundManager::ResetForNewWorld();
-  SaveStore::Reset();
-  EventFlag::ResetForNewWorld();
-  BoxMenuResources::Dispose();
 }
 
 }  // namespace game

@@ -10,8 +10,7 @@ class ComponentRegistry;
 namespace game {
 
 void RegisterGameComponents(engine::ComponentRegistry& _registry);
+// Also gives the engine's world a fresh game context (game/core/game_context.h).
 void RegisterGame(engine::Engine& _engine);
-// Forgets every static cache of the game (before a new world is made, in tests).
-void ResetGameStatics();
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
+#include "game/core/game_context.h"
 #include "game/boot/game_world.h"
 #include "game/data/gds_anima_data.h"
 #include "game/data/gds_validation.h"
@@ -93,7 +94,7 @@ TEST_F(SaveFolderTest, BadRecordContentIsNamedAndTheBackupStandsIn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    game::ResetGameStatics();
+    game::ScopedGameContext context;
     std::string error;
     ASSERT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, save.path(), &error)) << error;
     save.Write("Save/cpt_j_user_data.bin", c.content);
@@ -132,7 +133,7 @@ TEST_F(SaveFolderTest, AFileThatReadsAsNothingDoesNotStandOverAGoodBackup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    game::ResetGameStatics();
+    game::ScopedGameContext context;
     ASSERT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, save.path(), nullptr));
     std::filesystem::remove_all(save.path() + "/Save");
     save.Write(c.file, c.content);
@@ -268,8 +269,8 @@ TEST_F(SaveFolderTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
 
 class TableTest : public ::testing::Test {
  protected:
-  void SetUp() override { game::ResetGameStatics(); }
-  void TearDown() override { game::ResetGameStatics(); }
+  // The tables of these tests live here, not in a world.
+  game::ScopedGameContext m_context;
 
   // Curve 1 with levels 1 to 5.
   static std::string Curve(int _type, int _levels) {
@@ -398,19 +399,18 @@ TEST_F(TableTest, ABrokenTableStopsTheBootWithItsMessage) {
 TEST(BrokenScene, AnUnreadableSceneLayoutStopsTheGameWithItsMessage) {
   for (const char* scene : {"Prologue", "MainGame", "BoxMenu"}) {
     SCOPED_TRACE(scene);
-    game::ResetGameStatics();
     TempDir copy;
     std::filesystem::copy(NAPPET_BUILD_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
     copy.Write(std::string("scenes/") + scene + ".json", R"({"objects": [)");
     TempDir saveDir;
     if (std::string(scene) == "MainGame") {
       // A player past the story: the boot's first scene is the home scene.
+      game::ScopedGameContext context;
       ASSERT_TRUE(game::SaveStore::Setup(copy.path(), saveDir.path(), nullptr));
       game::UserData user;
       user.Initialize();
       user.SetTutorialState(2);
       ASSERT_TRUE(user.Save());
-      game::ResetGameStatics();
     }
     engine::EngineOptions o;
     o.folders = {.readOnly = copy.path(), .writable = saveDir.path()};

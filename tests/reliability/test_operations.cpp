@@ -17,6 +17,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "evolution/evolution_scene.h"
+#include "game/core/game_context.h"
 #include "game/evolution/evolution_data.h"
 #include "game/save/game_data_utility.h"
 #include "game/save/save_store.h"
@@ -302,7 +303,7 @@ TEST_F(BehindTest, AFullFileSystemLosesNothingAndEverythingLandsOnceThereIsRoom)
 // A first start on a read-only file system: the player is told that cause, not the missing folder
 // the saves after it run into.
 TEST(ReadOnlyStart, TheNoticeNamesTheReadOnlyFileSystem) {
-  game::ResetGameStatics();
+  game::ScopedGameContext context;
   testing_support::TempDir dir;
   const std::string mountPoint = dir.path() + "/ro";
   std::filesystem::create_directories(mountPoint);
@@ -322,7 +323,6 @@ TEST(ReadOnlyStart, TheNoticeNamesTheReadOnlyFileSystem) {
   ASSERT_TRUE(notice.has_value());
   EXPECT_NE(notice->find("Read-only file system"), std::string::npos) << *notice;
   EXPECT_EQ(notice->find("No such file or directory"), std::string::npos) << *notice;
-  game::ResetGameStatics();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
-#include "game/game_module.h"
+#include "game/core/game_context.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
@@ -83,8 +83,8 @@ ChildRun RunDriver(const std::vector<std::string>& _args, std::chrono::microseco
 
 class SaveKillTest : public ::testing::Test {
  protected:
-  void SetUp() override { game::ResetGameStatics(); }
-  void TearDown() override { game::ResetGameStatics(); }
+  // The store and the records of these tests live here, not in a world.
+  game::ScopedGameContext m_context;
 
   // Loads both records as a new start would and checks them against what the child reported
   // before it died; `_prefix` says which kill this was.
@@ -211,8 +211,8 @@ TEST_F(SaveKillTest, KilledAtEachStepOfASaveTheRecordLoadsWhole) {
 // or all of the one before, never a mix.
 class OperationKillTest : public ::testing::Test {
  protected:
-  void SetUp() override { game::ResetGameStatics(); }
-  void TearDown() override { game::ResetGameStatics(); }
+  // The store and the records of these tests live here, not in a world.
+  game::ScopedGameContext m_context;
 
   // Starts as the game does (finishing a journal left behind) and checks that the three records
   // hold one operation; returns its number.

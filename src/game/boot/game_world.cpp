@@ -4,6 +4,8 @@
 
 #include "engine/clock.h"
 #include "engine/engine.h"
+#include "engine/task.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
 #include "game/core/frame_timing.h"
@@ -151,7 +153,7 @@ void GameWorld::Update(float _deltaTime) {
 
 void GameWorld::StateBuildSystem() {
   world().SetTargetFrameRate(TARGET_FRAME_RATE);
-  FrameTiming::FrameRate = TARGET_FRAME_RATE;
+  FrameTiming::SetFrameRate(TARGET_FRAME_RATE);
   DebugUtility::Print("[GameWorld] targetFrameRate:{}", TARGET_FRAME_RATE);
   ToNextState(State::BUILD_GDS);
 }
@@ -278,7 +280,7 @@ void GameWorld::StateGame() {
     return;
   }
   const bool pending = mgr && (mgr->IsExistAnyReserveScene() || mgr->IsExistAnyDeleteReserveScene());
-  GameUtility::SetInputMaskEnable(!GameUtility::s_isInputEnable || pending);
+  GameUtility::SetInputMaskEnable(!GameUtility::IsInputEnable() || pending);
   ShowSaveFailureNotice();
 }
 

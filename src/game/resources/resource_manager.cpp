@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/task.h"
 #include "game/core/frame_timing.h"
 
 namespace game {
@@ -21,8 +22,9 @@ engine::Task WaitRequest(std::shared_ptr<IResource> _keep, std::shared_ptr<Reque
 
 // ---- IResource
 
-int IResource::PollMilliseconds() noexcept {
-  const int rate = FrameTiming::FrameRate > 0 ? FrameTiming::FrameRate : 30;
+int IResource::PollMilliseconds() {
+  const int frameRate = FrameTiming::FrameRate();
+  const int rate = frameRate > 0 ? frameRate : 30;
   return 1000 / rate;
 }
 

@@ -6,7 +6,7 @@
 // holder (there is no reference count); a later load of the path loads it anew.
 //
 // An asynchronous load starts the engine's request and a world-owned waiting sequence that looks
-// at the request once per frame time (1000 / FrameTiming::FrameRate ms, truncated), so the
+// at the request once per frame time (1000 / FrameTiming::FrameRate() ms, truncated), so the
 // resource's state changes only on the main thread between the callers' per-frame steps.
 // Disposal waits the same way for a pending load before it lets go (a bundle is unloaded only
 // after its open has finished); with nothing pending it ends inside the Dispose call.
@@ -44,7 +44,7 @@ class IResource : public std::enable_shared_from_this<IResource> {
  protected:
   IResource() = default;
   // The wait between two looks at a pending request, in milliseconds: one frame time.
-  [[nodiscard]] static int PollMilliseconds() noexcept;
+  [[nodiscard]] static int PollMilliseconds();
   // Starts a sequence owned by the world; null when no world runs (nothing can be pending then).
   static std::shared_ptr<const engine::TaskStatus> StartWaiter(engine::Task _task);
   // The engine's loader, or null without a running engine.

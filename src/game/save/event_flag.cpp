@@ -1,5 +1,7 @@
 #include "game/save/event_flag.h"
 
+#include "game/core/game_context.h"
+
 namespace game {
 
 const char* EventFlagName(EventFlags _flag) noexcept {
@@ -17,11 +19,14 @@ EventFlag::EventFlag() {
   tempByteFlags.Initialize(TABLE_SIZE, 0);
 }
 
+struct EventFlagState final : GameContext::Part {
+  EventFlag flags;
+};
+
 EventFlag& EventFlag::Instance() {
-  static EventFlag s_instance;
-  return s_instance;
+  return GameContext::Current().Get<EventFlagState>(GameContext::Slot::EVENT_FLAGS).flags;
 }
 
-void EventFlag::ResetForNewWorld() { Instance() = EventFlag(); }
+void EventFlag::Clear() { Instance() = EventFlag(); }
 
 }  // namespace game

@@ -77,9 +77,10 @@ class EventFlag {
 
   static constexpr int TABLE_SIZE = 100;
 
+  // The world's flags, kept by its game context.
   [[nodiscard]] static EventFlag& Instance();
-  // Empties every table (a new world, in tests).
-  static void ResetForNewWorld();
+  // Empties every table of the world's flags, as a new run starts (tests of the flag record).
+  static void Clear();
 
   FlagDatas<bool> globalBitFlags;
   FlagDatas<bool> tempBitFlags;
@@ -87,6 +88,7 @@ class EventFlag {
   FlagDatas<uint8_t> tempByteFlags;
 
  private:
+  friend struct EventFlagState;
   EventFlag();
 };
 

@@ -6,6 +6,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/core/game_context.h"
 #include "game/data/crc32.h"
 #include "game/data/gds_anima_data.h"
 #include "game/data/gds_validation.h"
@@ -21,7 +22,8 @@
 namespace game {
 namespace {
 
-struct Facade {
+// The tables and records, kept by the world's game context.
+struct Facade final : GameContext::Part {
   engine::Weak<UserData> userData;
   std::unique_ptr<GDSAnimaData> animaData;
   std::unique_ptr<GDSAnimaExpTableData> animaExpTableData;
@@ -33,10 +35,7 @@ struct Facade {
   std::string lastError;
 };
 
-Facade& F() {
-  static Facade s;
-  return s;
-}
+Facade& F() { return GameContext::Current().Get<Facade>(GameContext::Slot::DATA); }
 
 // Counts stop at the largest value instead of wrapping around to a small one.
 uint32_t SaturatingAdd(uint32_t _a, uint32_t _b) noexcept {
@@ -237,7 +236,5 @@ uint32_t GameDataUtility::CalcTotalRare() {
   for (const auto& [animaID, rare] : rares) total += rare;
   return total;
 }
-
-void GameDataUtility::ResetForNewWorld() { F() = Facade{}; }
 
 }  // namespace game

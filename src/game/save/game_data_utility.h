@@ -72,9 +72,6 @@ class GameDataUtility {
   [[nodiscard]] static uint32_t CalcTotalPanelFrameLv();
   // The rarity of every species ever owned, summed.
   [[nodiscard]] static uint32_t CalcTotalRare();
-
-  // Forgets the tables, records and cached look-ups (a new world, in tests).
-  static void ResetForNewWorld();
 };
 
 }  // namespace game

@@ -15,13 +15,14 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "game/core/game_context.h"
 #include "game/data/crc32.h"
 #include "game/data/utf8.h"
 
 namespace game {
 namespace {
 
-struct StoreState {
+struct StoreState final : GameContext::Part {
   bool isSetup = false;
   std::string error = "the save store is not set up";
   std::string writable;
@@ -35,11 +36,8 @@ struct StoreState {
   bool journalOnDisk = false;          // a journal is on disk and must be superseded, not left stale
 };
 
-// Never destroyed: records owned by other statics unregister themselves from it at exit.
-StoreState& S() {
-  static StoreState* s = new StoreState;
-  return *s;
-}
+// Kept by the world's game context, which drops it after the records that report to it.
+StoreState& S() { return GameContext::Current().Get<StoreState>(GameContext::Slot::SAVE_STORE); }
 
 bool IsBase64Char(char _c) noexcept {
   return (_c >= 'A' && _c <= 'Z') || (_c >= 'a' && _c <= 'z') || (_c >= '0' && _c <= '9') || _c == '+' || _c == '/';

@@ -139,7 +139,7 @@ class SaveStore {
   [[nodiscard]] static std::optional<std::string> TakeWriteFailureNotice();
   [[nodiscard]] static bool IsSavingFailing() noexcept;
 
-  // Forgets the settings and the damage list (a new world, in tests).
+  // Forgets the settings and the damage list (a restart of the store, in tests).
   static void Reset();
 };
 

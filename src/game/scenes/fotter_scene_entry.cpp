@@ -33,7 +33,7 @@ void FotterSceneEntry::Enter(FotterUI& _fotter, SceneSetup& _setup) {
   _fotter.ChangeSelectIcon(m_IconType);
   _setup.SetupEnd();
   if (FadeCtrl* fade = GameUtility::GetFadeCtrl()) fade->BeginFadeIn(GameDef::FADE_CHANGE_SCENE_SPD, 1.0f, 0.0f);
-  GameUtility::s_isInputEnable = true;
+  GameUtility::SetInputEnable(true);
   m_state = State::DONE;
 }
 

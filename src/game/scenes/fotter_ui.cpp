@@ -56,7 +56,7 @@ SceneID FotterUI::GetIconTypeToSceneID(IconType _type) noexcept {
 void FotterUI::ChangeScene(IconType _type, IconType _prevType) {
   const SceneID newSceneID = GetIconTypeToSceneID(_type);
   const SceneID prevSceneID = GetIconTypeToSceneID(_prevType);
-  GameUtility::s_isInputEnable = false;
+  GameUtility::SetInputEnable(false);
   m_isChangeScene = true;
   StartCoroutine(Col_ChangeScene(newSceneID, prevSceneID));
 }

@@ -6,6 +6,7 @@
 #include "engine/world.h"
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
+#include "game/core/game_context.h"
 #include "game/core/game_def.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/msg_win.h"
@@ -13,15 +14,21 @@
 namespace game {
 namespace {
 
-engine::Weak<engine::GameObject> s_GameWorldObj;
-engine::Weak<engine::GameObject> s_GlobalCanvasObj;
-engine::Weak<FadeCtrl> s_FadeCtrl;
-engine::Weak<AnimaBuilder> s_AnimaBuilder;
-engine::Weak<MsgWin> s_MsgWinOK;
-engine::Weak<MsgWin> s_MsgWinSimpleOK;
-engine::Weak<MsgWin> s_MsgWinYesNo;
-engine::Weak<MsgWin> s_MsgWinSimpleYesNo;
-engine::Weak<engine::GameObject> s_TopInputMask;
+// The cached world-scene objects and the input switch, kept by the world's game context.
+struct UtilityState final : GameContext::Part {
+  bool isInputEnable = false;
+  engine::Weak<engine::GameObject> gameWorldObj;
+  engine::Weak<engine::GameObject> globalCanvasObj;
+  engine::Weak<FadeCtrl> fadeCtrl;
+  engine::Weak<AnimaBuilder> animaBuilder;
+  engine::Weak<MsgWin> msgWinOK;
+  engine::Weak<MsgWin> msgWinSimpleOK;
+  engine::Weak<MsgWin> msgWinYesNo;
+  engine::Weak<MsgWin> msgWinSimpleYesNo;
+  engine::Weak<engine::GameObject> topInputMask;
+};
+
+UtilityState& U() { return GameContext::Current().Get<UtilityState>(GameContext::Slot::SCENES); }
 
 engine::GameObject* FindActive(const char* _name) {
   engine::World* w = engine::World::Current();
@@ -65,28 +72,28 @@ void CloseIf(MsgWin* _win) {
 }  // namespace
 
 engine::GameObject* GameUtility::GetGameWorldObj() {
-  if (!s_GameWorldObj) s_GameWorldObj = FindActive("GameWorld");
-  return s_GameWorldObj.Get();
+  if (!U().gameWorldObj) U().gameWorldObj = FindActive("GameWorld");
+  return U().gameWorldObj.Get();
 }
 
 engine::GameObject* GameUtility::GetGlobalCanvas() {
-  if (!s_GlobalCanvasObj) s_GlobalCanvasObj = FindActive("GlobalCanvas");
-  return s_GlobalCanvasObj.Get();
+  if (!U().globalCanvasObj) U().globalCanvasObj = FindActive("GlobalCanvas");
+  return U().globalCanvasObj.Get();
 }
 
 FadeCtrl* GameUtility::GetFadeCtrl() {
-  if (!s_FadeCtrl) {
+  if (!U().fadeCtrl) {
     engine::GameObject* canvas = FindActive("FadeCanvas");
     engine::GameObject* fade = canvas ? canvas->FindChild("Fade") : nullptr;
-    s_FadeCtrl = fade ? fade->GetComponent<FadeCtrl>() : nullptr;
+    U().fadeCtrl = fade ? fade->GetComponent<FadeCtrl>() : nullptr;
   }
-  return s_FadeCtrl.Get();
+  return U().fadeCtrl.Get();
 }
 
-MsgWin* GameUtility::GetMsgWinOK() { return FindMsgWin(s_MsgWinOK, "MsgWinOK"); }
-MsgWin* GameUtility::GetMsgWinSimpleOK() { return FindMsgWin(s_MsgWinSimpleOK, "MsgWinSimpleOK"); }
-MsgWin* GameUtility::GetMsgWinYesNo() { return FindMsgWin(s_MsgWinYesNo, "MsgWinYesNo"); }
-MsgWin* GameUtility::GetMsgWinSimpleYesNo() { return FindMsgWin(s_MsgWinSimpleYesNo, "MsgWinSimpleYesNo"); }
+MsgWin* GameUtility::GetMsgWinOK() { return FindMsgWin(U().msgWinOK, "MsgWinOK"); }
+MsgWin* GameUtility::GetMsgWinSimpleOK() { return FindMsgWin(U().msgWinSimpleOK, "MsgWinSimpleOK"); }
+MsgWin* GameUtility::GetMsgWinYesNo() { return FindMsgWin(U().msgWinYesNo, "MsgWinYesNo"); }
+MsgWin* GameUtility::GetMsgWinSimpleYesNo() { return FindMsgWin(U().msgWinSimpleYesNo, "MsgWinSimpleYesNo"); }
 
 MsgWin* GameUtility::ShowMsgWinOK(const std::string& _sText, bool _isSimple) {
   return ShowMsgWin(_isSimple ? GetMsgWinSimpleOK() : GetMsgWinOK(), _sText);
@@ -112,11 +119,11 @@ engine::GameObject* GameUtility::SearchDisplayAnimaPanelObj() { return FindActiv
 BaseAnima* GameUtility::SearchDisplayAnimaInfo() { return BaseAnima::SearchDisplayed(); }
 
 AnimaBuilder* GameUtility::GetAnimaBuilder() {
-  if (!s_AnimaBuilder) {
+  if (!U().animaBuilder) {
     engine::GameObject* obj = FindActive("AnimaBuilder");
-    s_AnimaBuilder = obj ? obj->GetComponent<AnimaBuilder>() : nullptr;
+    U().animaBuilder = obj ? obj->GetComponent<AnimaBuilder>() : nullptr;
   }
-  return s_AnimaBuilder.Get();
+  return U().animaBuilder.Get();
 }
 
 BaseAnima* GameUtility::CreateAnimaByAnimaID(uint32_t _animaID) {
@@ -149,34 +156,26 @@ std::string GameUtility::GetNowTimeMainBGM() {
   return MainBGMOfHour(engine::WallClock::ToLocal(now).hour);
 }
 
+void GameUtility::SetInputEnable(bool _isEnable) { U().isInputEnable = _isEnable; }
+
+bool GameUtility::IsInputEnable() { return U().isInputEnable; }
+
 void GameUtility::SetInputMaskEnable(bool _isEnable) {
-  if (!s_TopInputMask) {
+  if (!U().topInputMask) {
     engine::GameObject* root = FindActive("RootInputMask");
     if (!root) {
       engine::Log::Error("[GameUtility] the world scene has no active object \"RootInputMask\"");
       return;
     }
-    s_TopInputMask = root->FindChild("TopInputMask");
-    if (!s_TopInputMask) {
+    U().topInputMask = root->FindChild("TopInputMask");
+    if (!U().topInputMask) {
       engine::Log::Error("[GameUtility] \"RootInputMask\" has no child \"TopInputMask\"");
       return;
     }
   }
-  engine::GameObject* mask = s_TopInputMask.Get();
+  engine::GameObject* mask = U().topInputMask.Get();
   if (mask->activeSelf() != _isEnable) mask->SetActive(_isEnable);
 }
 
-void GameUtility::ResetForNewWorld() {
-  s_isInputEnable = false;
-  s_GameWorldObj.Reset();
-  s_GlobalCanvasObj.Reset();
-  s_FadeCtrl.Reset();
-  s_AnimaBuilder.Reset();
-  s_MsgWinOK.Reset();
-  s_MsgWinSimpleOK.Reset();
-  s_MsgWinYesNo.Reset();
-  s_MsgWinSimpleYesNo.Reset();
-  s_TopInputMask.Reset();
-}
 
 }  // namespace game

@@ -22,9 +22,8 @@ class GameUtility {
  public:
   // Input is off until the first scene switches it on. It filters nothing by itself: the world
   // shows the input mask while it is off.
-  static inline bool s_isInputEnable = false;
-  static void SetInputEnable(bool _isEnable) noexcept { s_isInputEnable = _isEnable; }
-  [[nodiscard]] static bool IsInputEnable() noexcept { return s_isInputEnable; }
+  static void SetInputEnable(bool _isEnable);
+  [[nodiscard]] static bool IsInputEnable();
   // Shows or hides the full-screen "TopInputMask" under "RootInputMask".
   static void SetInputMaskEnable(bool _isEnable);
 
@@ -66,9 +65,6 @@ class GameUtility {
   // 13 to 20 "main2", 21 to 4 "main3".
   [[nodiscard]] static std::string GetNowTimeMainBGM();
   [[nodiscard]] static const char* MainBGMOfHour(int _hour) noexcept;
-
-  // Returns the statics to their start values (a new world, in tests).
-  static void ResetForNewWorld();
 };
 
 }  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/notices.h"
+#include "engine/task.h"
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
 #include "game/save/game_data_utility.h"
@@ -66,10 +68,9 @@ engine::Task SleepManager::WatchCountEnd() {
 }
 
 bool SleepManager::CheckCounter(const char* _caller) const {
-  if (m_TimeCounterComp) return true;
-  engine::Log::Error("assertion failed: [SleepManager] {} needs the TimeCounter of \"{}\"; call it after the scene's pre-build",
-                     _caller, TIMER_OBJECT_NAME);
-  return false;
+  return DebugUtility::Assert(static_cast<bool>(m_TimeCounterComp),
+                              "[SleepManager] {} needs the TimeCounter of \"{}\"; call it after the scene's pre-build", _caller,
+                              TIMER_OBJECT_NAME);
 }
 
 const char* SleepManager::SleepEndName(SleepEnd _end) noexcept {

@@ -5,11 +5,16 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/core/debug_utility.h"
+#include "game/core/game_context.h"
 
 namespace game {
 namespace {
 
-std::unique_ptr<SoundManager> s_Instance;
+// The one instance, kept by the world's game context.
+struct SoundState final : GameContext::Part {
+  SoundManager instance;
+};
 
 engine::Audio* CurrentAudio() {
   engine::World* world = engine::World::Current();
@@ -19,19 +24,15 @@ engine::Audio* CurrentAudio() {
 }  // namespace
 
 SoundManager& SoundManager::GetInstance() {
-  if (!s_Instance) s_Instance = std::make_unique<SoundManager>();
-  return *s_Instance;
+  return GameContext::Current().Get<SoundState>(GameContext::Slot::SOUND).instance;
 }
 
-void SoundManager::ResetForNewWorld() { s_Instance.reset(); }
+void SoundManager::Reset() { GameContext::Current().Reset(GameContext::Slot::SOUND); }
 
 bool SoundManager::Initialize() {
   SoundManager& s = GetInstance();
-  if (s.m_initialized) {
-    // The effects' output exists already; a second one would only be an orphan.
-    engine::Log::Error("assertion failed: [SoundManager] Initialize runs once, at boot");
-    return true;
-  }
+  // The effects' output exists already after the first; a second one would only be an orphan.
+  if (!DebugUtility::Assert(!s.m_initialized, "[SoundManager] Initialize runs once, at boot")) return true;
   engine::World* world = engine::World::Current();
   if (!world) {
     engine::Log::Error("[SoundManager] Initialize needs a world to put its object in");

@@ -65,9 +65,8 @@ class SoundManager {
 
   // The per-frame step: takes finished effect loads, steps the music players.
   static void Update(float _deltaTime);
-
-  // Drops the instance (a new world, in tests).
-  static void ResetForNewWorld();
+  // Puts a fresh instance in place of the world's one (tests that start the sound anew).
+  static void Reset();
 
   // ---- what the instance holds, for the state dump and tests
   [[nodiscard]] const std::map<std::string, AudioClipInfo>& audioClips() const noexcept { return m_AudioClips; }

@@ -201,13 +201,11 @@ TEST_F(AnimaBuilderTest, TheSharedSetHoldsTheFramesAndEffects) {
 // the files that are missing.
 TEST(AnimaBuilderWithoutArt, AnimaAreBuiltEmptyAndTheMissingBundlesAreNamed) {
   engine::ScopedLogCapture log;
-  game::GameUtility::ResetForNewWorld();
-  game::GameDataUtility::ResetForNewWorld();  // no tables either: the species has no type
   testing_support::TestEngine engine(
       {{"scenes/World.json", R"({"objects": [{"name": "AnimaBuilder", "components": [{"type": "AnimaBuilder"}]}]})"}},
       [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); });
   ASSERT_TRUE(engine.initialized()) << engine.initError();
-  game::FrameTiming::FrameRate = 60;
+  game::FrameTiming::SetFrameRate(60);
   BaseAnima* anima = game::GameUtility::CreateAnimaByAnimaID(30);
   ASSERT_NE(anima, nullptr);
   engine::GameObject* panel = game::GameUtility::GetAnimaBuilder()->BuildAnimaPanel(anima->GetAnimaRootObj());
@@ -218,7 +216,6 @@ TEST(AnimaBuilderWithoutArt, AnimaAreBuiltEmptyAndTheMissingBundlesAreNamed) {
   EXPECT_TRUE(log.Contains("AssetBundles/anima_models")) << log.text();
   EXPECT_TRUE(log.Contains("AssetBundles/anima_panels")) << log.text();
   EXPECT_TRUE(log.Contains("'pn00000'")) << log.text();
-  game::GameUtility::ResetForNewWorld();
 }
 
 }  // namespace

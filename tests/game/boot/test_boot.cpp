@@ -94,7 +94,7 @@ TEST_F(BootTest, StagesRunInOrderOneStepPerFrame) {
   };
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(e->world().targetFrameRate(), 60);
-  EXPECT_EQ(game::FrameTiming::FrameRate, 60);
+  EXPECT_EQ(game::FrameTiming::FrameRate(), 60);
 }
 
 TEST_F(BootTest, NewPlayerStartsWithThePrologue) {

@@ -20,8 +20,8 @@ TEST(BoxMenu, PreBuildWaitsForTheHandOverAndTheFooterThenFadesInWithInputOn) {
   engine::GameObject* fotter = box.w().Find("FotterUI");
   EXPECT_EQ(fotter->GetComponent<game::FotterUI>()->GetNowIconType(), game::FotterUI::IconType::BOX);
   EXPECT_TRUE(box.w().Find("BoxMenu")->GetComponent<game::SceneSetup>()->IsSetupEnd());
-  EXPECT_NE(game::BoxMenuResources::m_iconsAtlasList, nullptr);
-  EXPECT_EQ(game::BoxMenuResources::m_iconsAtlasList->List.size(), 4u);
+  EXPECT_TRUE(game::BoxMenuResources::IsInitialized());
+  EXPECT_EQ(game::BoxMenuResources::LoadedAtlasCount(), 4u);
   EXPECT_NE(game::BoxMenuResources::FindIcon("setcursor"), nullptr);
   EXPECT_NE(game::BoxMenuResources::FindIcon("rarity_05"), nullptr);
 }
@@ -61,7 +61,7 @@ TEST(BoxMenu, TheFirstVisitHelpShowsOnceAndEndsInFreePlay) {
   EXPECT_EQ(box.selectedHome(), 1u);
 
   // The flag reached the file: a fresh read of the flags knows it.
-  game::EventFlag::ResetForNewWorld();
+  game::EventFlag::Clear();
   game::UserEventFlagData reread;
   ASSERT_TRUE(reread.Initialize());
   ASSERT_TRUE(reread.Build());
@@ -112,8 +112,8 @@ TEST(BoxMenu, LeavingFreesTheModelAndTheAtlases) {
   ASSERT_TRUE(box.world().Enter("EggShop"));
   box.world().Frames(2);
   EXPECT_FALSE(model) << "the box's model went with the box";
-  EXPECT_EQ(game::BoxMenuResources::m_iconsAtlasList, nullptr);
-  EXPECT_EQ(game::BoxMenuResources::m_resSpriteAtlasManager, nullptr);
+  EXPECT_FALSE(game::BoxMenuResources::IsInitialized());
+  EXPECT_EQ(game::BoxMenuResources::LoadedAtlasCount(), 0u);
   EXPECT_EQ(game::BoxMenuResources::FindIcon("setcursor"), nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/core/game_context.h"
 #include "game/core/frame_timing.h"
 #include "game/core/game_def.h"
 #include "game/boot/game_world.h"
@@ -8,12 +9,12 @@
 TEST(GameDef, VersionText) { EXPECT_EQ(game::GameDef::GetNowVersion(), "1.1.0"); }
 
 TEST(GameUtility, FrameTime) {
-  const int saved = game::FrameTiming::FrameRate;
-  game::FrameTiming::FrameRate = 30;
+  game::ScopedGameContext context;
+  EXPECT_EQ(game::FrameTiming::FrameRate(), 30);  // until the boot sets it
+  game::FrameTiming::SetFrameRate(30);
   EXPECT_NEAR(game::FrameTiming::FrameTimeMs(), 33.3333f, 1e-3);
-  game::FrameTiming::FrameRate = 60;
+  game::FrameTiming::SetFrameRate(60);
   EXPECT_NEAR(game::FrameTiming::FrameTimeMs(), 16.6667f, 1e-3);
-  game::FrameTiming::FrameRate = saved;
 }
 
 TEST(GameWorld, VolumeOfASettingsLevel) {

@@ -24,9 +24,8 @@ class ResourceCacheTest : public ::testing::Test {
  protected:
   ResourceCacheTest()
       : engine_({{"Resources/fx/a.json", R"({"object": {"name": "A"}})"}, {"Resources/fx/b.json", R"({"object": {"name": "B"}})"}}) {
-    game::FrameTiming::FrameRate = 60;
+    game::FrameTiming::SetFrameRate(60);
   }
-  ~ResourceCacheTest() override { game::FrameTiming::FrameRate = 30; }
 
   template <class Fn>
   bool FramesUntil(Fn _condition, int _max = 30) {

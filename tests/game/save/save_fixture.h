@@ -6,14 +6,13 @@
 #include <string>
 
 #include "engine/files.h"
-#include "game/game_module.h"
+#include "game/core/game_context.h"
 #include "game/save/save_store.h"
 #include "support/test_world.h"
 
 class SaveFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::ResetGameStatics();
     std::string error;
     ASSERT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, save.path(), &error)) << error;
     cipher.key = *game::StringCryptioner::StrToByte(game::SaveStore::CryptionKey());
@@ -21,7 +20,6 @@ class SaveFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::GetFileFaults() = {};
-    game::ResetGameStatics();
   }
 
   // The JSON text inside an encrypted file.
@@ -31,6 +29,8 @@ class SaveFolderTest : public ::testing::Test {
   }
   std::string Encrypt(const std::string& _json) const { return cipher.Encryption(_json).value_or(""); }
 
+  // The store and the records of these tests live here, not in a world.
+  game::ScopedGameContext context;
   testing_support::TempDir save;
   game::StringCryptioner cipher;
 };

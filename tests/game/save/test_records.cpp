@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/game_module.h"
 #include "game/save/game_data_utility.h"
 #include "game/boot/game_world.h"
 #include "game/save/event_flag.h"
@@ -128,7 +129,7 @@ TEST_F(SaveFolderTest, EventFlagsPersistAndTheFirstOfTwoNamesWins) {
     EXPECT_EQ(Decrypt("Save/cpt_j_user_event_flag_data.bin"),
               R"({"list":[{"key":"FirstTutorial_Shop","value":true},{"key":"FirstTutorial_Box","value":true}]})");
   }
-  game::EventFlag::ResetForNewWorld();  // the next run
+  game::EventFlag::Clear();  // the next run
   {
     game::UserEventFlagData flags;
     flags.Initialize();
@@ -137,7 +138,7 @@ TEST_F(SaveFolderTest, EventFlagsPersistAndTheFirstOfTwoNamesWins) {
     EXPECT_TRUE(flags.IsFlagEnable(EventFlags::FirstTutorial_Box));
     EXPECT_FALSE(log.Contains("[ERROR]"));
   }
-  game::EventFlag::ResetForNewWorld();
+  game::EventFlag::Clear();
   save.Write("Save/cpt_j_user_event_flag_data.bin",
              Encrypt(R"({"list":[{"key":"FirstTutorial_Box","value":false},{"key":"FirstTutorial_Box","value":true}]})"));
   game::UserEventFlagData flags;
@@ -297,7 +298,6 @@ TEST_F(FirstStartTest, MusicAndEffectVolumesComeFromTheSettings) {
 TEST_F(FirstStartTest, ADamagedSaveAsksThePlayerToStartOverOrQuit) {
   for (const bool startOver : {true, false}) {
     e.reset();
-    game::ResetGameStatics();
     save.Write("Save/cpt_j_user_data.bin", "damaged!");
     save.Write("Save/j_user_setting_data.bin", "{\"bgmVolumeLevel\":");
     save.Write("Save/j_user_anima_record_data.bin", R"({"list":[{"animaID":30,"getCount":1}]})");

@@ -172,7 +172,7 @@ TEST_F(SaveFolderTest, DamageWithoutAUsableBackupTouchesNoFileUntilThePlayerChoo
       {"backup damaged too", "garbage!", "more garbage", "its backup is damaged too"},
   };
   for (const Case& c : cases) {
-    game::ResetGameStatics();
+    game::ScopedGameContext context;
     ASSERT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, save.path(), nullptr));
     save.Write("Save/j_cpt_user_anima_box_data.bin", c.file);
     if (!c.backup.empty()) save.Write("Save/j_cpt_user_anima_box_data.bin.bak", c.backup);

@@ -32,7 +32,6 @@ testing_support::TestEngine FadeWorld() {
       testing_support::Files{{"scenes/World.json", R"({"objects": [{"name": "FadeCanvas", "children": [{"name": "Fade", "stretch": true,
          "components": [{"type": "Image", "color": "#12345600"}, {"type": "FadeCtrl", "m_RefObject": "FadeCanvas/Fade", "m_FadeColor": "#FF8000"}]}]}]})"}},
       [](engine::Engine& _e) {
-        game::ResetGameStatics();
         game::RegisterGameComponents(_e.registry());
       });
 }

@@ -22,7 +22,6 @@ class SceneManagerTest : public ::testing::Test {
             {"scenes/MainGame.json", R"({"objects": [{"name": "MainGame"}]})"},
             {"scenes/BoxMenu.json", R"({"objects": [{"name": "BoxMenu"}]})"}},
            [](engine::Engine& _e) {
-             game::ResetGameStatics();
              game::RegisterGameComponents(_e.registry());
            }) {
     mgr = te.world().Find("GameWorld")->GetComponent<SceneManager>();

@@ -114,7 +114,7 @@ TEST_F(EggShopTest, TheFirstVisitShowsTheHelpOnceAndEndsInFreePlayWithTheFlagSav
   EXPECT_EQ(shop()->m_sceneState, EggShop::SceneState::FREE);
   EXPECT_TRUE(GameDataUtility::IsUserEventFlagEnable(game::EventFlags::FirstTutorial_Shop));
   // Saved: the record read back from its file has it.
-  game::EventFlag::ResetForNewWorld();
+  game::EventFlag::Clear();
   game::UserEventFlagData reread;
   reread.Initialize();
   ASSERT_TRUE(reread.Build());

@@ -53,10 +53,8 @@ class ShopRing : public ::testing::Test {
   ShopRing()
       : m_engine({{"scenes/World.json", WORLD}, {"game_data/shop/shop_data.xml", SHOP_TABLE}, {"Resources/prefab/ui/shop/egg.json", EGG_TEMPLATE}},
                  [](engine::Engine& _e) {
-                   game::ResetGameStatics();
                    game::RegisterGameComponents(_e.registry());
                  }) {}
-  ~ShopRing() override { game::ResetGameStatics(); }
 
   void SetUp() override {
     ASSERT_TRUE(m_engine.initialized()) << m_engine.initError();

@@ -45,13 +45,11 @@ std::string TextTable(const std::vector<int>& _numbers) {
 class ChatTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    game::ResetGameStatics();
     ASSERT_TRUE(te.initialized()) << te.initError();
     engine::GameObject* ui = te.world().Find("MsgTextUI");
     chat = ui->GetComponent<ChatManager>();
     label = ui->FindDescendant("Label", true)->GetComponent<engine::Text>();
   }
-  void TearDown() override { game::ResetGameStatics(); }
 
   // The text table of the data folder with these "sleep_msg_" numbers, built as the boot does.
   void BuildTextTable(const std::vector<int>& _numbers) {

@@ -205,7 +205,7 @@ TEST_F(SoundTest, FadesFollowFrameTime) {
   for (const Case& c : {Case{"stop alone", false}, Case{"change of music", true}}) {
     SCOPED_TRACE(c.what);
     // A fresh sound manager each time: drop the old one and its objects.
-    SoundManager::ResetForNewWorld();
+    SoundManager::Reset();
     std::vector<engine::GameObject*> soundObjects;
     for (const auto& root : te.world().worldScene().roots()) {
       if (root->name() != "UserData") soundObjects.push_back(root.get());

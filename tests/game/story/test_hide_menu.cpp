@@ -22,7 +22,6 @@ testing_support::TestEngine MenuWorld() {
         {"name": "Area", "pos": [0, 300], "size": [200, 200], "components": [
           {"type": "Image", "color": "#00000000"}, {"type": "HideMenuArea", "hideMenuObject": "Menu"}]}]})"}},
       [](engine::Engine& _e) {
-        game::ResetGameStatics();
         game::RegisterGameComponents(_e.registry());
       });
 }

@@ -18,7 +18,6 @@ testing_support::TestEngine ResizerWorld() {
         {"name": "Loose", "pos": [0, 500], "size": [40, 40], "components": [
           {"type": "Image", "color": "#7C6CF2"}, {"type": "PanelResizer"}]}]})"}},
       [](engine::Engine& _e) {
-        game::ResetGameStatics();
         game::RegisterGameComponents(_e.registry());
       });
 }

@@ -255,7 +255,6 @@ TEST(Prologue, WaitsForTheGuideBeforeItStarts) {
       testing_support::Files{{"scenes/World.json", R"({"objects": [{"name": "Prologue", "components": [
         {"type": "SceneSetup"}, {"type": "Prologue", "m_sPrologueText": ["a"]}]}]})"}},
       [](engine::Engine& _e) {
-        game::ResetGameStatics();
         game::RegisterGameComponents(_e.registry());
       });
   ASSERT_TRUE(te.initialized()) << te.initError();
