@@ -69,7 +69,6 @@ class AnimaBuilder : public engine::Component {
 
   // For checks and tools: the caches as they stand.
   [[nodiscard]] const ResAssetManager* animaModelManager() const noexcept { return m_animaModelManager.get(); }
-  [[nodiscard]] const ResAssetManager* animaPanelManager() const noexcept { return m_animaPanelManager.get(); }
 
  private:
   void LoadPanelAssetBundle();

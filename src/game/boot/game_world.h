@@ -45,14 +45,11 @@ class GameWorld : public engine::Component {
   [[nodiscard]] State state() const noexcept { return m_state; }
   [[nodiscard]] SubState subState() const noexcept { return m_subState; }
   [[nodiscard]] SceneID firstSceneID() const noexcept { return m_firstSceneID; }
-  [[nodiscard]] bool isGcCollectorEnable() const noexcept { return m_gc_collector_enable; }
 
   [[nodiscard]] static const char* StateName(State _state) noexcept;
   // The music or effects volume of a settings level: level / 10 when enabled, else 0.
   // Levels outside 0 to 10 (a hand-edited file) are held to that range.
   [[nodiscard]] static float CalcVolume(bool _isEnable, int32_t _level) noexcept;
-  // Why the boot stopped (data it cannot do without); empty while it goes on.
-  [[nodiscard]] const std::string& haltReason() const noexcept { return m_haltReason; }
 
  private:
   void StateBuildSystem();

@@ -181,7 +181,6 @@ class ResAssetManager : public IResourceManager {
  public:
   explicit ResAssetManager(std::shared_ptr<ResAssetBundle> _bundle) : m_bundle(std::move(_bundle)) {}
   void SetAssetBundle(std::shared_ptr<ResAssetBundle> _bundle) { m_bundle = std::move(_bundle); }
-  [[nodiscard]] const std::shared_ptr<ResAssetBundle>& assetBundle() const noexcept { return m_bundle; }
 
  protected:
   std::shared_ptr<IResource> CreateResource() override {

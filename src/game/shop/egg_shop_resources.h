@@ -25,7 +25,6 @@ class EggShopResources {
   static void Dispose();
 
   [[nodiscard]] static bool IsInitialized() noexcept { return m_resSpriteAtlasManager != nullptr && m_rarityAtlasList != nullptr; }
-  [[nodiscard]] static size_t RarityAtlasCount() noexcept { return m_rarityAtlasList ? m_rarityAtlasList->List.size() : 0; }
 
  private:
   static inline std::unique_ptr<ResSpriteAtlasManager> m_resSpriteAtlasManager;

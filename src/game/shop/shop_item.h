@@ -46,7 +46,6 @@ class ShopItem : public engine::Component {
   [[nodiscard]] bool IsBuild() const noexcept;
   // `_vPos` in ring space (see above).
   void SetPos(engine::Vec3 _vPos);
-  [[nodiscard]] engine::Vec3 GetPos() const noexcept { return m_ringPos; }
   void SetVisible(bool _isVisible);
   void OpenSilhouette();
   // The colour and glossiness forced onto the anima model's pictures.

@@ -22,14 +22,6 @@ class SleepManager : public engine::Component {
   static constexpr double LEAVE_FAIL_SECONDS = 10.0;
   static constexpr const char* TIMER_OBJECT_NAME = "Timer";
 
-  // Found on the first frame; BeginSleep and EndSleep need it.
-  engine::Weak<TimeCounter> m_TimeCounterComp;
-  // Local wall-clock ticks of the last move to the background during a sleep.
-  int64_t m_beginPauseTime = 0;
-  bool m_isSleep = false;
-  // The outcome of the last sleep; cleared only by the next BeginSleep.
-  bool m_isResultSuccess = false;
-
   // The window's title while the home scene runs: "Nappet - MM:SS" with the remaining time
   // during a sleep, else "Nappet".
   static constexpr const char* WINDOW_TITLE = "Nappet";
@@ -55,6 +47,8 @@ class SleepManager : public engine::Component {
   // The counter's whole seconds (0 while it is not known yet).
   [[nodiscard]] uint32_t GetUnixTimeLimit() const noexcept;
   [[nodiscard]] uint32_t GetUnixSettingTime() const noexcept;
+  // The count-down this sleep runs on ("Timer"), null until the first frame found it.
+  [[nodiscard]] TimeCounter* GetTimeCounter() const noexcept { return m_TimeCounterComp.Get(); }
 
  private:
   // False, with the failed condition logged, while the counter is not known.
@@ -68,6 +62,13 @@ class SleepManager : public engine::Component {
 
   void UpdateWindowTitle();
 
+  // Found on the first frame; BeginSleep and EndSleep need it.
+  engine::Weak<TimeCounter> m_TimeCounterComp;
+  // Local wall-clock ticks of the last move to the background during a sleep.
+  int64_t m_beginPauseTime = 0;
+  bool m_isSleep = false;
+  // The outcome of the last sleep; cleared only by the next BeginSleep.
+  bool m_isResultSuccess = false;
   SleepEnd m_sleepEnd = SleepEnd::NONE;
   // The whole seconds the title shows; NO_TITLE_SECONDS while it shows no time.
   static constexpr uint32_t NO_TITLE_SECONDS = 0xFFFFFFFFu;

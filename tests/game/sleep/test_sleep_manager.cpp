@@ -77,7 +77,7 @@ TEST(SleepManager, OnlyTheFirstFrameFindsTheCounterAndNothingStartsBefore) {
   EXPECT_EQ(sleep->GetUnixTimeLimit(), 0u) << "no counter known yet";
 
   te.Frames(1);
-  EXPECT_EQ(sleep->m_TimeCounterComp.Get(), counter);
+  EXPECT_EQ(sleep->GetTimeCounter(), counter);
   EXPECT_EQ(sleep->GetUnixTimeLimit(), 60u);
   EXPECT_EQ(sleep->GetUnixSettingTime(), 60u);
   sleep->BeginSleep();
