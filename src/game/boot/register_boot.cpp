@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "game/boot/boot_progress_view.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "game/anima/base_anima.h"

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "game/evolution/evolution.h"

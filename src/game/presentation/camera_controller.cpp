@@ -5,6 +5,7 @@
 
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
 #include "game/presentation/platform_objects.h"

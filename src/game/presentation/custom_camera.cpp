@@ -1,6 +1,7 @@
 #include "game/presentation/custom_camera.h"
 
 #include "engine/engine.h"
+#include "engine/material.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/transform.h"
 #include "engine/world.h"
 
 namespace game {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/material.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "game/presentation/camera_controller.h"

@@ -1,6 +1,8 @@
 #include "game/save/user_data.h"
 
 #include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/log.h"
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
 #include "game/core/game_def.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "game/scenes/fade_ctrl.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/world.h"
 #include "game/shop/shop_manager.h"
 

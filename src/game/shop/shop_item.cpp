@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/assets.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "game/anima/base_anima.h"
 #include "game/core/game_def.h"

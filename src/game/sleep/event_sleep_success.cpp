@@ -4,6 +4,8 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/task.h"
+#include "engine/transform.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "game/anima/anima_builder.h"

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/file_dialog.h"
 #include "engine/log.h"
+#include "engine/transform.h"
 #include "engine/world.h"
 #include "game/save/game_data_utility.h"
 #include "game/data/text_format.h"

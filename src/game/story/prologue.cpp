@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/log.h"
+#include "engine/transform.h"
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
 #include "game/save/game_data_utility.h"

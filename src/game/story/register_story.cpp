@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/object.h"
 #include "engine/registry.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "game/story/credit.h"
 #include "game/story/hide_menu.h"
