@@ -1,6 +1,6 @@
 // One owner for the state behind the game's static facades (the data facade, the save store,
-// the event flags, the sound manager, the world utilities' cached objects, the box's atlases,
-// the frame rate). The running world owns one: the game makes it when it registers with an
+// the event flags, the sound manager, the world utilities' cached objects, the shared resource
+// sets of the world, the box and the shop, the frame rate). The running world owns one: the game makes it when it registers with an
 // engine, and it goes with the world, so every new world starts from nothing. The facades stay
 // static and reach their part here.
 //
@@ -25,7 +25,7 @@ class GameContext final : public engine::WorldContext {
   };
   // One slot per facade, in the order they are destroyed: the parts that hold records go before
   // the save store those records report to.
-  enum class Slot : size_t { SCENES, BOX, SOUND, DATA, EVENT_FLAGS, SAVE_STORE, FRAME_TIMING, COUNT };
+  enum class Slot : size_t { SCENES, SHOP, BOX, RESOURCES, SOUND, DATA, EVENT_FLAGS, SAVE_STORE, FRAME_TIMING, COUNT };
 
   GameContext() = default;
   ~GameContext() override;

@@ -1,5 +1,6 @@
 // The world's shared resources: the level-frame atlas and the three common effect templates every
-// displayed anima carries. Loaded when the world object is made, released when it goes.
+// displayed anima carries. Loaded when the world object is made, released when it goes; kept by
+// the world's game context.
 #pragma once
 
 #include <memory>
@@ -21,19 +22,11 @@ class GameWorldResources {
   static void LoadAsyncCommonEffects();
   [[nodiscard]] static bool IsLoadingEffects();
   [[nodiscard]] static engine::TemplatePtr GetGameObject(const IResourceManager::Handle& _handle);
-  [[nodiscard]] static engine::TemplatePtr GetFxAura() { return GetGameObject(m_hdlFxAura); }
-  [[nodiscard]] static engine::TemplatePtr GetFxLvMax() { return GetGameObject(m_hdlFxLvMax); }
-  [[nodiscard]] static engine::TemplatePtr GetFxQuestion() { return GetGameObject(m_hdlFxQuestion); }
+  [[nodiscard]] static engine::TemplatePtr GetFxAura();
+  [[nodiscard]] static engine::TemplatePtr GetFxLvMax();
+  [[nodiscard]] static engine::TemplatePtr GetFxQuestion();
   [[nodiscard]] static engine::SpritePtr FindLvFrame(std::string_view _fileName);
   static void Dispose();
-
- private:
-  static inline std::unique_ptr<ResSpriteAtlasManager> m_resSpriteAtlasManager;
-  static inline std::unique_ptr<ResGameObjManager> m_resGameObjManager;
-  static inline std::unique_ptr<AtlasList> m_lvFrameAtlasList;
-  static inline IResourceManager::Handle m_hdlFxAura;
-  static inline IResourceManager::Handle m_hdlFxLvMax;
-  static inline IResourceManager::Handle m_hdlFxQuestion;
 };
 
 }  // namespace game

@@ -24,11 +24,7 @@ class EggShopResources {
   // Unloads everything the manager loaded and drops both.
   static void Dispose();
 
-  [[nodiscard]] static bool IsInitialized() noexcept { return m_resSpriteAtlasManager != nullptr && m_rarityAtlasList != nullptr; }
-
- private:
-  static inline std::unique_ptr<ResSpriteAtlasManager> m_resSpriteAtlasManager;
-  static inline std::unique_ptr<AtlasList> m_rarityAtlasList;
+  [[nodiscard]] static bool IsInitialized();
 };
 
 }  // namespace game
