@@ -1,25 +1,35 @@
-// The home screen's controls of the sleep, laid out as the home scene names them, built into the
-// shipped world after its boot: slider, timer, nut toggle and bonus button, counters, experience
-// bar and score window, every field and handler set through the layout as a scene sets them.
+// The home screen's controls of the sleep in the shipped world after its boot: slider, timer, nut
+// toggle and bonus button, counters, experience bar and score window. By default they are the
+// shipped home scene's, entered for a player past every first-time help whose box holds one anima
+// of species 30. The tests of the experience bar and of the nut button's loads and day stamp still
+// use a copy of those controls alone (HOME_LAYOUT): they drive the controls frame by frame, which
+// the home scene's own controller would take over.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "game/anima/base_anima.h"
+#include "game/core/game_def.h"
 #include "game/presentation/simple_anime.h"
 #include "game/save/game_data_utility.h"
 #include "game/save/user_data.h"
+#include "game/scenes/game_utility.h"
+#include "game/sleep/main_game.h"
 #include "scenes/shipped_world.h"
 #include "scenes/sound_calls.h"
 
 namespace testing_support {
 
+// The controls alone, laid out as the home scene names them, every field and handler set through
+// the layout as a scene sets them.
 inline constexpr const char* HOME_LAYOUT = R"({"objects": [
   {"name": "MainGame", "children": [{"name": "RootTempObj"}]},
   {"name": "MainUICanvas", "stretch": true, "children": [
@@ -72,11 +82,16 @@ inline constexpr const char* HOME_LAYOUT = R"({"objects": [
         {"type": "ButtonMsgWinOK"}]}]}]}
 ]})";
 
-// The shipped world, booted, with the home controls added. Their Start runs in the first frame
-// after `Build`, so a test sets the player record up between the two.
+// The shipped world, booted; `Build` enters the home scene or adds the controls alone, and their
+// Start runs after it, so a test sets the player record up between the two.
 class HomeScreen {
  public:
-  explicit HomeScreen(const char* _clock = "2026-01-05T10:00:00") : m_world(std::make_unique<ShippedWorld>(_clock)) {
+  enum class Controls { SHIPPED_SCENE, CONTROLS_ALONE };
+  // The species the shipped home scene displays.
+  static constexpr uint32_t DISPLAY_ANIMA_ID = 30;
+
+  explicit HomeScreen(const char* _clock = "2026-01-05T10:00:00", Controls _controls = Controls::SHIPPED_SCENE)
+      : m_world(std::make_unique<ShippedWorld>(_clock)), m_controls(_controls) {
     EXPECT_TRUE(m_world->ok());
     m_booted = m_world->Boot();
     EXPECT_TRUE(m_booted);
@@ -91,18 +106,22 @@ class HomeScreen {
     return m_world->FramesUntil(_condition, _max);
   }
 
-  // Adds the home controls; a layout error fails the test.
+  // Enters the home scene and runs it up to its free screen with its anima built, or adds the
+  // controls alone (their Start runs in the next frame); false, with a test failure, when that
+  // does not come up.
   bool Build() {
+    if (m_controls == Controls::SHIPPED_SCENE) return EnterHomeScene();
     std::string error;
     const bool built = world().layouts().BuildSceneFromText(world().worldScene(), "home_test.json", HOME_LAYOUT, &error);
     EXPECT_TRUE(built) << error;
     return built;
   }
 
-  // An object of the home controls by name, hidden ones included.
+  // An object of the home controls by name, hidden ones included: the first under "MainUICanvas",
+  // then under "MainGame".
   engine::GameObject* Obj(const char* _name) {
     for (const char* root : {"MainUICanvas", "MainGame"}) {
-      engine::GameObject* r = world().worldScene().FindRoot(root);
+      engine::GameObject* r = m_controls == Controls::SHIPPED_SCENE ? world().Find(root) : world().worldScene().FindRoot(root);
       if (!r) continue;
       if (r->name() == _name) return r;
       if (engine::GameObject* o = r->FindDescendant(_name, true)) return o;
@@ -118,11 +137,19 @@ class HomeScreen {
     return *c;
   }
 
-  // The displayed anima: species and growth as an owned one would have them.
+  // The displayed anima with this growth: the home scene's own (of species DISPLAY_ANIMA_ID), or
+  // with the controls alone a new one of that species.
   game::BaseAnima& Display(uint32_t _animaID, uint32_t _level, uint32_t _exp) {
-    engine::GameObject* o = world().CreateObject("AnimaObj");
-    auto* anima = o->AddComponent<game::BaseAnima>();
-    anima->Initialize(o, _animaID);
+    game::BaseAnima* anima = nullptr;
+    if (m_controls == Controls::SHIPPED_SCENE) {
+      EXPECT_EQ(_animaID, DISPLAY_ANIMA_ID) << "the home scene displays species " << DISPLAY_ANIMA_ID;
+      anima = game::GameUtility::SearchDisplayAnimaInfo();
+      if (!anima) throw std::runtime_error("the home scene displays no anima");
+    } else {
+      engine::GameObject* o = world().CreateObject("AnimaObj");
+      anima = o->AddComponent<game::BaseAnima>();
+      anima->Initialize(o, _animaID);
+    }
     anima->m_level = _level;
     anima->m_exp = _exp;
     return *anima;
@@ -138,7 +165,22 @@ class HomeScreen {
   }
 
  private:
+  bool EnterHomeScene() {
+    game::GameDataUtility::SetTutorialState(game::TutorialState::NUTS_HELP_WIN_END);
+    User().SetSelectUserAnimaID(game::GameDataUtility::AddUserAnima(DISPLAY_ANIMA_ID, 1));
+    if (!m_world->Enter("MainGame")) return false;
+    const bool free = FramesUntil([&] {
+      engine::GameObject* root = world().Find("MainGame");
+      const game::MainGame* main = root ? root->GetComponent<game::MainGame>() : nullptr;
+      const game::BaseAnima* anima = game::GameUtility::SearchDisplayAnimaInfo();
+      return main && main->m_sceneState == game::MainGame::SceneState::FREE && anima && anima->IsBuild();
+    });
+    EXPECT_TRUE(free) << "the home scene did not reach its free screen";
+    return free;
+  }
+
   std::unique_ptr<ShippedWorld> m_world;
+  Controls m_controls;
   bool m_booted = false;
 };
 

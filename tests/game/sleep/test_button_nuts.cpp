@@ -24,7 +24,11 @@ int64_t Ticks(const char* _local) { return *engine::WallClock::ParseLocal(_local
 
 // The home controls on a day, with the player's nuts and the day's bonuses as stored.
 struct Home {
-  explicit Home(const char* _clock, uint32_t _nuts, uint32_t _dailyNum, int64_t _lastTicks) : screen(_clock) {
+  // The controls alone where a test needs the moment they start (the day stamp, the first loads):
+  // the shipped scene has started them while it was entered.
+  explicit Home(const char* _clock, uint32_t _nuts, uint32_t _dailyNum, int64_t _lastTicks,
+                HomeScreen::Controls _controls = HomeScreen::Controls::SHIPPED_SCENE)
+      : screen(_clock, _controls) {
     EXPECT_TRUE(screen.booted());
     HomeScreen::User().SetNutsNum(_nuts);
     HomeScreen::User().SetDailyNutsBonusNum(_dailyNum);
@@ -70,7 +74,7 @@ TEST(DailyNutsBonus, ResetsOnAnyLaterCalendarDayComparedFieldByField) {
   };
   for (const Case& c : cases) {
     const int64_t stored = c.stored ? Ticks(*c.stored) : 0;
-    Home home(c.now, 1, c.dailyNum, stored);
+    Home home(c.now, 1, c.dailyNum, stored, HomeScreen::Controls::CONTROLS_ALONE);
     const game::UserData& user = HomeScreen::User();
     if (c.resets) {
       EXPECT_EQ(user.GetDailyNutsBonusNum(), 0u) << c.label;
@@ -222,7 +226,7 @@ TEST(NutsToggle, SwitchingItRecomputesTheBonusShowsTheNutStartButtonAndSounds) {
 }
 
 TEST(NutsEffects, StartEffectOnceLoadedReplacingTheLastOne) {
-  Home home("2026-01-05T10:00:00", 3, 0, Ticks("2026-01-05T09:00:00"));
+  Home home("2026-01-05T10:00:00", 3, 0, Ticks("2026-01-05T09:00:00"), HomeScreen::Controls::CONTROLS_ALONE);
   engine::GameObject* rootTemp = home.screen.Obj("RootTempObj");
   ASSERT_FALSE(home.nuts().IsNutsSelectEffectLoaded()) << "the loads finish in a later frame";
   home.nuts().PlayStartNutsEffect();

@@ -27,9 +27,9 @@ class CountersTest : public ::testing::Test {
     ASSERT_TRUE(home.Build());
     home.Frames(1);
   }
-  engine::Text& nutsText() { return home.Get<engine::Text>("UserNuts"); }
-  engine::Text& coinText() { return home.Get<engine::Text>("UserCoin"); }
-  game::UserCoin& coin() { return home.Get<game::UserCoin>("UserCoin"); }
+  engine::Text& nutsText() { return home.Get<engine::Text>("NutsNumText"); }
+  engine::Text& coinText() { return home.Get<engine::Text>("StarNumText"); }
+  game::UserCoin& coin() { return home.Get<game::UserCoin>("StarCounter"); }
 
   HomeScreen home;
 };

@@ -48,7 +48,9 @@ class ExpSliderTest : public ::testing::Test {
   }
   void SetNuts(bool _on) { home.Get<engine::Toggle>("NutsButton").SetIsOn(_on); }
 
-  HomeScreen home;
+  // The controls alone: the tests set the bar's pending gain frame by frame, which the home
+  // scene's controller would set again from the slider.
+  HomeScreen home{"2026-01-05T10:00:00", HomeScreen::Controls::CONTROLS_ALONE};
   engine::GameObject* bar = nullptr;
 };
 

@@ -26,7 +26,7 @@ class ResultWinTest : public ::testing::Test {
   // The lines' texts in the order of the window's kinds.
   Names Lines() {
     Names lines;
-    for (const char* name : {"BaseScore", "RareScore", "PanelScore", "TotalScore"}) lines.push_back(home.Get<engine::Text>(name).text());
+    for (const char* name : {"BaseScore", "RareBonusScore", "PanelBonusScore", "TotalScore"}) lines.push_back(home.Get<engine::Text>(name).text());
     return lines;
   }
 
@@ -35,7 +35,7 @@ class ResultWinTest : public ::testing::Test {
 
 TEST_F(ResultWinTest, TheLayoutGivesTheFourLinesInOrder) {
   ASSERT_EQ(win().m_ScoreTexts.size(), ResultWin::LINE_NUM);
-  const char* names[] = {"BaseScore", "RareScore", "PanelScore", "TotalScore"};
+  const char* names[] = {"BaseScore", "RareBonusScore", "PanelBonusScore", "TotalScore"};
   for (size_t i = 0; i < ResultWin::LINE_NUM; ++i) EXPECT_EQ(win().m_ScoreTexts[i]->gameObject().name(), names[i]);
 }
 
@@ -65,7 +65,7 @@ TEST_F(ResultWinTest, WhileOpenEachLineShowsItsScore) {
   EXPECT_EQ(Lines(), (Names{"32", "14", "28", "74"}));
   EXPECT_EQ(home.engine().StateDump()["windows"], nlohmann::json::array({"ResultWin"}));
 
-  home.Get<engine::Button>("ButtonOK").Press();
+  home.Obj("ResultWin")->FindDescendant("ButtonOK", true)->GetComponent<engine::Button>()->Press();
   EXPECT_TRUE(win().IsResultOK());
   EXPECT_TRUE(win().IsOpen()) << "the button only answers";
   win().Close();
