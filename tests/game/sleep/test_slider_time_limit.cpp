@@ -69,7 +69,9 @@ TEST_F(SliderTest, TheSlidersOwnEventReachesTheHandler) {
 }
 
 TEST(SliderStart, StartWritesOutTheValueTheSliderWasPlacedWith) {
-  HomeScreen home;
+  // The controls alone: the value is placed before the slider's Start, which the shipped scene
+  // runs while it is entered.
+  HomeScreen home("2026-01-05T10:00:00", HomeScreen::Controls::CONTROLS_ALONE);
   ASSERT_TRUE(home.booted());
   ASSERT_TRUE(home.Build());
   home.Get<engine::Slider>("SliderTimeLimit").SetValueWithoutNotify(4);
