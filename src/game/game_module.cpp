@@ -8,6 +8,7 @@
 #include "game/box/register_box.h"
 #include "game/core/frame_timing.h"
 #include "game/evolution/register_evolution.h"
+#include "game/journal/register_journal.h"
 #include "game/presentation/register_presentation.h"
 #include "game/save/event_flag.h"
 #include "game/save/game_data_utility.h"
@@ -33,6 +34,7 @@ void RegisterGameComponents(engine::ComponentRegistry& _registry) {
   RegisterEvolutionComponents(_registry);
   RegisterBoxComponents(_registry);
   RegisterShopComponents(_registry);
+  RegisterJournalComponents(_registry);
   RegisterSleepComponents(_registry);
   RegisterBootComponents(_registry);
 }
@@ -49,6 +51,7 @@ void RegisterGame(engine::Engine& _engine) {
   RegisterEvolutionAutomation(_engine);
   RegisterBoxAutomation(_engine);
   RegisterShopAutomation(_engine);
+  RegisterJournalAutomation(_engine);
   RegisterSleepAutomation(_engine);
   RegisterBootAutomation(_engine);
 }

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
 #include "game/save/game_data_utility.h"
+#include "game/sleep/sleep_reward.h"
 #include "game/sleep/timer_text.h"
 
 namespace game {
@@ -52,7 +53,12 @@ void SleepManager::UpdateWindowTitle() {
   }
 }
 
-void SleepManager::OnDestroy() { world().engine().SetWindowTitle(WINDOW_TITLE); }
+void SleepManager::OnDestroy() {
+  // The game ends during a rest (the close question answered yes, or any other way out): the
+  // rest is written as ended by quitting.
+  if (m_isSleep) RecordUnrewardedRest(*this, RestOutcome::QUIT);
+  world().engine().SetWindowTitle(WINDOW_TITLE);
+}
 
 engine::Task SleepManager::WatchCountEnd() {
   for (;;) {
@@ -90,6 +96,7 @@ void SleepManager::BeginSleep() {
   m_sleepEnd = SleepEnd::NONE;
   world().engine().clearUserLeave();
   m_beginSleepTime = world().engine().clock().NowTicks();
+  m_isRestToRecord = true;
   const uint32_t chosen = GetUnixSettingTime();
   engine::Log::Info("[SleepManager] rest begins: {} min {:02} s chosen", chosen / 60, chosen % 60);
   world().engine().notices().PrepareNotices();
