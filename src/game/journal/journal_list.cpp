@@ -40,7 +40,7 @@ OutcomeLook LookOf(RestOutcome _outcome) {
   return {"?", Rgb(0xC9C3E6)};
 }
 
-engine::Text* AddText(engine::GameObject& _parent, const char* _name, engine::Vec2 _pos, engine::Vec2 _size, float _fontSize,
+engine::Text* AddText(engine::GameObject& _parent, const std::string& _name, engine::Vec2 _pos, engine::Vec2 _size, float _fontSize,
                       engine::Color _color, engine::Text::Align _align, bool _bold = false) {
   engine::GameObject* obj = _parent.CreateChild(_name);
   obj->transform().position = {_pos.x, _pos.y, 0.0f};
@@ -78,7 +78,9 @@ void JournalList::BuildRows() {
   const float left = -width * 0.5f;
   for (size_t i = 0; i < poolSize; ++i) {
     Row row;
-    engine::GameObject* obj = gameObject().CreateChild(fmt::format("RestRow{:02}", i));
+    // Each part named after its row ("RestRow03Stars"), so that scripts can read any of them.
+    const std::string name = fmt::format("RestRow{:02}", i);
+    engine::GameObject* obj = gameObject().CreateChild(name);
     obj->transform().size = {width, m_rowHeight};
     auto* plate = obj->AddComponent<engine::Image>();
     plate->m_color = ROW_COLOR;
@@ -87,7 +89,7 @@ void JournalList::BuildRows() {
     plate->m_raycastTarget = false;
     row.obj = obj;
 
-    engine::GameObject* iconObj = obj->CreateChild("AnimaIcon");
+    engine::GameObject* iconObj = obj->CreateChild(name + "AnimaIcon");
     const float iconSize = m_rowHeight - 12.0f;
     iconObj->transform().size = {iconSize, iconSize};
     iconObj->transform().position = {left + 8.0f + iconSize * 0.5f, 0.0f, 0.0f};
@@ -96,20 +98,20 @@ void JournalList::BuildRows() {
     row.icon = icon;
 
     const float textLeft = left + 16.0f + iconSize;
-    row.date = AddText(*obj, "Date", {textLeft + 100.0f, -13.0f}, {200.0f, 30.0f}, 24.0f, TEXT_COLOR, engine::Text::Align::LEFT, true);
-    row.time = AddText(*obj, "Time", {textLeft + 100.0f, 17.0f}, {200.0f, 26.0f}, 20.0f, TEXT_SOFT_COLOR, engine::Text::Align::LEFT);
-    row.length = AddText(*obj, "Length", {40.0f, 0.0f}, {170.0f, 32.0f}, 24.0f, TEXT_COLOR, engine::Text::Align::CENTER);
+    row.date = AddText(*obj, name + "Date", {textLeft + 100.0f, -13.0f}, {200.0f, 30.0f}, 24.0f, TEXT_COLOR, engine::Text::Align::LEFT, true);
+    row.time = AddText(*obj, name + "Time", {textLeft + 100.0f, 17.0f}, {200.0f, 26.0f}, 20.0f, TEXT_SOFT_COLOR, engine::Text::Align::LEFT);
+    row.length = AddText(*obj, name + "Length", {40.0f, 0.0f}, {170.0f, 32.0f}, 24.0f, TEXT_COLOR, engine::Text::Align::CENTER);
 
-    engine::GameObject* outcomeObj = obj->CreateChild("Outcome");
+    engine::GameObject* outcomeObj = obj->CreateChild(name + "Outcome");
     outcomeObj->transform().size = {44.0f, 44.0f};
     outcomeObj->transform().position = {160.0f, 0.0f, 0.0f};
     auto* outcomePlate = outcomeObj->AddComponent<engine::Image>();
     outcomePlate->m_cornerRadius = 22.0f;
     outcomePlate->m_raycastTarget = false;
     row.outcomePlate = outcomePlate;
-    row.outcome = AddText(*outcomeObj, "Glyph", {0.0f, 0.0f}, {44.0f, 44.0f}, 26.0f, Rgb(0xFFFFFF), engine::Text::Align::CENTER, true);
+    row.outcome = AddText(*outcomeObj, name + "Glyph", {0.0f, 0.0f}, {44.0f, 44.0f}, 26.0f, Rgb(0xFFFFFF), engine::Text::Align::CENTER, true);
 
-    row.stars = AddText(*obj, "Stars", {width * 0.5f - 70.0f, 0.0f}, {116.0f, 32.0f}, 24.0f, STAR_TEXT_COLOR, engine::Text::Align::RIGHT, true);
+    row.stars = AddText(*obj, name + "Stars", {width * 0.5f - 70.0f, 0.0f}, {116.0f, 32.0f}, 24.0f, STAR_TEXT_COLOR, engine::Text::Align::RIGHT, true);
     obj->SetActive(false);
     m_rows.push_back(std::move(row));
   }

@@ -107,6 +107,7 @@ bool UserRestJournalData::TakeJson(const nlohmann::json& _doc, std::string& _err
     }
   }
   m_entries = std::move(*entries);
+  std::stable_sort(m_entries.begin(), m_entries.end(), [](const auto& _a, const auto& _b) { return _a.beginTick < _b.beginTick; });
   m_monthTotals = std::move(months);
   std::sort(m_monthTotals.begin(), m_monthTotals.end(), [](const auto& _a, const auto& _b) { return _a.month < _b.month; });
   m_foldedSuccessDays.clear();
@@ -179,7 +180,11 @@ uint32_t UserRestJournalData::AddEntry(UserRestJournalEntry _entry) {
   _entry.restID = m_nextRestID;
   if (m_nextRestID < std::numeric_limits<uint32_t>::max()) ++m_nextRestID;
   if (_entry.beginTick < 0) _entry.beginTick = 0;
-  m_entries.push_back(_entry);
+  // Kept in the order the rests began (and among rests that began at the same tick, the order
+  // they ended), so that a rest written after a clock was moved back takes its place by date.
+  const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), _entry.beginTick,
+                                   [](int64_t _tick, const UserRestJournalEntry& _e) { return _tick < _e.beginTick; });
+  m_entries.insert(at, _entry);
   FoldOldest();
   ++m_revision;
   return _entry.restID;

@@ -6,9 +6,9 @@
 // runs of days), so that every total and streak the journal shows keeps its value while the
 // file stays small.
 //
-// Entries are kept in the order the rests ended, which is also the order they are shown in
-// (newest last here, first on screen): a clock moved back between two rests changes neither
-// their order nor their number.
+// Entries are kept in the order the rests began (newest last here, first on screen); each rest
+// has an id of its own and is written once, so a clock moved back between two rests changes
+// their number never, and their order only as their dates say.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +72,7 @@ class UserRestJournalData : public RecordFile {
   // Appends one rest (its id is given here) and folds what passed MAX_ENTRY_NUM. Not saved: the
   // caller saves it in the operation that pays the rest's reward. Returns the rest's id.
   uint32_t AddEntry(UserRestJournalEntry _entry);
-  // Folds the oldest entries until at most `_keep` remain.
+  // Folds the entries that began first until at most `_keep` remain.
   void FoldOldest(size_t _keep = MAX_ENTRY_NUM);
 
   [[nodiscard]] const std::vector<UserRestJournalEntry>& Entries() const noexcept { return m_entries; }
