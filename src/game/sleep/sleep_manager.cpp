@@ -53,6 +53,14 @@ void SleepManager::UpdateWindowTitle() {
   }
 }
 
+uint32_t SleepManager::GetUnixCountedTime() const noexcept {
+  const TimeCounter* counter = m_TimeCounterComp.Get();
+  if (!counter) return 0;
+  const double left = std::ceil(static_cast<double>(counter->GetTimeLimit()));
+  const double chosen = static_cast<double>(GetUnixSettingTime());
+  return left >= chosen ? 0 : static_cast<uint32_t>(chosen - left);
+}
+
 void SleepManager::OnDestroy() {
   // The game ends during a rest (the close question answered yes, or any other way out): the
   // rest is written as ended by quitting.

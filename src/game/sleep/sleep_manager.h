@@ -55,6 +55,9 @@ class SleepManager : public engine::Component {
   // The counter's whole seconds (0 while it is not known yet).
   [[nodiscard]] uint32_t GetUnixTimeLimit() const noexcept;
   [[nodiscard]] uint32_t GetUnixSettingTime() const noexcept;
+  // Whole seconds counted down so far: the chosen time less the remaining time (rounded up, so a
+  // rest cut after 120.4 s counts 120).
+  [[nodiscard]] uint32_t GetUnixCountedTime() const noexcept;
   // Local wall-clock ticks of the last BeginSleep.
   [[nodiscard]] int64_t GetBeginSleepTime() const noexcept { return m_beginSleepTime; }
   // True once for each rest begun (and only when one was begun): the caller writes its journal

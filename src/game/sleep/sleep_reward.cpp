@@ -49,8 +49,7 @@ std::optional<UserRestJournalEntry> TakeRestEntry(SleepManager* _sleep, RestOutc
   UserRestJournalEntry e;
   e.beginTick = _sleep->GetBeginSleepTime();
   e.settingTime = _sleep->GetUnixSettingTime();
-  const uint32_t left = _sleep->GetUnixTimeLimit();
-  e.countTime = _outcome == RestOutcome::SUCCESS ? e.settingTime : (left < e.settingTime ? e.settingTime - left : 0);
+  e.countTime = _outcome == RestOutcome::SUCCESS ? e.settingTime : _sleep->GetUnixCountedTime();
   e.outcome = _outcome;
   e.useNuts = _isNutsOn && _outcome == RestOutcome::SUCCESS;
   const UserData* user = GameDataUtility::GetUserData();
