@@ -7,16 +7,13 @@
 #include <SDL_syswm.h>
 #include <dbus/dbus.h>
 
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <future>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "engine/log.h"
 #include "platform/sdl/desktop_notices.h"
+#include "support/fake_notification_service.h"
+#include "support/xprop.h"
 
 namespace {
 
@@ -24,103 +21,6 @@ bool OnPrivateBus() {
   const char* address = std::getenv("NAPPET_TEST_EMPTY_BUS");
   return address && *address;
 }
-
-// A notification service on the test's bus: owns "org.freedesktop.Notifications", tells who it
-// is, and keeps what each Notify call asked to show.
-class FakeNotificationService {
- public:
-  FakeNotificationService() {
-    std::promise<bool> ready;
-    auto owned = ready.get_future();
-    m_thread = std::thread([this, &ready] { Run(ready); });
-    m_owned = owned.get();
-  }
-  ~FakeNotificationService() {
-    m_stop = true;
-    m_thread.join();
-  }
-  [[nodiscard]] bool owned() const noexcept { return m_owned; }
-  struct Notice {
-    std::string appName, icon, summary, body;
-  };
-  std::vector<Notice> Notices() {
-    std::lock_guard lock(m_mutex);
-    return m_notices;
-  }
-
- private:
-  void Run(std::promise<bool>& _ready) {
-    DBusConnection* bus = dbus_bus_get_private(DBUS_BUS_SESSION, nullptr);
-    const bool ok = bus && dbus_bus_request_name(bus, "org.freedesktop.Notifications", DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr) ==
-                               DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
-    _ready.set_value(ok);
-    while (ok && !m_stop) {
-      dbus_connection_read_write(bus, 20);
-      while (DBusMessage* m = dbus_connection_pop_message(bus)) {
-        if (dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) Answer(bus, m);
-        dbus_message_unref(m);
-      }
-    }
-    if (bus) {
-      dbus_connection_close(bus);
-      dbus_connection_unref(bus);
-    }
-  }
-
-  void Answer(DBusConnection* _bus, DBusMessage* _call) {
-    const char* iface = "org.freedesktop.Notifications";
-    DBusMessage* reply = nullptr;
-    if (dbus_message_is_method_call(_call, iface, "GetServerInformation")) {
-      const char *name = "fake", *vendor = "tests", *version = "1", *spec = "1.2";
-      reply = dbus_message_new_method_return(_call);
-      dbus_message_append_args(reply, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &vendor, DBUS_TYPE_STRING, &version, DBUS_TYPE_STRING,
-                               &spec, DBUS_TYPE_INVALID);
-    } else if (dbus_message_is_method_call(_call, iface, "GetCapabilities")) {
-      reply = dbus_message_new_method_return(_call);
-      DBusMessageIter out, caps;
-      dbus_message_iter_init_append(reply, &out);
-      dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "s", &caps);
-      const char* body = "body";
-      dbus_message_iter_append_basic(&caps, DBUS_TYPE_STRING, &body);
-      dbus_message_iter_close_container(&out, &caps);
-    } else if (dbus_message_is_method_call(_call, iface, "Notify")) {
-      Notice n;
-      DBusMessageIter args;
-      dbus_message_iter_init(_call, &args);
-      auto next = [&args](std::string* _into) {
-        if (dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING) {
-          const char* text = nullptr;
-          dbus_message_iter_get_basic(&args, &text);
-          if (_into) *_into = text;
-        }
-        dbus_message_iter_next(&args);
-      };
-      next(&n.appName);
-      next(nullptr);  // the id it replaces
-      next(&n.icon);
-      next(&n.summary);
-      next(&n.body);
-      {
-        std::lock_guard lock(m_mutex);
-        m_notices.push_back(n);
-      }
-      const dbus_uint32_t id = static_cast<dbus_uint32_t>(m_notices.size());
-      reply = dbus_message_new_method_return(_call);
-      dbus_message_append_args(reply, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
-    } else {
-      reply = dbus_message_new_error(_call, DBUS_ERROR_UNKNOWN_METHOD, "not a method of this service");
-    }
-    dbus_connection_send(_bus, reply, nullptr);
-    dbus_message_unref(reply);
-    dbus_connection_flush(_bus);
-  }
-
-  std::mutex m_mutex;
-  std::vector<Notice> m_notices;
-  std::atomic<bool> m_stop{false};
-  bool m_owned = false;
-  std::thread m_thread;
-};
 
 // No one owns the service's name: nothing is shown, and the log says so once for many tries.
 TEST(DesktopNotices, ABusWithoutAServiceIsQuietAndSaysSoOnce) {
@@ -147,7 +47,7 @@ TEST(DesktopNotices, TheNoticeReachesTheNotificationService) {
     engine::ScopedLogCapture log;
     EXPECT_FALSE(notices->ShowNotice("Rested!", "before the service"));
   }
-  FakeNotificationService service;
+  testing_support::FakeNotificationService service;
   ASSERT_TRUE(service.owned());
   EXPECT_TRUE(notices->ShowNotice("Rested!", "Your anima slept well.\nCome and see."));
   const auto shown = service.Notices();
@@ -163,16 +63,6 @@ bool WindowTestsWanted() {
   return wanted && std::string(wanted) == "1";
 }
 
-std::string Xprop(unsigned long _xwindow, const char* _property) {
-  const std::string command = "xprop -id " + std::to_string(_xwindow) + " " + _property + " 2>&1";
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  return out;
-}
 
 // Pumps SDL's events until `_done` holds (at most about a second).
 template <class Done>
@@ -208,19 +98,19 @@ TEST(DesktopNoticesWindow, UrgencyHintUntilFocused) {
   SDL_SetWindowInputFocus(window);
   ASSERT_TRUE(PumpUntil([&] { return HasFocus(window); }));
   EXPECT_TRUE(notices->InFront());
-  EXPECT_EQ(Xprop(xwindow, "WM_HINTS").find("urgency"), std::string::npos) << Xprop(xwindow, "WM_HINTS");
+  EXPECT_EQ(testing_support::Xprop(xwindow, "WM_HINTS").find("urgency"), std::string::npos) << testing_support::Xprop(xwindow, "WM_HINTS");
 
   SDL_SetWindowInputFocus(other);
   ASSERT_TRUE(PumpUntil([&] { return !HasFocus(window); }));
   EXPECT_FALSE(notices->InFront());
   notices->RequestAttention();
   SDL_PumpEvents();
-  const std::string hints = Xprop(xwindow, "WM_HINTS");
+  const std::string hints = testing_support::Xprop(xwindow, "WM_HINTS");
   EXPECT_NE(hints.find("urgency"), std::string::npos) << hints;
 
   SDL_SetWindowInputFocus(window);
   ASSERT_TRUE(PumpUntil([&] { return HasFocus(window); }));
-  EXPECT_TRUE(PumpUntil([&] { return Xprop(xwindow, "WM_HINTS").find("urgency") == std::string::npos; })) << Xprop(xwindow, "WM_HINTS");
+  EXPECT_TRUE(PumpUntil([&] { return testing_support::Xprop(xwindow, "WM_HINTS").find("urgency") == std::string::npos; })) << testing_support::Xprop(xwindow, "WM_HINTS");
 
   SDL_HideWindow(window);
   PumpUntil([&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0; });
