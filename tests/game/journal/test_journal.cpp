@@ -2,6 +2,8 @@
 // journal screen computes from it (days, streaks, bars, texts).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "game/journal/journal_stats.h"
 #include "game/save/game_data_utility.h"
 #include "game/save/user_rest_journal_data.h"
+#include "game/save/save_transfer.h"
 #include "save_fixture.h"
+#include "support/zip_writer.h"
 
 namespace {
 
@@ -149,6 +153,42 @@ TEST_F(JournalRecordTest, ADamagedJournalAtBootStartsAnewWithoutAQuestion) {
   EXPECT_EQ(save.Read("Save/j_user_rest_journal_data.bin.damaged"), "{\"nextRestID\":3,\"list\":[{\"restID\"");
   EXPECT_EQ(journal->AddEntry(Rest("2026-01-05T07:00:00", 10)), 1u);
   EXPECT_TRUE(log.Contains("a new journal starts")) << log.text();
+}
+
+// The journal travels with the other records in an export, and an import whose journal does not
+// read is refused before anything changes.
+TEST_F(JournalRecordTest, ExportAndImportCarryTheJournal) {
+  {
+    UserRestJournalData journal;
+    journal.Initialize();
+    journal.AddEntry(Rest("2026-01-04T07:00:00", 25, RestOutcome::SUCCESS, 27));
+    ASSERT_TRUE(journal.Save());
+  }
+  testing_support::TempDir work;
+  const std::string file = work.path() + "/progress.zip";
+  const auto exported = game::SaveTransfer(NAPPET_BUILD_DATA_DIR, save.path(), "1.1.0").Export(file);
+  ASSERT_TRUE(exported.ok) << exported.message;
+  EXPECT_NE(std::find(exported.files.begin(), exported.files.end(), "j_user_rest_journal_data.bin"), exported.files.end());
+
+  testing_support::TempDir other;
+  const auto imported = game::SaveTransfer(NAPPET_BUILD_DATA_DIR, other.path(), "1.1.0").Import(file);
+  ASSERT_TRUE(imported.ok) << imported.message;
+  EXPECT_EQ(other.Read("Save/j_user_rest_journal_data.bin"), save.Read("Save/j_user_rest_journal_data.bin"));
+
+  // The same archive made by hand with a journal cut short.
+  const std::string bad = "{\"nextRestID\":2,\"list\":[{\"restID\"";
+  nlohmann::json manifest = {{"format", "nappet-saves"}, {"formatVersion", 1}, {"gameVersion", "1.1.0"},
+                             {"files", {{{"name", "j_user_rest_journal_data.bin"}, {"size", bad.size()}, {"sha256", game::SaveTransfer::Sha256Hex(bad)}}}}};
+  std::map<std::string, std::string> entries = {{"Save/j_user_rest_journal_data.bin", bad}, {"manifest.json", manifest.dump()}};
+  entries["manifest.sha256"] = game::SaveTransfer::Sha256Hex(entries["manifest.json"]) + "\n";
+  const std::string badFile = work.path() + "/bad.zip";
+  std::string error;
+  ASSERT_TRUE(testing_support::WriteZip(badFile, entries, &error)) << error;
+  const std::string before = other.Read("Save/j_user_rest_journal_data.bin");
+  const auto refused = game::SaveTransfer(NAPPET_BUILD_DATA_DIR, other.path(), "1.1.0").Import(badFile);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.message.find("j_user_rest_journal_data.bin"), std::string::npos) << refused.message;
+  EXPECT_EQ(other.Read("Save/j_user_rest_journal_data.bin"), before);
 }
 
 TEST(JournalStreaks, RunsOfDaysWithASuccessfulRest) {
