@@ -12,11 +12,13 @@
 #include "app/run.h"
 #include "app/version.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
 #include "game/game_module.h"
 #include "game/save/save_transfer.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/sdl/desktop_notices.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/portal_file_dialog.h"
 #include "platform/sdl/sdl_audio.h"
@@ -110,6 +112,14 @@ int main(int argc, char** argv) {
     engine.SetAudioBackend(std::make_unique<platform::sdl::SdlAudio>());
   // The desktop's own file dialog, through its portal; headless runs answer from the script.
   if (!opts.headless) engine.SetFileDialogs(platform::sdl::MakePortalFileDialogs());
+  // The end of a rest while the window is not in front: the desktop's notification and the
+  // window's urgency hint. Headless runs keep the quiet stand-in (the game is always in front).
+  if (!opts.headless) {
+    auto* sdl = static_cast<platform::sdl::SdlPlatform*>(platform.get());
+    engine.SetNotices(platform::sdl::MakeDesktopNotices([sdl] { return sdl->windowId(); },
+                                                        {.appName = "Nappet",
+                                                         .icon = engine::JoinPath(engine.folders().readOnly, "Resources/icon/nappet_icon.png")}));
+  }
   if (!engine.Initialize(&error)) {
     std::cerr << "nappet: " << error << "\n";
     platform->Shutdown();

@@ -7,6 +7,7 @@
 #include "game/box/register_box.h"
 #include "game/core/game_context.h"
 #include "game/evolution/register_evolution.h"
+#include "game/journal/register_journal.h"
 #include "game/presentation/register_presentation.h"
 #include "game/save/register_save.h"
 #include "game/scenes/register_scenes.h"
@@ -27,6 +28,7 @@ void RegisterGameComponents(engine::ComponentRegistry& _registry) {
   RegisterEvolutionComponents(_registry);
   RegisterBoxComponents(_registry);
   RegisterShopComponents(_registry);
+  RegisterJournalComponents(_registry);
   RegisterSleepComponents(_registry);
   RegisterBootComponents(_registry);
 }
@@ -44,6 +46,7 @@ void RegisterGame(engine::Engine& _engine) {
   RegisterEvolutionAutomation(_engine);
   RegisterBoxAutomation(_engine);
   RegisterShopAutomation(_engine);
+  RegisterJournalAutomation(_engine);
   RegisterSleepAutomation(_engine);
   RegisterBootAutomation(_engine);
 }

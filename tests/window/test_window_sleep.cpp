@@ -17,8 +17,14 @@
 #include "game/sleep/main_game.h"
 #include "game/sleep/sleep_manager.h"
 #include "game/sleep/time_counter.h"
+#include "platform/sdl/desktop_notices.h"
 #include "platform/sdl/sdl_platform.h"
+#include "support/fake_notification_service.h"
 #include "support/test_world.h"
+#include "support/xprop.h"
+
+// Last: X11's headers define macros (None, Status) that other headers use as names.
+#include <SDL_syswm.h>
 
 namespace {
 
@@ -127,6 +133,50 @@ TEST_F(WindowSleep, HiddenByTheSystemForAnHourCountsAsSleptTime) {
   Frame();
   EXPECT_FALSE(sleep()->IsSleeping());
   EXPECT_TRUE(sleep()->IsSleepSuccess());
+}
+
+// A rest that ends while the focus is on another window: the desktop's notification service gets
+// the notice, the window its urgency hint and the title "Rested!"; the focus coming back takes
+// both away. Runs on a private session bus with a stand-in service (see the CTest entry).
+TEST_F(WindowSleep, ARestEndingWithTheFocusElsewhereTellsThePlayer) {
+  const char* bus = std::getenv("NAPPET_TEST_EMPTY_BUS");
+  if (!bus || !*bus) GTEST_SKIP() << "runs under dbus-run-session (see the CTest entry)";
+  testing_support::FakeNotificationService service;
+  ASSERT_TRUE(service.owned());
+  const uint32_t id = m_platform.windowId();
+  m_engine->SetNotices(platform::sdl::MakeDesktopNotices([id] { return id; }));
+  SDL_Window* window = SDL_GetWindowFromID(id);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+  const unsigned long xwindow = info.info.x11.window;
+  SDL_Window* other = SDL_CreateWindow("Other", 500, 0, 200, 200, SDL_WINDOW_SHOWN);
+  ASSERT_NE(other, nullptr) << SDL_GetError();
+
+  StartSleep(6.0f);  // 30 minutes
+  SDL_SetWindowInputFocus(other);
+  ASSERT_TRUE(FramesUntil([&] { return !m_engine->notices().InFront(); }, 120));
+  // The system hides the window for an hour (slept time); it comes back, still without focus.
+  AwayFor(SDL_WINDOWEVENT_HIDDEN, 3600.0);
+  Frame();
+  ASSERT_TRUE(sleep()->IsSleepSuccess());
+  Frame();  // the platform takes the new title, and the hint reaches the X server
+  const auto notices = service.Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].appName, "Nappet");
+  EXPECT_EQ(notices[0].summary, "Rested!");
+  EXPECT_EQ(notices[0].body, game::GameDataUtility::SearchText("main_rested_notice_msg"));
+  EXPECT_NE(testing_support::Xprop(xwindow, "WM_HINTS").find("urgency"), std::string::npos) << testing_support::Xprop(xwindow, "WM_HINTS");
+  // The title follows a frame later: the game sets it, the platform shows it at its next events.
+  EXPECT_TRUE(FramesUntil([&] { return std::string(SDL_GetWindowTitle(window)) == "Rested!"; }, 10)) << SDL_GetWindowTitle(window);
+
+  SDL_SetWindowInputFocus(window);
+  ASSERT_TRUE(FramesUntil([&] { return m_engine->notices().InFront(); }, 120));
+  FramesUntil([&] { return std::string(SDL_GetWindowTitle(window)) != "Rested!"; }, 60);
+  EXPECT_STRNE(SDL_GetWindowTitle(window), "Rested!");
+  EXPECT_EQ(testing_support::Xprop(xwindow, "WM_HINTS").find("urgency"), std::string::npos) << testing_support::Xprop(xwindow, "WM_HINTS");
+  EXPECT_EQ(service.Notices().size(), 1u);
+  SDL_DestroyWindow(other);
 }
 
 }  // namespace

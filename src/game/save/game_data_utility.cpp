@@ -17,6 +17,7 @@
 #include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
 #include "game/save/user_event_flag_data.h"
+#include "game/save/user_rest_journal_data.h"
 #include "game/save/user_setting_data.h"
 
 namespace game {
@@ -32,6 +33,7 @@ struct Facade final : GameContext::Part {
   std::unique_ptr<UserSettingData> settingData;
   std::unique_ptr<UserAnimaRecordData> recordData;
   std::unique_ptr<UserEventFlagData> eventFlagData;
+  std::unique_ptr<UserRestJournalData> restJournalData;
   std::string lastError;
 };
 
@@ -96,6 +98,14 @@ bool GameDataUtility::CreateGDDInstance() {
   const bool settingOk = f.settingData->Build();
   const bool recordOk = f.recordData->Build();
   const bool flagOk = f.eventFlagData->Build();
+  // The rest journal never stops the boot: a damaged one is kept aside and a new one starts.
+  f.restJournalData = std::make_unique<UserRestJournalData>();
+  f.restJournalData->Initialize();
+  if (!f.restJournalData->Build() && f.restJournalData->IsDamaged()) {
+    engine::Log::Warning("[UserRestJournalData] {}; it is kept aside as {}.damaged and a new journal starts",
+                         f.restJournalData->GetLastError(), f.restJournalData->GetLocalPath());
+    f.restJournalData->StartOver();
+  }
   return boxOk && settingOk && recordOk && flagOk;
 }
 
@@ -141,6 +151,7 @@ void GameDataUtility::SaveUserSettingData() {
 UserAnimaRecordData* GameDataUtility::GetUserAnimaRecordData() noexcept { return F().recordData.get(); }
 UserAnimaBoxData* GameDataUtility::GetUserAnimaBoxData() noexcept { return F().boxData.get(); }
 UserEventFlagData* GameDataUtility::GetUserEventFlagData() noexcept { return F().eventFlagData.get(); }
+UserRestJournalData* GameDataUtility::GetUserRestJournalData() noexcept { return F().restJournalData.get(); }
 
 uint32_t GameDataUtility::GetUserCoinNum() {
   UserData* u = GetUserData();

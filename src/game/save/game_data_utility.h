@@ -19,13 +19,14 @@ class UserAnimaBoxData;
 class UserSettingData;
 class UserAnimaRecordData;
 class UserEventFlagData;
+class UserRestJournalData;
 
 class GameDataUtility {
  public:
   // Builds the tables (species, experience curves, texts) from the data folder. False when one
   // of them cannot be built; `GetLastError()` names the file and what is wrong.
   static bool CreateGDSInstance(const std::string& _dataFolder);
-  // Makes, initialises and builds the box, setting, species and event-flag records. False when
+  // Makes, initialises and builds the box, setting, species, event-flag and rest-journal records. False when
   // a record's file is damaged with no usable backup (see `SaveStore::Damaged`).
   static bool CreateGDDInstance();
   [[nodiscard]] static const std::string& GetLastError() noexcept;
@@ -46,6 +47,8 @@ class GameDataUtility {
   [[nodiscard]] static UserAnimaRecordData* GetUserAnimaRecordData() noexcept;
   [[nodiscard]] static UserAnimaBoxData* GetUserAnimaBoxData() noexcept;
   [[nodiscard]] static UserEventFlagData* GetUserEventFlagData() noexcept;
+  // The rest journal (built with the records above; a damaged one is replaced, never reported).
+  [[nodiscard]] static UserRestJournalData* GetUserRestJournalData() noexcept;
 
   [[nodiscard]] static uint32_t GetUserCoinNum();
   static void SetUserCoinNum(uint32_t _coinNum);

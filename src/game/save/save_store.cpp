@@ -53,10 +53,11 @@ std::string FreeAsideName(const std::string& _path) {
   return name;
 }
 
-// The five record files, the only ones a journal may name.
+// The record files, the only ones a journal may name. The rest journal goes with what the
+// player gains: a rest is never on disk without its reward, nor the reward without its rest.
 constexpr const char* RECORD_FILES[] = {
     "Save/j_cpt_user_anima_box_data.bin", "Save/j_user_anima_record_data.bin", "Save/cpt_j_user_event_flag_data.bin",
-    "Save/j_user_setting_data.bin",       "Save/cpt_j_user_data.bin",
+    "Save/j_user_setting_data.bin",       "Save/j_user_rest_journal_data.bin", "Save/cpt_j_user_data.bin",
 };
 
 // Where a record goes in an operation: what the player gains first, the player record (stars and

@@ -21,6 +21,7 @@
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
+#include "game/save/user_rest_journal_data.h"
 #include "game/save/user_data.h"
 #include "game/save/user_event_flag_data.h"
 #include "game/save/user_setting_data.h"
@@ -50,7 +51,7 @@ bool EndsWith(const std::string& _s, std::string_view _end) {
   return _s.size() >= _end.size() && _s.compare(_s.size() - _end.size(), _end.size(), _end) == 0;
 }
 
-// The five records, for the check that each one present decodes with the store's key.
+// The records, for the check that each one present decodes with the store's key.
 struct KnownRecord {
   std::string name;  // inside "Save/"
   bool encrypted;
@@ -61,8 +62,9 @@ std::vector<KnownRecord> KnownRecords() {
   const UserAnimaRecordData record;
   const UserEventFlagData flags;
   const UserSettingData settings;
+  const UserRestJournalData journal;
   std::vector<KnownRecord> out;
-  for (const RecordFile* r : std::initializer_list<const RecordFile*>{&user, &box, &record, &flags, &settings}) {
+  for (const RecordFile* r : std::initializer_list<const RecordFile*>{&user, &box, &record, &flags, &settings, &journal}) {
     const std::string local = r->GetLocalPath();
     out.push_back({local.substr(local.find('/') + 1), r->IsEncrypted()});
   }

@@ -19,7 +19,7 @@ using FotterIconInfo = IconTabInfo;
 
 class FotterUI : public engine::Component {
  public:
-  enum class IconType : int32_t { NONE = 0, HOME = 1, BOX = 2, DICTIONARY = 3, SHOP = 4, MAX_NUM = 5 };
+  enum class IconType : int32_t { NONE = 0, HOME = 1, BOX = 2, DICTIONARY = 3, SHOP = 4, JOURNAL = 5, MAX_NUM = 6 };
 
   // The change's fade-out and the wait after it; the fade of the music it stops.
   static constexpr float CHANGE_SCENE_FADE_OUT_TIME = 0.1f;
@@ -33,12 +33,14 @@ class FotterUI : public engine::Component {
   std::string m_BoxIconImage, m_BoxIconSelectImage;
   std::string m_DictionaryIconImage, m_DictionaryIconSelectImage;
   std::string m_ShopIconImage, m_ShopIconSelectImage;
+  std::string m_JournalIconImage, m_JournalIconSelectImage;
 
   // Retries Initialize each frame until it succeeds.
   void Update(float _deltaTime) override;
 
   // Finds "IconHome", "IconBox" and "IconShop" (active, below the footer) and fills the icon
-  // slots; false, changing nothing, while any is missing.
+  // slots; false, changing nothing, while any is missing. "IconJournal" joins them when the
+  // footer has it.
   bool Initialize();
   // The old icon back to its normal image, the new one to its selected image.
   void ChangeSelectIcon(IconType _type) { m_tabs.Select(_type); }
@@ -54,8 +56,8 @@ class FotterUI : public engine::Component {
   void ChangeScene(IconType _type, IconType _prevType);
   [[nodiscard]] const FotterIconInfo& IconInfo(IconType _type) const noexcept { return m_tabs.Info(_type); }
 
-  // True when the music goes on across a change between these scenes: both are the home scene
-  // or the box, and the time-of-day home music is the one playing.
+  // True when the music goes on across a change between these scenes: both are the home scene,
+  // the box or the journal, and the time-of-day home music is the one playing.
   [[nodiscard]] static bool IsKeepBGM(SceneID _newSceneID, SceneID _prevSceneID);
 
  private:

@@ -76,7 +76,9 @@ void RegisterScenesComponents(engine::ComponentRegistry& _r) {
       .Field("m_DictionaryIconImage", &FotterUI::m_DictionaryIconImage)
       .Field("m_DictionaryIconSelectImage", &FotterUI::m_DictionaryIconSelectImage)
       .Field("m_ShopIconImage", &FotterUI::m_ShopIconImage)
-      .Field("m_ShopIconSelectImage", &FotterUI::m_ShopIconSelectImage);
+      .Field("m_ShopIconSelectImage", &FotterUI::m_ShopIconSelectImage)
+      .Field("m_JournalIconImage", &FotterUI::m_JournalIconImage)
+      .Field("m_JournalIconSelectImage", &FotterUI::m_JournalIconSelectImage);
   _r.Register<ButtonFotterIcon>("ButtonFotterIcon")
       .Field("m_IconType", &ButtonFotterIcon::m_IconType)
       .Method("OnDown", &ButtonFotterIcon::OnDown)

@@ -17,6 +17,7 @@ const char* SceneIDName(SceneID _id) noexcept {
     case SceneID::BoxMenu: return "BoxMenu";
     case SceneID::EggShop: return "EggShop";
     case SceneID::Credit: return "Credit";
+    case SceneID::Journal: return "Journal";
   }
   return "";
 }
@@ -24,7 +25,8 @@ const char* SceneIDName(SceneID _id) noexcept {
 const std::map<SceneID, std::vector<std::string>>& SceneDef::mapCreateSceneTbl() {
   static const std::map<SceneID, std::vector<std::string>> s_tbl = [] {
     std::map<SceneID, std::vector<std::string>> tbl;
-    for (SceneID id : {SceneID::Prologue, SceneID::MainGame, SceneID::Evolution, SceneID::BoxMenu, SceneID::EggShop, SceneID::Credit}) {
+    for (SceneID id : {SceneID::Prologue, SceneID::MainGame, SceneID::Evolution, SceneID::BoxMenu, SceneID::EggShop, SceneID::Credit,
+                       SceneID::Journal}) {
       tbl[id] = {SceneIDName(id)};
     }
     return tbl;

@@ -14,7 +14,7 @@
 
 namespace game {
 
-enum class SceneID : int32_t { None = 0, Prologue = 1, MainGame = 2, Evolution = 3, BoxMenu = 4, EggShop = 5, Credit = 6 };
+enum class SceneID : int32_t { None = 0, Prologue = 1, MainGame = 2, Evolution = 3, BoxMenu = 4, EggShop = 5, Credit = 6, Journal = 7 };
 
 // The enumerator's name ("MainGame"); "None" for None and "" for a number outside the table.
 [[nodiscard]] const char* SceneIDName(SceneID _id) noexcept;

@@ -260,6 +260,8 @@ void MainGame::UpdateSleep() {
         // keeps it; the counter shows the old stars until the show counts them up.
         if (UserCoin* counter = FindStarCounter()) counter->HoldAt(GameDataUtility::GetUserCoinNum());
         ApplySleepReward();
+      } else if (sleep) {
+        RecordUnrewardedRest(*sleep, sleep->GetSleepEnd() == SleepManager::SleepEnd::LEFT ? RestOutcome::LEFT : RestOutcome::WOKEN);
       }
       m_sleepState = SleepState::RESULT;
       break;
@@ -355,6 +357,7 @@ engine::Task MainGame::WaitQuitMsgWin() {
   m_isWaitQuitWin = false;
   if (result == MsgWinResultID::YES) {
     engine::Log::Info("[MainGame] the player quits during the rest; the nap ends without a reward");
+    if (SleepManager* sleep = m_SleepManager.Get()) RecordUnrewardedRest(*sleep, RestOutcome::QUIT);
     world().engine().RequestQuit(0);
   }
 }

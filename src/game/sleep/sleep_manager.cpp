@@ -12,6 +12,7 @@
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
 #include "game/save/game_data_utility.h"
+#include "game/sleep/sleep_reward.h"
 #include "game/sleep/timer_text.h"
 
 namespace game {
@@ -54,7 +55,20 @@ void SleepManager::UpdateWindowTitle() {
   }
 }
 
-void SleepManager::OnDestroy() { world().engine().SetWindowTitle(WINDOW_TITLE); }
+uint32_t SleepManager::GetUnixCountedTime() const noexcept {
+  const TimeCounter* counter = m_TimeCounterComp.Get();
+  if (!counter) return 0;
+  const double left = std::ceil(static_cast<double>(counter->GetTimeLimit()));
+  const double chosen = static_cast<double>(GetUnixSettingTime());
+  return left >= chosen ? 0 : static_cast<uint32_t>(chosen - left);
+}
+
+void SleepManager::OnDestroy() {
+  // The game ends during a rest (the close question answered yes, or any other way out): the
+  // rest is written as ended by quitting.
+  if (m_isSleep) RecordUnrewardedRest(*this, RestOutcome::QUIT);
+  world().engine().SetWindowTitle(WINDOW_TITLE);
+}
 
 engine::Task SleepManager::WatchCountEnd() {
   for (;;) {
@@ -91,6 +105,7 @@ void SleepManager::BeginSleep() {
   m_sleepEnd = SleepEnd::NONE;
   world().engine().clearUserLeave();
   m_beginSleepTime = world().engine().clock().NowTicks();
+  m_isRestToRecord = true;
   const uint32_t chosen = GetUnixSettingTime();
   engine::Log::Info("[SleepManager] rest begins: {} min {:02} s chosen", chosen / 60, chosen % 60);
   world().engine().notices().PrepareNotices();

@@ -49,6 +49,18 @@ class SleepManager : public engine::Component {
   [[nodiscard]] uint32_t GetUnixSettingTime() const noexcept;
   // The count-down this sleep runs on ("Timer"), null until the first frame found it.
   [[nodiscard]] TimeCounter* GetTimeCounter() const noexcept { return m_TimeCounterComp.Get(); }
+  // Whole seconds counted down so far: the chosen time less the remaining time (rounded up, so a
+  // rest cut after 120.4 s counts 120).
+  [[nodiscard]] uint32_t GetUnixCountedTime() const noexcept;
+  // Local wall-clock ticks of the last BeginSleep.
+  [[nodiscard]] int64_t GetBeginSleepTime() const noexcept { return m_beginSleepTime; }
+  // True once for each rest begun (and only when one was begun): the caller writes its journal
+  // entry, so that a rest whose end is noticed twice is written once.
+  [[nodiscard]] bool TakeRestToRecord() noexcept {
+    const bool take = m_isRestToRecord;
+    m_isRestToRecord = false;
+    return take;
+  }
 
  private:
   // False, with the failed condition logged, while the counter is not known.
@@ -75,7 +87,8 @@ class SleepManager : public engine::Component {
   static constexpr uint32_t RESTED_TITLE_SECONDS = 0xFFFFFFFEu;  // the title shows "Rested!"
   bool m_restedUnseen = false;
   uint32_t m_titleSeconds = NO_TITLE_SECONDS - 2;
-  int64_t m_beginSleepTime = 0;  // local ticks of BeginSleep, for the log
+  int64_t m_beginSleepTime = 0;  // local ticks of BeginSleep, for the log and the journal
+  bool m_isRestToRecord = false;
 };
 
 }  // namespace game

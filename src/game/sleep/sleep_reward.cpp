@@ -1,5 +1,7 @@
 #include "game/sleep/sleep_reward.h"
 
+#include <optional>
+
 #include "engine/log.h"
 #include "engine/world.h"
 #include "game/anima/base_anima.h"
@@ -8,6 +10,7 @@
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"
+#include "game/save/user_rest_journal_data.h"
 #include "game/scenes/game_utility.h"
 #include "game/sleep/button_nuts.h"
 #include "game/sleep/result_win.h"
@@ -26,10 +29,58 @@ SleepScore CalcSleepScore(uint32_t _settingTime, uint32_t _totalPanelFrameLv, ui
   return score;
 }
 
+namespace {
+
+SleepManager* FindSleepManager(engine::World* _world) {
+  engine::GameObject* root = _world ? _world->Find("MainGame") : nullptr;
+  return root ? root->GetComponent<SleepManager>() : nullptr;
+}
+
+bool IsNutsOn(engine::World* _world) {
+  engine::GameObject* nutsObj = _world ? _world->Find("NutsButton") : nullptr;
+  const ButtonNuts* nuts = nutsObj ? nutsObj->GetComponent<ButtonNuts>() : nullptr;
+  return nuts && nuts->IsUseNuts();
+}
+
+// The journal's entry of the sleep manager's rest, by the anima shown at home as it was before
+// any reward; nothing when the rest was written already (or there is no rest).
+std::optional<UserRestJournalEntry> TakeRestEntry(SleepManager* _sleep, RestOutcome _outcome, bool _isNutsOn) {
+  if (!_sleep || !_sleep->TakeRestToRecord()) return std::nullopt;
+  UserRestJournalEntry e;
+  e.beginTick = _sleep->GetBeginSleepTime();
+  e.settingTime = _sleep->GetUnixSettingTime();
+  e.countTime = _outcome == RestOutcome::SUCCESS ? e.settingTime : _sleep->GetUnixCountedTime();
+  e.outcome = _outcome;
+  e.useNuts = _isNutsOn && _outcome == RestOutcome::SUCCESS;
+  const UserData* user = GameDataUtility::GetUserData();
+  UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData();
+  if (const UserAnimaBoxDataInfo* info = user && box ? box->SearchData(user->GetSelectUserAnimaID()) : nullptr) {
+    e.animaID = info->animaID;
+    e.level = info->level;
+  }
+  return e;
+}
+
+}  // namespace
+
+void RecordUnrewardedRest(SleepManager& _sleep, RestOutcome _outcome) {
+  engine::World* world = engine::World::Current();
+  const std::optional<UserRestJournalEntry> entry = TakeRestEntry(&_sleep, _outcome, IsNutsOn(world));
+  UserRestJournalData* journal = GameDataUtility::GetUserRestJournalData();
+  if (!entry || !journal) return;
+  const uint32_t id = journal->AddEntry(*entry);
+  if (SaveStore::SaveRecords({journal})) {
+    engine::Log::Info("[SleepReward] rest {} written to the journal: {}, {} s of {} s", id, RestOutcomeName(_outcome), entry->countTime,
+                      entry->settingTime);
+  } else {
+    engine::Log::Error("rest journal: rest {} could not be saved yet; it is kept and saved with the next save", id);
+  }
+}
+
 void ApplySleepReward() {
   engine::World* world = engine::World::Current();
-  engine::GameObject* root = world ? world->Find("MainGame") : nullptr;
-  const SleepManager* sleep = root ? root->GetComponent<SleepManager>() : nullptr;
+  SleepManager* sleep = FindSleepManager(world);
+  std::optional<UserRestJournalEntry> rest = TakeRestEntry(sleep, RestOutcome::SUCCESS, IsNutsOn(world));
   const uint32_t settingTime = sleep ? sleep->GetUnixSettingTime() : 0;
   const SleepScore score = CalcSleepScore(settingTime, GameDataUtility::CalcTotalPanelFrameLv(), GameDataUtility::CalcTotalRare());
 
@@ -54,6 +105,7 @@ void ApplySleepReward() {
   bool isBoxChanged = false;
   if (BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo()) {
     const auto [level, exp] = anima->SimulateAddPreExp(true, false, 0);
+    if (rest) rest->exp = anima->m_preExp + anima->m_preBonusExp;
     if (resultWin) resultWin->SetGrowth(anima->m_preExp + anima->m_preBonusExp, anima->m_level, level);
     UserAnimaBoxDataInfo* info = user && box ? box->SearchData(user->GetSelectUserAnimaID()) : nullptr;
     if (info) {
@@ -71,8 +123,14 @@ void ApplySleepReward() {
     const uint32_t have = GameDataUtility::GetUserNutsNum();
     GameDataUtility::SetUserNutsNum(have > 0 ? have - 1 : 0);
   }
-  // The level, the stars and the nut are one operation: on disk all of them or none.
-  if (SaveStore::SaveRecords({isBoxChanged ? box : nullptr, user})) {
+  UserRestJournalData* journal = GameDataUtility::GetUserRestJournalData();
+  if (rest && journal) {
+    rest->stars = score.total;
+    (void)journal->AddEntry(*rest);
+  }
+  // The level, the stars, the nut and the rest's entry are one operation: on disk all of them
+  // or none.
+  if (SaveStore::SaveRecords({isBoxChanged ? box : nullptr, rest ? journal : nullptr, user})) {
     engine::Log::Info("sleep reward stored: {} stars", score.total);
   } else {
     engine::Log::Error("sleep reward: the reward could not be saved yet; it is kept and saved with the next save");

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
+#include "game/save/user_rest_journal_data.h"
+
 namespace game {
+
+class SleepManager;
 
 struct SleepScore {
   uint32_t base = 0;
@@ -23,7 +27,12 @@ struct SleepScore {
 // level and experience in the box record, the nut when the toggle on "NutsButton" is on; the box
 // and the player record are saved as one operation. The windows and the show after it only
 // display it (the displayed anima keeps its old level and experience for the show to count up
-// from).
+// from). The rest's entry in the rest journal is written in the same operation.
 void ApplySleepReward();
+
+// The rest of the home scene's sleep manager ended without a reward (woken, left, or the game
+// quit during it): its entry in the rest journal, saved. A rest is written once, however many
+// of its ends are noticed.
+void RecordUnrewardedRest(SleepManager& _sleep, RestOutcome _outcome);
 
 }  // namespace game

@@ -139,7 +139,7 @@ TEST_F(SceneManagerTest, ValuesBeyondTheLimitAreNotCopied) {
 
 TEST(SceneDef, OneNamePerSceneEqualToItsEnumerator) {
   const auto& tbl = game::SceneDef::mapCreateSceneTbl();
-  EXPECT_EQ(tbl.size(), 6u);
+  EXPECT_EQ(tbl.size(), 7u);  // the six content scenes and the journal
   EXPECT_FALSE(tbl.contains(SceneID::None));
   for (const auto& [id, names] : tbl) {
     ASSERT_EQ(names.size(), 1u);
