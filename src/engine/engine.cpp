@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -68,7 +69,15 @@ void Engine::RunFrame(float _deltaTime) {
   m_eventSystem.Process(*m_world, m_input);
   m_world->Frame(_deltaTime);
   PrepareCameras(*m_world);
-  m_prefs.Tick(_deltaTime);
+  // A scene change is a moment worth keeping; the minute's rhythm runs on the real clock.
+  if (m_world->sceneChangeCount() != m_prefsSceneChanges) {
+    m_prefsSceneChanges = m_world->sceneChangeCount();
+    m_prefs.RequestFlush();
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const float wallSeconds = m_options.virtualClock ? 0.0f : std::chrono::duration<float>(now - m_lastPrefsTick).count();
+  m_lastPrefsTick = now;
+  m_prefs.Tick(wallSeconds);
 }
 
 void Engine::Pause(bool _userLeave) {

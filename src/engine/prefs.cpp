@@ -100,6 +100,7 @@ void Preferences::DeleteAll() {
 
 bool Preferences::Save() {
   m_sinceFlush = 0.0f;
+  m_isFlushRequested = false;
   if (!m_dirty || m_path.empty()) return true;
   json doc = json::object();
   for (const auto& [key, value] : m_values) {
@@ -124,9 +125,9 @@ bool Preferences::Save() {
   return true;
 }
 
-void Preferences::Tick(float _deltaTime) {
-  m_sinceFlush += _deltaTime;
-  if (m_dirty && m_sinceFlush >= FLUSH_INTERVAL_SECONDS) Save();
+void Preferences::Tick(float _wallSeconds) {
+  m_sinceFlush += _wallSeconds;
+  if (m_isFlushRequested || (m_dirty && m_sinceFlush >= FLUSH_INTERVAL_SECONDS)) Save();
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // A key-value store of texts, floats and integers kept in memory and flushed to one file: on
-// pause, on quit and every few seconds while something changed; never a write per frame.
+// pause, on quit, at the moments the game names (a rest's end, a scene change) and once a minute
+// of wall-clock time while something changed; never a write per frame. Values written every
+// frame (the play-time totals) thus cost a file write a minute, not one every few seconds.
 #pragma once
 
 #include <map>
@@ -10,7 +12,7 @@ namespace engine {
 
 class Preferences {
  public:
-  static constexpr float FLUSH_INTERVAL_SECONDS = 5.0f;
+  static constexpr float FLUSH_INTERVAL_SECONDS = 60.0f;
 
   // Reads the file. A missing file is an empty store; a damaged one is kept aside as
   // "<file>.damaged", logged, and the store starts empty.
@@ -31,8 +33,13 @@ class Preferences {
   // Writes the file now when something changed. False (and logged) when the write failed; the
   // values stay in memory and the next flush tries again.
   bool Save();
-  // Called once a frame: flushes every FLUSH_INTERVAL_SECONDS while dirty.
-  void Tick(float _deltaTime);
+  // Asks for a flush at the end of this frame (a moment worth keeping: a rest ended, a scene
+  // changed); nothing is written when nothing changed.
+  void RequestFlush() noexcept { m_isFlushRequested = true; }
+  // Called once a frame with the wall-clock seconds since the last call (0 on a virtual clock,
+  // whose minutes pass in no time): flushes when asked, and every FLUSH_INTERVAL_SECONDS while
+  // dirty.
+  void Tick(float _wallSeconds);
   [[nodiscard]] bool dirty() const noexcept { return m_dirty; }
   [[nodiscard]] int writeCount() const noexcept { return m_writes; }
 
@@ -42,6 +49,7 @@ class Preferences {
   std::string m_path;
   bool m_dirty = false;
   float m_sinceFlush = 0.0f;
+  bool m_isFlushRequested = false;
   int m_writes = 0;
   bool m_isSaveFailing = false;  // told once per episode of failing writes
 };

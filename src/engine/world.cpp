@@ -7,6 +7,7 @@
 #endif
 
 #include "engine/assert.h"
+#include "engine/camera.h"
 #include "engine/layout.h"
 #include "engine/log.h"
 
@@ -25,6 +26,14 @@ GameObject* Scene::FindRoot(std::string_view _name) const noexcept {
   return nullptr;
 }
 
+namespace {
+
+void NoteSceneChanged() noexcept {
+  if (World* w = World::Current()) w->NoteTreeChanged();
+}
+
+}  // namespace
+
 GameObject* Scene::CreateRoot(std::string _name) {
   auto object = std::make_unique<GameObject>(std::move(_name));
   GameObject* raw = object.get();
@@ -36,6 +45,7 @@ void Scene::AdoptRoot(std::unique_ptr<GameObject> _object) {
   _object->m_parent = nullptr;
   _object->SetSceneRecursive(this);
   m_roots.push_back(std::move(_object));
+  NoteSceneChanged();
 }
 
 std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* _object) {
@@ -43,6 +53,7 @@ std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* _object) {
   if (it == m_roots.end()) return nullptr;
   std::unique_ptr<GameObject> released = std::move(*it);
   m_roots.erase(it);
+  NoteSceneChanged();
   return released;
 }
 
@@ -105,7 +116,10 @@ AsyncOperationPtr World::LoadSceneAsync(std::string _name) {
 
 AsyncOperationPtr World::UnloadSceneAsync(std::string _name) {
   auto op = std::make_shared<AsyncOperation>();
-  if (Scene* s = FindScene(_name)) s->m_unloading = true;
+  if (Scene* s = FindScene(_name)) {
+    s->m_unloading = true;
+    NoteTreeChanged();
+  }
   m_sceneOps.push_back(SceneOp{.load = false, .name = std::move(_name), .op = op, .requestedFrame = m_frameCount});
   return op;
 }
@@ -135,6 +149,8 @@ void World::CompleteSceneOps() {
         continue;
       }
       m_scenes.push_back(std::move(scene));
+      NoteTreeChanged();
+      ++m_sceneChangeCount;
       op.op->Complete();
     } else {
       auto it = std::find_if(m_scenes.begin() + 1, m_scenes.end(), [&](const auto& s) { return s->name() == op.name; });
@@ -146,6 +162,8 @@ void World::CompleteSceneOps() {
       }
       std::unique_ptr<Scene> scene = std::move(*it);
       m_scenes.erase(it);
+      NoteTreeChanged();
+      ++m_sceneChangeCount;
       for (auto& root : scene->m_roots) root->NotifyDestroyRecursive();
       scene.reset();
       op.op->Complete();
@@ -161,6 +179,7 @@ GameObject* World::CreateObject(std::string _name, Scene* _scene) {
 void World::Destroy(GameObject* _object) {
   if (_object == nullptr || _object->IsDestroyQueued()) return;
   _object->MarkDestroyQueuedRecursive();
+  NoteTreeChanged();
   m_destroyQueue.emplace_back(_object);
   if (!m_inFrame) FlushDestroyQueue();
 }
@@ -179,13 +198,25 @@ GameObject* FindActive(const GameObject& _object, std::string_view _name) {
 }  // namespace
 
 GameObject* World::Find(std::string_view _name) const noexcept {
+  if (m_findVersion != m_treeVersion) {
+    m_findCache.clear();
+    m_findVersion = m_treeVersion;
+  }
+  if (const auto it = m_findCache.find(_name); it != m_findCache.end()) return it->second;
+  GameObject* found = nullptr;
   for (const auto& scene : m_scenes) {
     if (scene->m_unloading) continue;
     for (const auto& root : scene->m_roots) {
-      if (GameObject* found = FindActive(*root, _name)) return found;
+      if ((found = FindActive(*root, _name)) != nullptr) break;
     }
+    if (found) break;
   }
-  return nullptr;
+  try {
+    m_findCache.emplace(std::string(_name), found);
+  } catch (...) {
+    // Out of memory: the answer stands, it is only not kept.
+  }
+  return found;
 }
 
 GameObject* World::Instantiate(const std::string& _templatePath, GameObject* _parent, std::string* _error) {
@@ -211,8 +242,13 @@ void CollectOverrideSorting(GameObject& _object, std::vector<GameObject*>& _out)
 
 }  // namespace
 
-std::vector<GameObject*> World::RootsInDrawOrder() const {
-  std::vector<GameObject*> roots;
+std::vector<GameObject*> World::RootsInDrawOrder() const { return DrawOrder(); }
+
+const std::vector<GameObject*>& World::DrawOrder() const {
+  if (m_drawOrderVersion == m_treeVersion) return m_drawOrder;
+  m_drawOrderVersion = m_treeVersion;
+  std::vector<GameObject*>& roots = m_drawOrder;
+  roots.clear();
   for (const auto& scene : m_scenes) {
     if (scene->m_unloading) continue;
     for (const auto& r : scene->m_roots) {
@@ -223,6 +259,30 @@ std::vector<GameObject*> World::RootsInDrawOrder() const {
   std::stable_sort(roots.begin(), roots.end(),
                    [](const GameObject* a, const GameObject* b) { return a->sortingOrder() < b->sortingOrder(); });
   return roots;
+}
+
+namespace {
+
+void CollectCameras(const GameObject& _o, std::vector<Camera*>& _out, bool _isSortingRoot) {
+  if (!_o.activeSelf() || _o.IsDestroyQueued()) return;
+  if (_o.overrideSorting() && !_isSortingRoot) return;  // found as a root of its own
+  for (const auto& c : _o.components()) {
+    if (auto* camera = c->As<Camera>(); camera && camera->enabled()) _out.push_back(camera);
+  }
+  for (const auto& child : _o.children()) CollectCameras(*child, _out, false);
+}
+
+}  // namespace
+
+const std::vector<Camera*>& World::Cameras() const {
+  if (m_camerasVersion == m_treeVersion) return m_cameras;
+  m_camerasVersion = m_treeVersion;
+  m_cameras.clear();
+  for (const GameObject* root : DrawOrder()) {
+    if (root->parent() && !root->parent()->activeInHierarchy()) continue;
+    CollectCameras(*root, m_cameras, true);
+  }
+  return m_cameras;
 }
 
 void World::CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out) const {
@@ -265,15 +325,21 @@ void World::Frame(float _deltaTime) {
 
   CompleteSceneOps();
 
-  m_frameComponents.clear();
-  for (auto& scene : m_scenes) {
-    if (scene->m_unloading) continue;
-    for (auto& root : scene->m_roots) CollectComponents(*root, m_frameComponents);
+  if (m_frameComponentsVersion != m_treeVersion) {
+    m_frameComponents.clear();
+    for (auto& scene : m_scenes) {
+      if (scene->m_unloading) continue;
+      for (auto& root : scene->m_roots) CollectComponents(*root, m_frameComponents);
+    }
+    m_frameComponentsVersion = m_treeVersion;
   }
+  // While the tree stays as the list was made, every component in it is active and enabled;
+  // once something changes during the frame, each is checked again.
+  const uint64_t listed = m_frameComponentsVersion;
 
   for (auto& ref : m_frameComponents) {
     Component* c = ref.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (!c || (m_treeVersion != listed && !c->IsActiveAndEnabled())) continue;
     if (!c->m_awoken) {
       c->m_awoken = true;
       c->Awake();
@@ -289,7 +355,7 @@ void World::Frame(float _deltaTime) {
   // Step sequences resume after every Update of the frame.
   for (auto& ref : m_frameComponents) {
     Component* c = ref.Get();
-    if (!c || !c->IsActiveAndEnabled() || c->m_tasks.empty()) continue;
+    if (!c || c->m_tasks.empty() || (m_treeVersion != listed && !c->IsActiveAndEnabled())) continue;
     // Sequences started during this loop wait for the next frame; index loop since a
     // sequence may start another on the same component.
     const size_t count = c->m_tasks.size();
@@ -369,6 +435,7 @@ void World::FlushDestroyQueue() {
 
 void World::DestroyNow(GameObject* _object) {
   _object->NotifyDestroyRecursive();
+  NoteTreeChanged();
   if (GameObject* parent = _object->parent()) {
     auto& siblings = parent->m_children;
     auto it = std::find_if(siblings.begin(), siblings.end(), [_object](const auto& c) { return c.get() == _object; });
