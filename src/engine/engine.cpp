@@ -74,9 +74,12 @@ void Engine::RunFrame(float _deltaTime) {
     m_prefsSceneChanges = m_world->sceneChangeCount();
     m_prefs.RequestFlush();
   }
-  const auto now = std::chrono::steady_clock::now();
-  const float wallSeconds = m_options.virtualClock ? 0.0f : std::chrono::duration<float>(now - m_lastPrefsTick).count();
-  m_lastPrefsTick = now;
+  float wallSeconds = 0.0f;  // a virtual clock's minutes take no time: it flushes when asked
+  if (!m_options.virtualClock) {
+    const auto now = std::chrono::steady_clock::now();
+    wallSeconds = std::chrono::duration<float>(now - m_lastPrefsTick).count();
+    m_lastPrefsTick = now;
+  }
   m_prefs.Tick(wallSeconds);
 }
 

@@ -60,6 +60,8 @@ void Component::StartCoroutine(Task _task) {
     return;
   }
   m_tasks.push_back(std::move(_task));
+  // A component the frame passed over (no Update of its own) takes part again for its sequence.
+  if (m_casts && m_casts->isFrameIdle) NoteTreeChanged();
 }
 
 void Component::StopAllCoroutines() { m_tasks.clear(); }
@@ -128,6 +130,7 @@ GameObject* GameObject::CreateChild(std::string _name) {
   child->m_parent = this;
   child->m_scene = m_scene;
   m_children.push_back(std::move(child));
+  ++m_childrenVersion;
   NoteTreeChanged();
   return m_children.back().get();
 }
@@ -136,6 +139,7 @@ GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> _child) {
   _child->m_parent = this;
   _child->SetSceneRecursive(m_scene);
   m_children.push_back(std::move(_child));
+  ++m_childrenVersion;
   NoteTreeChanged();
   return m_children.back().get();
 }
@@ -149,6 +153,7 @@ void GameObject::SetSiblingIndex(size_t _index) {
   siblings.erase(it);
   const size_t index = std::min(_index, siblings.size());
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+  ++m_parent->m_childrenVersion;
   NoteTreeChanged();
 }
 
@@ -167,6 +172,7 @@ void GameObject::ReorderChildren(const std::vector<GameObject*>& _order) {
     if (rest) reordered.push_back(std::move(rest));
   }
   m_children = std::move(reordered);
+  ++m_childrenVersion;
   NoteTreeChanged();
 }
 
@@ -192,6 +198,7 @@ void GameObject::SetParent(GameObject* _parent) {
     NAPPET_ASSERT(it != siblings.end(), "a child is always in its parent's list");
     self = std::move(*it);
     siblings.erase(it);
+    ++m_parent->m_childrenVersion;
   } else if (m_scene) {
     self = m_scene->ReleaseRoot(this);
   }
@@ -204,6 +211,7 @@ void GameObject::SetParent(GameObject* _parent) {
     m_parent = _parent;
     SetSceneRecursive(_parent->m_scene);
     _parent->m_children.push_back(std::move(self));
+    ++_parent->m_childrenVersion;
   } else {
     m_parent = nullptr;
     Scene* scene = m_scene ? m_scene : &World::Current()->worldScene();
@@ -249,6 +257,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> _component, st
   Component* c = _component.get();
   c->m_gameObject = this;
   c->m_casts = &detail::TypeCasts::For(typeid(*c));
+  if (m_parent) ++m_parent->m_childrenVersion;
   NoteTreeChanged();
   if (_typeName.empty()) {
     if (World* w = World::Current()) {

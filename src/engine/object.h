@@ -72,7 +72,14 @@ struct TypeCasts {
   [[nodiscard]] static TypeCasts& For(const std::type_info& _exact);
   const std::type_info* exact = nullptr;
   std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> known;
+  // The type is known to keep Component's empty Update: once started, and with no step
+  // sequence running, its components need no place in the frame.
+  bool isFrameIdle = false;
 };
+
+// Tells the tables whether T has an Update of its own (found from the type, where it is made).
+template <class T>
+void NoteFrameWork();
 
 }  // namespace detail
 
@@ -148,6 +155,10 @@ class GameObject : public Tracked {
   [[nodiscard]] World* world() const noexcept;
   [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& children() const noexcept { return m_children; }
   [[nodiscard]] size_t childCount() const noexcept { return m_children.size(); }
+  // Moves on whenever the list of children changes (a child made, adopted, moved away, reordered,
+  // queued for destruction or given a component), so that a list kept of them knows when to
+  // be made again.
+  [[nodiscard]] uint64_t childrenVersion() const noexcept { return m_childrenVersion; }
   [[nodiscard]] GameObject* GetChild(size_t _index) const noexcept;
   [[nodiscard]] bool IsDescendantOf(const GameObject* _ancestor) const noexcept;
 
@@ -212,6 +223,7 @@ class GameObject : public Tracked {
 
   template <class T, class... Args>
   T* AddComponent(Args&&... _args) {
+    detail::NoteFrameWork<T>();
     return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<Args>(_args)...), ""));
   }
   // Attaches a made component; Awake runs at once when the object is active and the world is
@@ -233,12 +245,20 @@ class GameObject : public Tracked {
   bool m_destroyQueued = false;
   int m_sortingOrder = 0;
   bool m_overrideSorting = false;
+  uint64_t m_childrenVersion = 0;
   GameObject* m_parent = nullptr;
   Scene* m_scene = nullptr;
   Transform m_transform;
   std::vector<std::unique_ptr<GameObject>> m_children;
   std::vector<std::unique_ptr<Component>> m_components;
 };
+
+template <class T>
+void detail::NoteFrameWork() {
+  // `&T::Update` names Component's own member unless T or a base between overrides it.
+  constexpr bool ownUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)(float)>;
+  if constexpr (!ownUpdate) TypeCasts::For(typeid(T)).isFrameIdle = true;
+}
 
 template <class T>
 T* Component::As() noexcept {

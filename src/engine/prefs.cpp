@@ -74,8 +74,13 @@ int Preferences::GetInt(const std::string& _key, int _default) const {
   return _default;
 }
 
-void Preferences::SetString(const std::string& _key, std::string _value) {
-  m_values[_key] = std::move(_value);
+void Preferences::SetString(const std::string& _key, std::string_view _value) {
+  Value& slot = m_values[_key];
+  // A text written every frame reuses the room of the one before.
+  if (auto* text = std::get_if<std::string>(&slot))
+    text->assign(_value);
+  else
+    slot = std::string(_value);
   m_dirty = true;
 }
 void Preferences::SetFloat(const std::string& _key, float _value) {

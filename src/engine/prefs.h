@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace engine {
@@ -23,7 +24,7 @@ class Preferences {
   [[nodiscard]] std::string GetString(const std::string& _key, const std::string& _default = {}) const;
   [[nodiscard]] float GetFloat(const std::string& _key, float _default = 0.0f) const;
   [[nodiscard]] int GetInt(const std::string& _key, int _default = 0) const;
-  void SetString(const std::string& _key, std::string _value);
+  void SetString(const std::string& _key, std::string_view _value);
   // A value that is not finite is refused (logged): the file could not hold it as a number.
   void SetFloat(const std::string& _key, float _value);
   void SetInt(const std::string& _key, int _value);

@@ -179,6 +179,7 @@ GameObject* World::CreateObject(std::string _name, Scene* _scene) {
 void World::Destroy(GameObject* _object) {
   if (_object == nullptr || _object->IsDestroyQueued()) return;
   _object->MarkDestroyQueuedRecursive();
+  if (GameObject* parent = _object->parent()) ++parent->m_childrenVersion;
   NoteTreeChanged();
   m_destroyQueue.emplace_back(_object);
   if (!m_inFrame) FlushDestroyQueue();
@@ -200,9 +201,12 @@ GameObject* FindActive(const GameObject& _object, std::string_view _name) {
 GameObject* World::Find(std::string_view _name) const noexcept {
   if (m_findVersion != m_treeVersion) {
     m_findCache.clear();
+    m_findNextSlot = 0;
     m_findVersion = m_treeVersion;
   }
-  if (const auto it = m_findCache.find(_name); it != m_findCache.end()) return it->second;
+  for (const FoundName& known : m_findCache) {
+    if (known.name.size() == _name.size() && known.name == _name) return known.found;
+  }
   GameObject* found = nullptr;
   for (const auto& scene : m_scenes) {
     if (scene->m_unloading) continue;
@@ -212,7 +216,12 @@ GameObject* World::Find(std::string_view _name) const noexcept {
     if (found) break;
   }
   try {
-    m_findCache.emplace(std::string(_name), found);
+    if (m_findCache.size() < FIND_CACHE_SIZE) {
+      m_findCache.push_back(FoundName{.name = std::string(_name), .found = found});
+    } else {
+      m_findCache[m_findNextSlot] = FoundName{.name = std::string(_name), .found = found};
+      m_findNextSlot = (m_findNextSlot + 1) % FIND_CACHE_SIZE;
+    }
   } catch (...) {
     // Out of memory: the answer stands, it is only not kept.
   }
@@ -285,12 +294,14 @@ const std::vector<Camera*>& World::Cameras() const {
   return m_cameras;
 }
 
-void World::CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out) const {
+void World::CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out, bool _forFrame) const {
   if (!_object.activeSelf() || _object.IsDestroyQueued()) return;
   for (const auto& c : _object.m_components) {
-    if (c->enabled()) _out.emplace_back(c.get());
+    if (!c->enabled()) continue;
+    const bool idle = _forFrame && c->m_casts && c->m_casts->isFrameIdle && c->m_started && c->m_tasks.empty();
+    if (!idle) _out.emplace_back(c.get());
   }
-  for (const auto& child : _object.m_children) CollectComponents(*child, _out);
+  for (const auto& child : _object.m_children) CollectComponents(*child, _out, _forFrame);
 }
 
 namespace {
@@ -329,7 +340,7 @@ void World::Frame(float _deltaTime) {
     m_frameComponents.clear();
     for (auto& scene : m_scenes) {
       if (scene->m_unloading) continue;
-      for (auto& root : scene->m_roots) CollectComponents(*root, m_frameComponents);
+      for (auto& root : scene->m_roots) CollectComponents(*root, m_frameComponents, true);
     }
     m_frameComponentsVersion = m_treeVersion;
   }
@@ -407,7 +418,7 @@ void World::StepWorldTasks(float _deltaTime) {
 void World::SendApplicationPause(bool _paused) {
   std::vector<Weak<Component>> all;
   for (auto& scene : m_scenes) {
-    for (auto& root : scene->m_roots) CollectComponents(*root, all);
+    for (auto& root : scene->m_roots) CollectComponents(*root, all, false);
   }
   for (auto& ref : all) {
     if (Component* c = ref.Get(); c && c->m_awoken) c->OnApplicationPause(_paused);
@@ -440,6 +451,7 @@ void World::DestroyNow(GameObject* _object) {
     auto& siblings = parent->m_children;
     auto it = std::find_if(siblings.begin(), siblings.end(), [_object](const auto& c) { return c.get() == _object; });
     if (it != siblings.end()) siblings.erase(it);
+    ++parent->m_childrenVersion;
   } else if (Scene* scene = _object->scene()) {
     auto owned = scene->ReleaseRoot(_object);
   }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/object.h"
@@ -161,7 +160,9 @@ class World {
   };
   void CompleteSceneOps();
   void StepWorldTasks(float _deltaTime);
-  void CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out) const;
+  // The enabled components of the active objects, in tree order; for the frame, without those
+  // that have started, run no sequence and have no Update of their own.
+  void CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out, bool _forFrame) const;
   [[nodiscard]] const std::vector<GameObject*>& DrawOrder() const;
   void FlushDestroyQueue();
   void DestroyNow(GameObject* _object);
@@ -182,12 +183,15 @@ class World {
   mutable uint64_t m_drawOrderVersion = 0;
   mutable std::vector<Camera*> m_cameras;
   mutable uint64_t m_camerasVersion = 0;
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view _s) const noexcept { return std::hash<std::string_view>{}(_s); }
+  // Find's answers (null included) by name, as of `m_findVersion`: the few names asked for each
+  // frame, searched in a row (a compare of lengths rejects most), replaced in turn when full.
+  struct FoundName {
+    std::string name;
+    GameObject* found = nullptr;
   };
-  // Find's answers (null included) by name, as of `m_findVersion`.
-  mutable std::unordered_map<std::string, GameObject*, NameHash, std::equal_to<>> m_findCache;
+  static constexpr size_t FIND_CACHE_SIZE = 32;
+  mutable std::vector<FoundName> m_findCache;
+  mutable size_t m_findNextSlot = 0;
   mutable uint64_t m_findVersion = 0;
   // Held by pointer: a sequence may start another while it runs, and the vector may move.
   std::vector<std::unique_ptr<WorldTask>> m_tasks;

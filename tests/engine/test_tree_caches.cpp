@@ -200,6 +200,13 @@ TEST(TreeCaches, FindSeesNamesActivityCreationAndDestruction) {
   EXPECT_EQ(w.Find("Target"), second);
   w.Destroy(second);
   EXPECT_EQ(w.Find("Target"), target);
+
+  // More names than the finds kept: every answer is still the tree's.
+  std::vector<engine::GameObject*> many;
+  for (int i = 0; i < 40; ++i) many.push_back(root->CreateChild("N" + std::to_string(i)));
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(w.Find("N" + std::to_string(i)), many[static_cast<size_t>(i)]);
+  }
 }
 
 TEST(TreeCaches, ComponentsByTypeTagExactBaseAndSideTypes) {
@@ -222,4 +229,43 @@ TEST(TreeCaches, ComponentsByTypeTagExactBaseAndSideTypes) {
   auto* listener2 = p->AddComponent<Listener>();
   EXPECT_EQ(p->GetComponent<engine::ICameraListener>(), static_cast<engine::ICameraListener*>(listener2));
   EXPECT_EQ(p->GetComponent<engine::Graphic>(), nullptr);
+}
+
+namespace {
+
+// No Update of its own: once started, the frame passes it over unless a sequence runs on it.
+class Quiet : public engine::Component {
+ public:
+  int starts = 0;
+  int steps = 0;
+  void Start() override { ++starts; }
+  engine::Task Count(int _frames) {
+    for (int i = 0; i < _frames; ++i) {
+      co_await engine::NextFrame();
+      ++steps;
+    }
+  }
+};
+
+}  // namespace
+
+TEST(TreeCaches, AComponentWithoutUpdateStartsAndRunsItsSequencesAndHearsPauses) {
+  TestEngine te;
+  engine::GameObject* o = te.world().CreateObject("O");
+  auto* quiet = o->AddComponent<Quiet>();
+  te.Frames(3);
+  EXPECT_EQ(quiet->starts, 1);
+  quiet->StartCoroutine(quiet->Count(2));  // begun while the frame passes it over
+  te.Frames(3);
+  EXPECT_EQ(quiet->steps, 2);
+  EXPECT_EQ(quiet->RunningCoroutineCount(), 0u);
+  struct Pauses : engine::Component {
+    int heard = 0;
+    void OnApplicationPause(bool) override { ++heard; }
+  };
+  auto* pauses = o->AddComponent<Pauses>();
+  te.Frames(2);
+  te.engine().Pause(false);
+  te.engine().Resume();
+  EXPECT_EQ(pauses->heard, 2);
 }
