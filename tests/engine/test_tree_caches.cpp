@@ -80,8 +80,8 @@ TEST(TreeCaches, TheFrameSeesEveryChangeOfTheTree) {
     auto* counter = obj->AddComponent<Counter>();
     te.Frames(1);
     ASSERT_EQ(counter->updates, 1);
+    const engine::Weak<Counter> alive(counter);  // before the change: it may free the component
     c.change(te.world(), *root, *obj, *counter);
-    const engine::Weak<Counter> alive(counter);
     te.Frames(1);
     if (!alive) {
       EXPECT_FALSE(c.updatesAfter);
