@@ -87,7 +87,7 @@ void BM_BoxBuildGrid(benchmark::State& _state) {
     _state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BoxBuildGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxBuildGrid)->Arg(40)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_BoxFrame(benchmark::State& _state) {
   const size_t count = static_cast<size_t>(_state.range(0));
@@ -115,7 +115,7 @@ void BM_BoxFrame(benchmark::State& _state) {
     benchmark::DoNotOptimize(list.commands.data());
   }
 }
-BENCHMARK(BM_BoxFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoxFrame)->Arg(40)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_BoxSort(benchmark::State& _state, SortType _type) {
   const size_t count = static_cast<size_t>(_state.range(0));

@@ -51,6 +51,7 @@ void BM_SleepThirtyMinutesAt60Fps(benchmark::State& _state) {
       return;
     }
     const auto* sleep = w.engine().world().Find("MainGame")->GetComponent<game::SleepManager>();
+    const int writesBefore = w.engine().prefs().writeCount();
     _state.ResumeTiming();
     long frames = 0;
     while (sleep->IsSleeping() && frames < 200000) {
@@ -60,6 +61,10 @@ void BM_SleepThirtyMinutesAt60Fps(benchmark::State& _state) {
     _state.PauseTiming();
     if (!sleep->IsSleepSuccess()) _state.SkipWithError("the sleep did not succeed");
     _state.counters["frames"] = static_cast<double>(frames);
+    // Each rewrite of the preferences file syncs the file and its folder.
+    const int writes = w.engine().prefs().writeCount() - writesBefore;
+    _state.counters["prefs_writes"] = writes;
+    _state.counters["prefs_fsyncs"] = 2.0 * writes;
     _state.ResumeTiming();
   }
 }

@@ -63,4 +63,21 @@ void BM_HeadlessStartToHomeInput(benchmark::State& _state) {
 }
 BENCHMARK(BM_HeadlessStartToHomeInput)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The floor of the start above, timed the same way: a process that brings up SDL's video, opens
+// the fonts and reads every data file, then writes its line (floors/floor_startup.cpp).
+void BM_StartupFloor(benchmark::State& _state) {
+  bench_support::ProcessTally tally;
+  for (auto _ : _state) {
+    const ProcessResult r = bench_support::RunProcess({NAPPET_FLOOR_STARTUP, NAPPET_BUILD_DATA_DIR}, "floor: ready");
+    if (r.exitStatus != 0 || !r.markerSeconds) {
+      _state.SkipWithError(("the floor program failed: " + r.errorTail).c_str());
+      return;
+    }
+    tally.Add(r);
+    _state.SetIterationTime(*r.markerSeconds);
+  }
+  tally.Report(_state);
+}
+BENCHMARK(BM_StartupFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace

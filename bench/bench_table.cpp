@@ -8,7 +8,9 @@
 // The benchmarks are whatever the report holds, so new ones show up without a change here. A
 // budget names its benchmark ("BM_X", or "BM_X*" for the worst of all that start so) and what it
 // limits: "real_time", "cpu_time" or "counter:NAME". One whose benchmark is absent or failed
-// reads "not measured".
+// reads "not measured". A budget may name a floor, the benchmark of the bare operation measured
+// in the same run ("floor": "BM_Y", in the budget's measure unless "floor_measure" says
+// otherwise): the table shows it and the ratio, and "ratio_limit" bounds that ratio as well.
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -282,10 +284,31 @@ int main(int argc, char** argv) {
       std::cout << Pad("-", 14) << m.source << "\n";
       continue;
     }
-    const bool ok = *m.value < limit;
-    if (!ok) ++missed;
+    bool ok = *m.value < limit;
     std::string verdict = ok ? "ok" : "MISSED by " + FormatNumber(100.0 * (*m.value - limit) / limit) + "%";
-    std::cout << Pad(FormatNumber(*m.value) + " " + unit, 14) << verdict << "  (" << m.source << ")\n";
+    std::string floorText;
+    if (b.contains("floor")) {
+      json floorBudget = b;
+      floorBudget["benchmark"] = b.value("floor", std::string());
+      floorBudget["measure"] = b.value("floor_measure", b.value("measure", std::string("real_time")));
+      const Measured f = Measure(entries, floorBudget);
+      if (f.value && *f.value > 0.0) {
+        const double ratio = *m.value / *f.value;
+        floorText = "; floor " + FormatNumber(*f.value) + " " + unit + " (" + f.source + "), x" + FormatNumber(ratio);
+        if (b.contains("ratio_limit")) {
+          const double ratioLimit = b.value("ratio_limit", 0.0);
+          floorText += " of at most x" + FormatNumber(ratioLimit);
+          if (ratio >= ratioLimit) {
+            if (ok) verdict = "MISSED (ratio)";
+            ok = false;
+          }
+        }
+      } else {
+        floorText = "; floor " + f.source;
+      }
+    }
+    if (!ok) ++missed;
+    std::cout << Pad(FormatNumber(*m.value) + " " + unit, 14) << verdict << "  (" << m.source << floorText << ")\n";
   }
   std::cout << "\n" << missed << " budget(s) missed\n";
   return 0;

@@ -150,38 +150,25 @@ const std::vector<CommandBufferPtr>& Camera::GetCommandBuffers(CameraEvent _even
 void Camera::SendPreCull() {
   for (const auto& c : gameObject().components()) {
     if (!c->enabled()) continue;
-    if (auto* listener = dynamic_cast<ICameraListener*>(c.get())) listener->OnPreCull();
+    if (auto* listener = c->As<ICameraListener>()) listener->OnPreCull();
   }
 }
 
-namespace {
-
-void Collect(const GameObject& _o, std::vector<Camera*>& _out, bool _isSortingRoot) {
-  if (!_o.activeSelf() || _o.IsDestroyQueued()) return;
-  if (_o.overrideSorting() && !_isSortingRoot) return;  // found as a root of its own
-  for (const auto& c : _o.components()) {
-    if (auto* camera = dynamic_cast<Camera*>(c.get()); camera && camera->enabled()) _out.push_back(camera);
-  }
-  for (const auto& child : _o.children()) Collect(*child, _out, false);
-}
-
-}  // namespace
-
-void FindCameras(const World& _world, std::vector<Camera*>& _out) {
-  _out.clear();
-  for (const GameObject* root : _world.RootsInDrawOrder()) {
-    if (root->parent() && !root->parent()->activeInHierarchy()) continue;
-    Collect(*root, _out, true);
-  }
-}
+void FindCameras(const World& _world, std::vector<Camera*>& _out) { _out = _world.Cameras(); }
 
 void PrepareCameras(World& _world) {
-  std::vector<Camera*> cameras;
-  FindCameras(_world, cameras);
   // A listener may deactivate things; each camera was found before any of them ran.
-  std::vector<Weak<Camera>> alive(cameras.begin(), cameras.end());
+  const std::vector<Camera*>& found = _world.Cameras();
+  if (found.empty()) return;
+  const uint64_t listed = _world.treeVersion();
+  if (found.size() == 1) {
+    found.front()->SendPreCull();  // nothing else can have gone before it
+    return;
+  }
+  std::vector<Weak<Camera>> alive(found.begin(), found.end());
   for (auto& w : alive) {
-    if (Camera* c = w.Get(); c && c->IsActiveAndEnabled()) c->SendPreCull();
+    Camera* c = w.Get();
+    if (c && (_world.treeVersion() == listed || c->IsActiveAndEnabled())) c->SendPreCull();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -68,7 +69,18 @@ void Engine::RunFrame(float _deltaTime) {
   m_eventSystem.Process(*m_world, m_input);
   m_world->Frame(_deltaTime);
   PrepareCameras(*m_world);
-  m_prefs.Tick(_deltaTime);
+  // A scene change is a moment worth keeping; the minute's rhythm runs on the real clock.
+  if (m_world->sceneChangeCount() != m_prefsSceneChanges) {
+    m_prefsSceneChanges = m_world->sceneChangeCount();
+    m_prefs.RequestFlush();
+  }
+  float wallSeconds = 0.0f;  // a virtual clock's minutes take no time: it flushes when asked
+  if (!m_options.virtualClock) {
+    const auto now = std::chrono::steady_clock::now();
+    wallSeconds = std::chrono::duration<float>(now - m_lastPrefsTick).count();
+    m_lastPrefsTick = now;
+  }
+  m_prefs.Tick(wallSeconds);
 }
 
 void Engine::Pause(bool _userLeave) {

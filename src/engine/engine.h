@@ -4,11 +4,13 @@
 // One frame (`RunFrame`): the virtual clock moves, sound loads finish and sound time moves,
 // asynchronous asset requests finish, touches are taken, the first finger is
 // routed to the interface, the world runs its frame, the cameras hear that they are about to
-// draw, the preferences flush when due.
+// draw, the preferences flush when due (after a scene change, when the game asks, once a minute
+// of wall-clock time while changed; pause and quit flush as well).
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -138,6 +140,8 @@ class Engine {
   Preferences m_prefs;
   Random m_random;
   Screen m_screen;
+  uint64_t m_prefsSceneChanges = 0;
+  std::chrono::steady_clock::time_point m_lastPrefsTick = std::chrono::steady_clock::now();
   std::unique_ptr<FileDialogs> m_fileDialogs = MakeUnavailableFileDialogs("this platform has no file dialog");
   std::unique_ptr<Notices> m_notices = MakeQuietNotices("this platform has no notification service");
   std::vector<std::pair<std::string, StateProvider>> m_stateProviders;

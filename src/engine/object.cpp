@@ -10,9 +10,36 @@
 
 namespace engine {
 
+namespace {
+
+// The world's caches of the tree (the frame's components, the cameras, the drawing order, finds
+// by name) hold until the tree changes: every change of structure, activity, enabling, name or
+// sorting tells the world.
+void NoteTreeChanged() noexcept {
+  if (World* w = World::Current()) w->NoteTreeChanged();
+}
+
+}  // namespace
+
+// ---- TypeCasts
+
+detail::TypeCasts& detail::TypeCasts::For(const std::type_info& _exact) {
+  // Node-based, so the tables stay where components point at them.
+  static std::unordered_map<const std::type_info*, TypeCasts> s_tables;
+  TypeCasts& table = s_tables[&_exact];
+  table.exact = &_exact;
+  return table;
+}
+
 // ---- Component
 
 Component::~Component() = default;
+
+void Component::SetEnabled(bool _enabled) noexcept {
+  if (m_enabled == _enabled) return;
+  m_enabled = _enabled;
+  NoteTreeChanged();
+}
 
 World& Component::world() const noexcept { return *m_gameObject->world(); }
 
@@ -33,6 +60,8 @@ void Component::StartCoroutine(Task _task) {
     return;
   }
   m_tasks.push_back(std::move(_task));
+  // A component the frame passed over (no Update of its own) takes part again for its sequence.
+  if (m_casts && m_casts->isFrameIdle) NoteTreeChanged();
 }
 
 void Component::StopAllCoroutines() { m_tasks.clear(); }
@@ -53,6 +82,23 @@ GameObject::~GameObject() {
 
 World* GameObject::world() const noexcept { return World::Current(); }
 
+void GameObject::SetName(std::string _name) {
+  m_name = std::move(_name);
+  NoteTreeChanged();
+}
+
+void GameObject::SetSortingOrder(int _order) noexcept {
+  if (m_sortingOrder == _order) return;
+  m_sortingOrder = _order;
+  NoteTreeChanged();
+}
+
+void GameObject::SetOverrideSorting(bool _override) noexcept {
+  if (m_overrideSorting == _override) return;
+  m_overrideSorting = _override;
+  NoteTreeChanged();
+}
+
 bool GameObject::activeInHierarchy() const noexcept {
   for (const GameObject* o = this; o != nullptr; o = o->m_parent) {
     if (!o->m_activeSelf || o->m_destroyQueued) return false;
@@ -63,6 +109,7 @@ bool GameObject::activeInHierarchy() const noexcept {
 void GameObject::SetActive(bool _active) {
   if (m_activeSelf == _active) return;
   m_activeSelf = _active;
+  NoteTreeChanged();
   // Components of an object that was made inactive wake up when it first becomes active.
   if (_active && activeInHierarchy()) WakeRecursive();
 }
@@ -83,6 +130,8 @@ GameObject* GameObject::CreateChild(std::string _name) {
   child->m_parent = this;
   child->m_scene = m_scene;
   m_children.push_back(std::move(child));
+  ++m_childrenVersion;
+  NoteTreeChanged();
   return m_children.back().get();
 }
 
@@ -90,6 +139,8 @@ GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> _child) {
   _child->m_parent = this;
   _child->SetSceneRecursive(m_scene);
   m_children.push_back(std::move(_child));
+  ++m_childrenVersion;
+  NoteTreeChanged();
   return m_children.back().get();
 }
 
@@ -102,6 +153,8 @@ void GameObject::SetSiblingIndex(size_t _index) {
   siblings.erase(it);
   const size_t index = std::min(_index, siblings.size());
   siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+  ++m_parent->m_childrenVersion;
+  NoteTreeChanged();
 }
 
 void GameObject::ReorderChildren(const std::vector<GameObject*>& _order) {
@@ -119,6 +172,8 @@ void GameObject::ReorderChildren(const std::vector<GameObject*>& _order) {
     if (rest) reordered.push_back(std::move(rest));
   }
   m_children = std::move(reordered);
+  ++m_childrenVersion;
+  NoteTreeChanged();
 }
 
 size_t GameObject::GetSiblingIndex() const noexcept {
@@ -143,6 +198,7 @@ void GameObject::SetParent(GameObject* _parent) {
     NAPPET_ASSERT(it != siblings.end(), "a child is always in its parent's list");
     self = std::move(*it);
     siblings.erase(it);
+    ++m_parent->m_childrenVersion;
   } else if (m_scene) {
     self = m_scene->ReleaseRoot(this);
   }
@@ -150,10 +206,12 @@ void GameObject::SetParent(GameObject* _parent) {
     Log::Error("'{}' has no owner to move it from", m_name);
     return;
   }
+  NoteTreeChanged();
   if (_parent) {
     m_parent = _parent;
     SetSceneRecursive(_parent->m_scene);
     _parent->m_children.push_back(std::move(self));
+    ++_parent->m_childrenVersion;
   } else {
     m_parent = nullptr;
     Scene* scene = m_scene ? m_scene : &World::Current()->worldScene();
@@ -198,6 +256,9 @@ std::string GameObject::PathName() const {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> _component, std::string _typeName, bool _deferAwake) {
   Component* c = _component.get();
   c->m_gameObject = this;
+  c->m_casts = &detail::TypeCasts::For(typeid(*c));
+  if (m_parent) ++m_parent->m_childrenVersion;
+  NoteTreeChanged();
   if (_typeName.empty()) {
     if (World* w = World::Current()) {
       if (const std::string* known = w->registry().NameOf(*c)) _typeName = *known;

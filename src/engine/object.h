@@ -5,11 +5,14 @@
 // `Weak<T>` and checks it on every use, because objects may be destroyed by other code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/task.h"
@@ -56,6 +59,30 @@ class Weak {
   std::weak_ptr<char> m_token;
 };
 
+namespace detail {
+
+// What one exact component type converts to: each target type asked for once by dynamic_cast,
+// then kept as the target's offset within the object (or NO_CAST), so that finding a component
+// by its type is a compare of type tags, never a walk of the class tree with name compares.
+// Components have no virtual bases, so one offset holds for every object of the exact type.
+// Type facts only: the same for every world, and main-thread like the rest of the tree.
+struct TypeCasts {
+  static constexpr std::ptrdiff_t NO_CAST = PTRDIFF_MIN;
+  // The table of an exact type, made on first use and kept for the run.
+  [[nodiscard]] static TypeCasts& For(const std::type_info& _exact);
+  const std::type_info* exact = nullptr;
+  std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> known;
+  // The type is known to keep Component's empty Update: once started, and with no step
+  // sequence running, its components need no place in the frame.
+  bool isFrameIdle = false;
+};
+
+// Tells the tables whether T has an Update of its own (found from the type, where it is made).
+template <class T>
+void NoteFrameWork();
+
+}  // namespace detail
+
 // Base of every behaviour attached to an object. The notices mirror the life of the object.
 class Component : public Tracked {
  public:
@@ -78,8 +105,17 @@ class Component : public Tracked {
   virtual void OnApplicationPause(bool /*_paused*/) {}
 
   [[nodiscard]] bool enabled() const noexcept { return m_enabled; }
-  void SetEnabled(bool _enabled) noexcept { m_enabled = _enabled; }
+  void SetEnabled(bool _enabled) noexcept;
   [[nodiscard]] bool IsActiveAndEnabled() const noexcept;
+
+  // This component as a T (its own type, a base or another base of its class), or null: a
+  // compare of type tags, the first time for a pair of types a dynamic_cast.
+  template <class T>
+  [[nodiscard]] T* As() noexcept;
+  template <class T>
+  [[nodiscard]] const T* As() const noexcept {
+    return const_cast<Component*>(this)->As<T>();
+  }
 
   // Starts a step sequence owned by this component. It is resumed once per frame while the
   // object is active, and destroyed with the component.
@@ -91,6 +127,7 @@ class Component : public Tracked {
   friend class GameObject;
   friend class World;
   GameObject* m_gameObject = nullptr;
+  detail::TypeCasts* m_casts = nullptr;  // of the exact type; set when attached
   std::string m_typeName;
   bool m_enabled = true;
   bool m_awoken = false;
@@ -104,7 +141,7 @@ class GameObject : public Tracked {
   ~GameObject() override;
 
   [[nodiscard]] const std::string& name() const noexcept { return m_name; }
-  void SetName(std::string _name) { m_name = std::move(_name); }
+  void SetName(std::string _name);
 
   [[nodiscard]] bool activeSelf() const noexcept { return m_activeSelf; }
   // Active itself and every ancestor active, and not waiting for destruction.
@@ -118,6 +155,10 @@ class GameObject : public Tracked {
   [[nodiscard]] World* world() const noexcept;
   [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& children() const noexcept { return m_children; }
   [[nodiscard]] size_t childCount() const noexcept { return m_children.size(); }
+  // Moves on whenever the list of children changes (a child made, adopted, moved away, reordered,
+  // queued for destruction or given a component), so that a list kept of them knows when to
+  // be made again.
+  [[nodiscard]] uint64_t childrenVersion() const noexcept { return m_childrenVersion; }
   [[nodiscard]] GameObject* GetChild(size_t _index) const noexcept;
   [[nodiscard]] bool IsDescendantOf(const GameObject* _ancestor) const noexcept;
 
@@ -145,11 +186,11 @@ class GameObject : public Tracked {
 
   // Drawing and touch order of a root object's tree against other roots: higher is on top.
   [[nodiscard]] int sortingOrder() const noexcept { return m_sortingOrder; }
-  void SetSortingOrder(int _order) noexcept { m_sortingOrder = _order; }
+  void SetSortingOrder(int _order) noexcept;
   // A nested object that draws and takes touches at its own sorting order, as if it were a
   // root, instead of with its parent (a dark cover of a canvas that must lie under the models).
   [[nodiscard]] bool overrideSorting() const noexcept { return m_overrideSorting; }
-  void SetOverrideSorting(bool _override) noexcept { m_overrideSorting = _override; }
+  void SetOverrideSorting(bool _override) noexcept;
 
   Transform& transform() noexcept { return m_transform; }
   [[nodiscard]] const Transform& transform() const noexcept { return m_transform; }
@@ -157,7 +198,7 @@ class GameObject : public Tracked {
   template <class T>
   [[nodiscard]] T* GetComponent() const noexcept {
     for (const auto& c : m_components) {
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = c->template As<T>()) return t;
     }
     return nullptr;
   }
@@ -166,7 +207,7 @@ class GameObject : public Tracked {
   [[nodiscard]] std::vector<T*> GetComponents() const {
     std::vector<T*> found;
     for (const auto& c : m_components) {
-      if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+      if (auto* t = c->template As<T>()) found.push_back(t);
     }
     return found;
   }
@@ -182,6 +223,7 @@ class GameObject : public Tracked {
 
   template <class T, class... Args>
   T* AddComponent(Args&&... _args) {
+    detail::NoteFrameWork<T>();
     return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<Args>(_args)...), ""));
   }
   // Attaches a made component; Awake runs at once when the object is active and the world is
@@ -203,12 +245,37 @@ class GameObject : public Tracked {
   bool m_destroyQueued = false;
   int m_sortingOrder = 0;
   bool m_overrideSorting = false;
+  uint64_t m_childrenVersion = 0;
   GameObject* m_parent = nullptr;
   Scene* m_scene = nullptr;
   Transform m_transform;
   std::vector<std::unique_ptr<GameObject>> m_children;
   std::vector<std::unique_ptr<Component>> m_components;
 };
+
+template <class T>
+void detail::NoteFrameWork() {
+  // `&T::Update` names Component's own member unless T or a base between overrides it.
+  constexpr bool ownUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)(float)>;
+  if constexpr (!ownUpdate) TypeCasts::For(typeid(T)).isFrameIdle = true;
+}
+
+template <class T>
+T* Component::As() noexcept {
+  const std::type_info& target = typeid(T);
+  if (m_casts == nullptr) return dynamic_cast<T*>(this);  // not attached yet
+  if constexpr (std::is_base_of_v<Component, T>) {
+    if (m_casts->exact == &target) return static_cast<T*>(this);
+  }
+  for (const auto& [type, offset] : m_casts->known) {
+    if (type != &target) continue;
+    return offset == detail::TypeCasts::NO_CAST ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
+  }
+  T* found = dynamic_cast<T*>(this);
+  m_casts->known.emplace_back(&target, found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(this)
+                                             : detail::TypeCasts::NO_CAST);
+  return found;
+}
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool _includeInactive) const noexcept {

@@ -74,8 +74,13 @@ int Preferences::GetInt(const std::string& _key, int _default) const {
   return _default;
 }
 
-void Preferences::SetString(const std::string& _key, std::string _value) {
-  m_values[_key] = std::move(_value);
+void Preferences::SetString(const std::string& _key, std::string_view _value) {
+  Value& slot = m_values[_key];
+  // A text written every frame reuses the room of the one before.
+  if (auto* text = std::get_if<std::string>(&slot))
+    text->assign(_value);
+  else
+    slot = std::string(_value);
   m_dirty = true;
 }
 void Preferences::SetFloat(const std::string& _key, float _value) {
@@ -100,6 +105,7 @@ void Preferences::DeleteAll() {
 
 bool Preferences::Save() {
   m_sinceFlush = 0.0f;
+  m_isFlushRequested = false;
   if (!m_dirty || m_path.empty()) return true;
   json doc = json::object();
   for (const auto& [key, value] : m_values) {
@@ -124,9 +130,9 @@ bool Preferences::Save() {
   return true;
 }
 
-void Preferences::Tick(float _deltaTime) {
-  m_sinceFlush += _deltaTime;
-  if (m_dirty && m_sinceFlush >= FLUSH_INTERVAL_SECONDS) Save();
+void Preferences::Tick(float _wallSeconds) {
+  m_sinceFlush += _wallSeconds;
+  if (m_isFlushRequested || (m_dirty && m_sinceFlush >= FLUSH_INTERVAL_SECONDS)) Save();
 }
 
 }  // namespace engine

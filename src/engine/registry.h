@@ -250,7 +250,10 @@ class ComponentRegistry {
   TypeBuilder<T> Register(const std::string& _name) {
     auto& type = m_types[_name];
     type.name = _name;
-    type.make = [] { return std::make_unique<T>(); };
+    type.make = [] {
+      detail::NoteFrameWork<T>();
+      return std::make_unique<T>();
+    };
     m_names[std::type_index(typeid(T))] = _name;
     return TypeBuilder<T>(type);
   }

@@ -111,6 +111,27 @@ class Text : public Graphic {
   [[nodiscard]] const std::string& text() const noexcept { return m_text; }
 };
 
+// A text that shows a value its owner formats every frame: the value is formatted again only
+// when it changed, or when the text no longer holds what was last shown (someone else wrote
+// it). Formatting the same value gives the same text, so skipping it changes nothing.
+template <class V>
+class ShownValue {
+ public:
+  template <class Format>
+  void Show(Text& _text, const V& _value, Format&& _format) {
+    if (m_isShown && m_value == _value && _text.m_text == m_shown) return;
+    m_shown = _format(_value);
+    _text.m_text = m_shown;
+    m_value = _value;
+    m_isShown = true;
+  }
+
+ private:
+  V m_value{};
+  std::string m_shown;
+  bool m_isShown = false;
+};
+
 class CanvasGroup : public Component {
  public:
   float m_alpha = 1.0f;

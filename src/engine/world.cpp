@@ -7,6 +7,7 @@
 #endif
 
 #include "engine/assert.h"
+#include "engine/camera.h"
 #include "engine/layout.h"
 #include "engine/log.h"
 
@@ -25,6 +26,14 @@ GameObject* Scene::FindRoot(std::string_view _name) const noexcept {
   return nullptr;
 }
 
+namespace {
+
+void NoteSceneChanged() noexcept {
+  if (World* w = World::Current()) w->NoteTreeChanged();
+}
+
+}  // namespace
+
 GameObject* Scene::CreateRoot(std::string _name) {
   auto object = std::make_unique<GameObject>(std::move(_name));
   GameObject* raw = object.get();
@@ -36,6 +45,7 @@ void Scene::AdoptRoot(std::unique_ptr<GameObject> _object) {
   _object->m_parent = nullptr;
   _object->SetSceneRecursive(this);
   m_roots.push_back(std::move(_object));
+  NoteSceneChanged();
 }
 
 std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* _object) {
@@ -43,6 +53,7 @@ std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* _object) {
   if (it == m_roots.end()) return nullptr;
   std::unique_ptr<GameObject> released = std::move(*it);
   m_roots.erase(it);
+  NoteSceneChanged();
   return released;
 }
 
@@ -106,7 +117,10 @@ AsyncOperationPtr World::LoadSceneAsync(std::string _name) {
 
 AsyncOperationPtr World::UnloadSceneAsync(std::string _name) {
   auto op = std::make_shared<AsyncOperation>();
-  if (Scene* s = FindScene(_name)) s->m_unloading = true;
+  if (Scene* s = FindScene(_name)) {
+    s->m_unloading = true;
+    NoteTreeChanged();
+  }
   m_sceneOps.push_back(SceneOp{.load = false, .name = std::move(_name), .op = op, .requestedFrame = m_frameCount});
   return op;
 }
@@ -136,6 +150,8 @@ void World::CompleteSceneOps() {
         continue;
       }
       m_scenes.push_back(std::move(scene));
+      NoteTreeChanged();
+      ++m_sceneChangeCount;
       op.op->Complete();
     } else {
       auto it = std::find_if(m_scenes.begin() + 1, m_scenes.end(), [&](const auto& s) { return s->name() == op.name; });
@@ -147,6 +163,8 @@ void World::CompleteSceneOps() {
       }
       std::unique_ptr<Scene> scene = std::move(*it);
       m_scenes.erase(it);
+      NoteTreeChanged();
+      ++m_sceneChangeCount;
       for (auto& root : scene->m_roots) root->NotifyDestroyRecursive();
       scene.reset();
       op.op->Complete();
@@ -162,6 +180,8 @@ GameObject* World::CreateObject(std::string _name, Scene* _scene) {
 void World::Destroy(GameObject* _object) {
   if (_object == nullptr || _object->IsDestroyQueued()) return;
   _object->MarkDestroyQueuedRecursive();
+  if (GameObject* parent = _object->parent()) ++parent->m_childrenVersion;
+  NoteTreeChanged();
   m_destroyQueue.emplace_back(_object);
   if (!m_inFrame) FlushDestroyQueue();
 }
@@ -180,13 +200,33 @@ GameObject* FindActive(const GameObject& _object, std::string_view _name) {
 }  // namespace
 
 GameObject* World::Find(std::string_view _name) const noexcept {
+  if (m_findVersion != m_treeVersion) {
+    m_findCache.clear();
+    m_findNextSlot = 0;
+    m_findVersion = m_treeVersion;
+  }
+  for (const FoundName& known : m_findCache) {
+    if (known.name.size() == _name.size() && known.name == _name) return known.found;
+  }
+  GameObject* found = nullptr;
   for (const auto& scene : m_scenes) {
     if (scene->m_unloading) continue;
     for (const auto& root : scene->m_roots) {
-      if (GameObject* found = FindActive(*root, _name)) return found;
+      if ((found = FindActive(*root, _name)) != nullptr) break;
     }
+    if (found) break;
   }
-  return nullptr;
+  try {
+    if (m_findCache.size() < FIND_CACHE_SIZE) {
+      m_findCache.push_back(FoundName{.name = std::string(_name), .found = found});
+    } else {
+      m_findCache[m_findNextSlot] = FoundName{.name = std::string(_name), .found = found};
+      m_findNextSlot = (m_findNextSlot + 1) % FIND_CACHE_SIZE;
+    }
+  } catch (...) {
+    // Out of memory: the answer stands, it is only not kept.
+  }
+  return found;
 }
 
 GameObject* World::Instantiate(const std::string& _templatePath, GameObject* _parent, std::string* _error) {
@@ -212,8 +252,13 @@ void CollectOverrideSorting(GameObject& _object, std::vector<GameObject*>& _out)
 
 }  // namespace
 
-std::vector<GameObject*> World::RootsInDrawOrder() const {
-  std::vector<GameObject*> roots;
+std::vector<GameObject*> World::RootsInDrawOrder() const { return DrawOrder(); }
+
+const std::vector<GameObject*>& World::DrawOrder() const {
+  if (m_drawOrderVersion == m_treeVersion) return m_drawOrder;
+  m_drawOrderVersion = m_treeVersion;
+  std::vector<GameObject*>& roots = m_drawOrder;
+  roots.clear();
   for (const auto& scene : m_scenes) {
     if (scene->m_unloading) continue;
     for (const auto& r : scene->m_roots) {
@@ -226,12 +271,38 @@ std::vector<GameObject*> World::RootsInDrawOrder() const {
   return roots;
 }
 
-void World::CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out) const {
+namespace {
+
+void CollectCameras(const GameObject& _o, std::vector<Camera*>& _out, bool _isSortingRoot) {
+  if (!_o.activeSelf() || _o.IsDestroyQueued()) return;
+  if (_o.overrideSorting() && !_isSortingRoot) return;  // found as a root of its own
+  for (const auto& c : _o.components()) {
+    if (auto* camera = c->As<Camera>(); camera && camera->enabled()) _out.push_back(camera);
+  }
+  for (const auto& child : _o.children()) CollectCameras(*child, _out, false);
+}
+
+}  // namespace
+
+const std::vector<Camera*>& World::Cameras() const {
+  if (m_camerasVersion == m_treeVersion) return m_cameras;
+  m_camerasVersion = m_treeVersion;
+  m_cameras.clear();
+  for (const GameObject* root : DrawOrder()) {
+    if (root->parent() && !root->parent()->activeInHierarchy()) continue;
+    CollectCameras(*root, m_cameras, true);
+  }
+  return m_cameras;
+}
+
+void World::CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out, bool _forFrame) const {
   if (!_object.activeSelf() || _object.IsDestroyQueued()) return;
   for (const auto& c : _object.m_components) {
-    if (c->enabled()) _out.emplace_back(c.get());
+    if (!c->enabled()) continue;
+    const bool idle = _forFrame && c->m_casts && c->m_casts->isFrameIdle && c->m_started && c->m_tasks.empty();
+    if (!idle) _out.emplace_back(c.get());
   }
-  for (const auto& child : _object.m_children) CollectComponents(*child, _out);
+  for (const auto& child : _object.m_children) CollectComponents(*child, _out, _forFrame);
 }
 
 namespace {
@@ -266,15 +337,21 @@ void World::Frame(float _deltaTime) {
 
   CompleteSceneOps();
 
-  m_frameComponents.clear();
-  for (auto& scene : m_scenes) {
-    if (scene->m_unloading) continue;
-    for (auto& root : scene->m_roots) CollectComponents(*root, m_frameComponents);
+  if (m_frameComponentsVersion != m_treeVersion) {
+    m_frameComponents.clear();
+    for (auto& scene : m_scenes) {
+      if (scene->m_unloading) continue;
+      for (auto& root : scene->m_roots) CollectComponents(*root, m_frameComponents, true);
+    }
+    m_frameComponentsVersion = m_treeVersion;
   }
+  // While the tree stays as the list was made, every component in it is active and enabled;
+  // once something changes during the frame, each is checked again.
+  const uint64_t listed = m_frameComponentsVersion;
 
   for (auto& ref : m_frameComponents) {
     Component* c = ref.Get();
-    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (!c || (m_treeVersion != listed && !c->IsActiveAndEnabled())) continue;
     if (!c->m_awoken) {
       c->m_awoken = true;
       c->Awake();
@@ -290,7 +367,7 @@ void World::Frame(float _deltaTime) {
   // Step sequences resume after every Update of the frame.
   for (auto& ref : m_frameComponents) {
     Component* c = ref.Get();
-    if (!c || !c->IsActiveAndEnabled() || c->m_tasks.empty()) continue;
+    if (!c || c->m_tasks.empty() || (m_treeVersion != listed && !c->IsActiveAndEnabled())) continue;
     // Sequences started during this loop wait for the next frame; index loop since a
     // sequence may start another on the same component.
     const size_t count = c->m_tasks.size();
@@ -342,7 +419,7 @@ void World::StepWorldTasks(float _deltaTime) {
 void World::SendApplicationPause(bool _paused) {
   std::vector<Weak<Component>> all;
   for (auto& scene : m_scenes) {
-    for (auto& root : scene->m_roots) CollectComponents(*root, all);
+    for (auto& root : scene->m_roots) CollectComponents(*root, all, false);
   }
   for (auto& ref : all) {
     if (Component* c = ref.Get(); c && c->m_awoken) c->OnApplicationPause(_paused);
@@ -370,10 +447,12 @@ void World::FlushDestroyQueue() {
 
 void World::DestroyNow(GameObject* _object) {
   _object->NotifyDestroyRecursive();
+  NoteTreeChanged();
   if (GameObject* parent = _object->parent()) {
     auto& siblings = parent->m_children;
     auto it = std::find_if(siblings.begin(), siblings.end(), [_object](const auto& c) { return c.get() == _object; });
     if (it != siblings.end()) siblings.erase(it);
+    ++parent->m_childrenVersion;
   } else if (Scene* scene = _object->scene()) {
     auto owned = scene->ReleaseRoot(_object);
   }

@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class Camera;
 class ComponentRegistry;
 class LayoutLoader;
 class Engine;
@@ -114,6 +115,17 @@ class World {
   GameObject* Instantiate(const std::string& _templatePath, GameObject* _parent, std::string* _error = nullptr);
   // Every root object of every scene, in drawing order (sorting order, then scene order).
   [[nodiscard]] std::vector<GameObject*> RootsInDrawOrder() const;
+  // The active, enabled cameras of every scene in drawing order (the world scene first among
+  // equals); kept until the tree changes.
+  [[nodiscard]] const std::vector<Camera*>& Cameras() const;
+
+  // ---- caches of the tree
+  // The objects tell the world of every change that a cache of the tree depends on (structure,
+  // activity, enabling, names, sorting, scenes); each cache is rebuilt when the count moved.
+  void NoteTreeChanged() noexcept { ++m_treeVersion; }
+  [[nodiscard]] uint64_t treeVersion() const noexcept { return m_treeVersion; }
+  // How many scene loads and unloads have completed.
+  [[nodiscard]] uint64_t sceneChangeCount() const noexcept { return m_sceneChangeCount; }
 
   // ---- step sequences of no component
   // Starts a sequence owned by the world: it runs at once up to its first suspension, is then
@@ -160,7 +172,10 @@ class World {
   };
   void CompleteSceneOps();
   void StepWorldTasks(float _deltaTime);
-  void CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out) const;
+  // The enabled components of the active objects, in tree order; for the frame, without those
+  // that have started, run no sequence and have no Update of their own.
+  void CollectComponents(GameObject& _object, std::vector<Weak<Component>>& _out, bool _forFrame) const;
+  [[nodiscard]] const std::vector<GameObject*>& DrawOrder() const;
   void FlushDestroyQueue();
   void DestroyNow(GameObject* _object);
 
@@ -172,7 +187,25 @@ class World {
   std::vector<std::unique_ptr<Scene>> m_scenes;
   std::vector<SceneOp> m_sceneOps;
   std::vector<Weak<GameObject>> m_destroyQueue;
-  std::vector<Weak<Component>> m_frameComponents;  // reused each frame
+  // The active, enabled components in tree order, as of `m_frameComponentsVersion`.
+  std::vector<Weak<Component>> m_frameComponents;
+  uint64_t m_treeVersion = 1;
+  uint64_t m_sceneChangeCount = 0;
+  uint64_t m_frameComponentsVersion = 0;
+  mutable std::vector<GameObject*> m_drawOrder;
+  mutable uint64_t m_drawOrderVersion = 0;
+  mutable std::vector<Camera*> m_cameras;
+  mutable uint64_t m_camerasVersion = 0;
+  // Find's answers (null included) by name, as of `m_findVersion`: the few names asked for each
+  // frame, searched in a row (a compare of lengths rejects most), replaced in turn when full.
+  struct FoundName {
+    std::string name;
+    GameObject* found = nullptr;
+  };
+  static constexpr size_t FIND_CACHE_SIZE = 32;
+  mutable std::vector<FoundName> m_findCache;
+  mutable size_t m_findNextSlot = 0;
+  mutable uint64_t m_findVersion = 0;
   // Held by pointer: a sequence may start another while it runs, and the vector may move.
   std::vector<std::unique_ptr<WorldTask>> m_tasks;
   uint64_t m_frameCount = 0;

@@ -20,12 +20,12 @@ TEST(Prefs, KeepsValuesInMemoryAndFlushesOnlyWhenDue) {
   p.SetFloat("totalTime", 12.5f);
   p.SetInt("count", 3);
   EXPECT_FALSE(engine::FileExists(path));  // no write per change
-  for (int i = 0; i < 60; ++i) p.Tick(1.0f / 60.0f);
+  for (int i = 0; i < 58 * 60; ++i) p.Tick(1.0f / 60.0f);  // frames of wall-clock time
   EXPECT_FALSE(engine::FileExists(path));
-  for (int i = 0; i < 4 * 60 + 1; ++i) p.Tick(1.0f / 60.0f);
-  EXPECT_TRUE(engine::FileExists(path));
+  for (int i = 0; i < 2 * 60 + 1; ++i) p.Tick(1.0f / 60.0f);
+  EXPECT_TRUE(engine::FileExists(path));  // a minute
   EXPECT_EQ(p.writeCount(), 1);
-  for (int i = 0; i < 600; ++i) p.Tick(1.0f / 60.0f);
+  for (int i = 0; i < 3600; ++i) p.Tick(1.0f / 60.0f);
   EXPECT_EQ(p.writeCount(), 1);  // nothing changed since
 
   Preferences q;
@@ -37,6 +37,51 @@ TEST(Prefs, KeepsValuesInMemoryAndFlushesOnlyWhenDue) {
   EXPECT_EQ(q.GetString("missing", "dflt"), "dflt");
   q.DeleteKey("count");
   EXPECT_FALSE(q.HasKey("count"));
+}
+
+// A value written every frame (the play-time totals) costs one write a minute, plus one at each
+// moment asked for; a virtual clock (ticks of no wall-clock time) writes only when asked.
+TEST(Prefs, ValuesWrittenEveryFrameFlushOnceAMinuteAndWhenAsked) {
+  struct Case {
+    const char* what;
+    float wallSecondsPerFrame;
+    int frames;
+    int flushRequestEvery;  // 0: never
+    int writes;
+  };
+  const Case cases[] = {
+      {"ten real minutes", 0.5f, 10 * 60 * 2, 0, 10},
+      {"ten real minutes with a request every 15 s", 0.5f, 10 * 60 * 2, 30, 40},
+      {"thirty virtual minutes", 0.0f, 30 * 60 * 60, 0, 0},
+      {"thirty virtual minutes and a request at the rest's end", 0.0f, 30 * 60 * 60, 30 * 60 * 60 - 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Preferences p;
+    p.Load(dir.path() + "/prefs.json");
+    for (int i = 1; i <= c.frames; ++i) {
+      p.SetFloat("totalTime", static_cast<float>(i));
+      if (c.flushRequestEvery && i % c.flushRequestEvery == 0) p.RequestFlush();
+      p.Tick(c.wallSecondsPerFrame);
+    }
+    EXPECT_EQ(p.writeCount(), c.writes);
+  }
+}
+
+TEST(Prefs, ARequestWithNothingChangedWritesNothing) {
+  TempDir dir;
+  Preferences p;
+  p.Load(dir.path() + "/prefs.json");
+  p.RequestFlush();
+  p.Tick(0.0f);
+  EXPECT_FALSE(engine::FileExists(dir.path() + "/prefs.json"));
+  p.SetInt("a", 1);
+  p.Tick(0.0f);
+  EXPECT_EQ(p.writeCount(), 0);  // the request was used up
+  p.RequestFlush();
+  p.Tick(0.0f);
+  EXPECT_EQ(p.writeCount(), 1);
 }
 
 TEST(Prefs, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {

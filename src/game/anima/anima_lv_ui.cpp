@@ -33,7 +33,7 @@ void AnimaLvUI::Update(float /*_deltaTime*/) {
 }
 
 void AnimaLvUI::UpdateLvText(uint32_t _level) {
-  if (engine::Text* text = m_LvText.Get()) text->SetText(std::to_string(_level));
+  if (engine::Text* text = m_LvText.Get()) m_shownLevel.Show(*text, _level, [](uint32_t _n) { return std::to_string(_n); });
 }
 
 void AnimaLvUI::UpdatePanel(const BaseAnima& _anima) {
@@ -69,15 +69,15 @@ void EvoLvText::Update(float /*_deltaTime*/) {
   const BaseAnima* anima = BaseAnima::SearchDisplayed();
   auto* text = gameObject().GetComponent<engine::Text>();
   if (!anima || !text) return;
-  const uint32_t level = anima->GetEvolutionLevel();
-  text->SetText(level == 0 ? std::string() : "EvoLv." + std::to_string(level));
+  m_shown.Show(*text, anima->GetEvolutionLevel(),
+               [](uint32_t _level) { return _level == 0 ? std::string() : "EvoLv." + std::to_string(_level); });
 }
 
 void MaxLvText::Update(float /*_deltaTime*/) {
   const BaseAnima* anima = BaseAnima::SearchDisplayed();
   auto* text = gameObject().GetComponent<engine::Text>();
   if (!anima || !text) return;
-  text->SetText(" /" + std::to_string(anima->GetMaxLevel()));
+  m_shown.Show(*text, anima->GetMaxLevel(), [](uint32_t _level) { return " /" + std::to_string(_level); });
 }
 
 // ---- AnimaTouchTrigger

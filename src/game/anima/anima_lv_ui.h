@@ -25,6 +25,7 @@ class AnimaLvUI : public engine::Component {
   engine::Weak<engine::GameObject> m_MaxLvPanelObj;
   engine::Weak<engine::Image> m_FrameImage;
   engine::Weak<engine::Text> m_LvText;
+  engine::ShownValue<uint32_t> m_shownLevel;  // the level m_LvText shows
   bool m_isEvolveLvPanelEnable = false;
   bool m_isMaxLvPanelEnable = false;
   bool m_isFrameSetupEnd = false;
@@ -44,12 +45,18 @@ class AnimaLvUI : public engine::Component {
 class EvoLvText : public engine::Component {
  public:
   void Update(float _deltaTime) override;
+
+ private:
+  engine::ShownValue<uint32_t> m_shown;
 };
 
 // " /50" behind a level number, for a species whose maximum level is 50.
 class MaxLvText : public engine::Component {
  public:
   void Update(float _deltaTime) override;
+
+ private:
+  engine::ShownValue<uint32_t> m_shown;
 };
 
 // On the anima's tap area: a tap plays the touch motion and its sound.

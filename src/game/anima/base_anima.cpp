@@ -72,22 +72,35 @@ uint32_t BaseAnima::GetNextLevelExp(uint32_t _level) const { return ExpOfLevel(_
 
 std::pair<uint32_t, uint32_t> BaseAnima::SimulateAddPreExp(bool _isUseBonus, bool isUseSimulatePreExp,
                                                            uint32_t simulatePreExp) const {
+  // In 64 bits, so that experience near the 32-bit limit saturates instead of wrapping to little.
+  uint64_t total = uint64_t{m_exp} + (isUseSimulatePreExp ? simulatePreExp : m_preExp);
+  if (_isUseBonus) total += m_preBonusExp;
+  const void* table = GameDataUtility::GetAnimaExpTableData();
+  for (const SimulatedExp& known : m_simulated) {
+    if (known.table == table && known.table != nullptr && known.species == m_RefGDSAnimaData && known.level == m_level &&
+        known.total == total)
+      return known.result;
+  }
+  const std::pair<uint32_t, uint32_t> result = WalkExpCurve(total);
+  m_simulated[m_simulatedNext] = {.table = table, .species = m_RefGDSAnimaData, .level = m_level, .total = total, .result = result};
+  m_simulatedNext = static_cast<uint8_t>((m_simulatedNext + 1) % std::size(m_simulated));
+  return result;
+}
+
+std::pair<uint32_t, uint32_t> BaseAnima::WalkExpCurve(uint64_t _total) const {
   const uint32_t maxLevel = GetMaxLevel();
   uint32_t level = m_level;
   uint64_t need = GetNextLevelExp(0);
-  // In 64 bits, so that experience near the 32-bit limit saturates instead of wrapping to little.
-  uint64_t total = uint64_t{m_exp} + (isUseSimulatePreExp ? simulatePreExp : m_preExp);
   if (level >= maxLevel) return {level, 0};
-  if (_isUseBonus) total += m_preBonusExp;
   auto stored = [](uint64_t _exp) { return static_cast<uint32_t>(std::min<uint64_t>(_exp, UINT32_MAX)); };
-  if (total < need) return {level, stored(total)};
+  if (_total < need) return {level, stored(_total)};
   for (;;) {
     ++level;
     if (level >= maxLevel) return {level, 0};
     const uint64_t next = ExpOfLevel(level);
-    total -= need;
+    _total -= need;
     need = next;
-    if (total < need) return {level, stored(total)};
+    if (_total < need) return {level, stored(_total)};
   }
 }
 

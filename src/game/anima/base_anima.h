@@ -92,8 +92,21 @@ class BaseAnima : public engine::Component {
   // The experience row of the species' curve at that level; 0 (and a logged data error) when
   // the curve has no such row.
   [[nodiscard]] uint32_t ExpOfLevel(uint32_t _level) const;
+  // SimulateAddPreExp's walk from the current level with `_total` experience.
+  [[nodiscard]] std::pair<uint32_t, uint32_t> WalkExpCurve(uint64_t _total) const;
 
   mutable engine::Weak<engine::Animator> m_animatorCache;
+  // The last answers of SimulateAddPreExp, which the level display asks for every frame: the
+  // walk up the experience curve is done again only when what it starts from changed.
+  struct SimulatedExp {
+    const void* table = nullptr;
+    const GDSAnimaDataInfo* species = nullptr;
+    uint32_t level = 0;
+    uint64_t total = 0;
+    std::pair<uint32_t, uint32_t> result{};
+  };
+  mutable SimulatedExp m_simulated[2];
+  mutable uint8_t m_simulatedNext = 0;
 };
 
 }  // namespace game

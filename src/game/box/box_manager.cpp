@@ -204,8 +204,12 @@ void BoxManager::Build() {
 }
 
 void BoxManager::RefreshContentsList() {
-  m_boxContentsList.clear();
   const engine::GameObject* root = m_boxImageContentsRoot.Get();
+  // The list is the cells below the root in their order: made again only when those changed.
+  if (root && root == m_refreshedRoot && root->childrenVersion() == m_refreshedVersion) return;
+  m_boxContentsList.clear();
+  m_refreshedRoot = root;
+  m_refreshedVersion = root ? root->childrenVersion() : 0;
   if (!root) return;
   for (const auto& child : root->children()) {
     if (child->IsDestroyQueued() || child->components().empty()) continue;

@@ -33,6 +33,9 @@ class BoxManager : public engine::Component {
   std::vector<BoxContent*> m_boxContentsList;
   engine::Weak<BoxContent> m_selectContent;
   bool m_isBuild = false;
+  // The contents root and its children's version when m_boxContentsList was last made.
+  const engine::GameObject* m_refreshedRoot = nullptr;
+  uint64_t m_refreshedVersion = 0;
   BoxContentSorter::SortType m_sortType = BoxContentSorter::SortType::kUserAnimaId;
 
   // Set in the scene: where the preview model of the chosen anima stands, and its scale.

@@ -10,7 +10,7 @@ namespace {
 
 void SetOnImages(engine::GameObject& _o, const engine::Vec4& _scale) {
   for (const auto& c : _o.components()) {
-    if (auto* image = dynamic_cast<engine::Image*>(c.get())) image->material().SetVector("_AdaptiveScale", _scale);
+    if (auto* image = c->As<engine::Image>()) image->material().SetVector("_AdaptiveScale", _scale);
   }
   for (const auto& child : _o.children()) SetOnImages(*child, _scale);
 }
@@ -34,7 +34,14 @@ void CustomCamera::OnPreCull() {
 void MaterialAdaptiveScaler::UpdateAdaptiveScale() {
   screenAspectRatio = ScreenAspectRatio(world().engine().screen(), baseAspectRatio);
   m_adaptiveScale = AdaptiveScale(baseAspectRatio, screenAspectRatio);
+  // The materials already hold this scale unless the screen's shape or the tree (an image
+  // added, a model swapped) changed since they were given it.
+  const uint64_t tree = world().treeVersion();
+  if (m_isApplied && tree == m_appliedTreeVersion && m_adaptiveScale == m_appliedScale) return;
   SetOnImages(gameObject(), m_adaptiveScale);
+  m_isApplied = true;
+  m_appliedTreeVersion = tree;
+  m_appliedScale = m_adaptiveScale;
 }
 
 }  // namespace game

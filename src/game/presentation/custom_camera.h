@@ -4,6 +4,8 @@
 // and every frame.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/camera.h"
 #include "engine/object.h"
 #include "game/presentation/adaptive_scale.h"
@@ -29,6 +31,11 @@ class MaterialAdaptiveScaler : public engine::Component {
   void UpdateAdaptiveScale();
   void Start() override { UpdateAdaptiveScale(); }
   void Update(float /*_deltaTime*/) override { UpdateAdaptiveScale(); }
+
+ private:
+  bool m_isApplied = false;
+  uint64_t m_appliedTreeVersion = 0;
+  engine::Vec4 m_appliedScale{};
 };
 
 }  // namespace game

@@ -55,6 +55,20 @@ void ExpSlider::Update(float _deltaTime) {
   }
   m_memChasePreExp = shown;
 
+  const FillInputs inputs{.anima = &anima,
+                          .species = anima.m_RefGDSAnimaData,
+                          .bar = m_RefBarImage.Get(),
+                          .addBack = m_RefAddBarBackImage.Get(),
+                          .bonus = m_RefAddBonusBarImage.Get(),
+                          .shown = shown,
+                          .preBonusExp = anima.m_preBonusExp,
+                          .exp = anima.m_exp,
+                          .level = anima.m_level,
+                          .nutsOn = nutsOn};
+  if (m_isFilled && inputs == m_filledFrom) return;
+  m_filledFrom = inputs;
+  m_isFilled = true;
+
   const auto [levA, expA] = anima.SimulateAddPreExp(true, true, shown);
   const auto [levB, expB] = anima.SimulateAddPreExp(false, true, shown);
   const uint32_t bonusExp = nutsOn ? expA : 0;

@@ -40,6 +40,24 @@ class ExpSlider : public engine::Component {
 
  private:
   void SetFills(float _bar, float _addBack, float _bonus);
+
+  // What the fills were last computed from: the same inputs give the same fills, so a frame
+  // that changes none of them leaves the bars as they are.
+  struct FillInputs {
+    const void* anima = nullptr;
+    const void* species = nullptr;
+    const void* bar = nullptr;
+    const void* addBack = nullptr;
+    const void* bonus = nullptr;
+    uint32_t shown = 0;
+    uint32_t preBonusExp = 0;
+    uint32_t exp = 0;
+    uint32_t level = 0;
+    bool nutsOn = false;
+    friend bool operator==(const FillInputs&, const FillInputs&) = default;
+  };
+  FillInputs m_filledFrom;
+  bool m_isFilled = false;
 };
 
 }  // namespace game

@@ -126,6 +126,8 @@ void SleepManager::FinishSleep(SleepEnd _end, double _awaySeconds) {
   m_isSleep = false;
   m_sleepEnd = _end;
   world().engine().notices().KeepScreenOn(false);
+  // The play-time totals of a whole rest reach their file now, not at the next minute.
+  world().engine().prefs().RequestFlush();
   const double ran = static_cast<double>(world().engine().clock().NowTicks() - m_beginSleepTime) /
                      static_cast<double>(engine::TICKS_PER_SECOND);
   const uint32_t left = GetUnixTimeLimit();

@@ -1,6 +1,7 @@
 #include "game/sleep/time_count_data.h"
 
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -60,11 +61,18 @@ void TimeCountData::Update(float _deltaTime) {
 
   engine::Engine& eng = world().engine();
   engine::Preferences& prefs = eng.prefs();
+  // The keys are made once, not as four texts a frame.
+  static const std::string s_lastTick = KEY_LAST_TICK;
+  static const std::string s_totalTime = KEY_TOTAL_TIME;
+  static const std::string s_totalPlayTime = KEY_TOTAL_PLAY_TIME;
+  static const std::string s_playTimeLimit = KEY_PLAY_TIME_LIMIT;
   // The store is in memory; its file is written on the engine's flush rhythm, not here.
-  prefs.SetString(KEY_LAST_TICK, std::to_string(eng.clock().NowTicks()));
-  prefs.SetFloat(KEY_TOTAL_TIME, totalTime);
-  prefs.SetFloat(KEY_TOTAL_PLAY_TIME, totalPlayTime);
-  prefs.SetFloat(KEY_PLAY_TIME_LIMIT, timeLimit);
+  char tick[24];
+  const auto written = std::to_chars(std::begin(tick), std::end(tick), eng.clock().NowTicks());
+  prefs.SetString(s_lastTick, std::string_view(tick, static_cast<size_t>(written.ptr - tick)));
+  prefs.SetFloat(s_totalTime, totalTime);
+  prefs.SetFloat(s_totalPlayTime, totalPlayTime);
+  prefs.SetFloat(s_playTimeLimit, timeLimit);
 }
 
 void TimeCountData::CountEnd() noexcept {

@@ -26,7 +26,7 @@ void TimerText::UpdateText() {
   }
   const TimeCounter* counter = m_timeCounter.Get();
   if (!counter) return;
-  text->SetText(FormatTime(counter->GetUnixTimeLimit()));
+  m_shownTime.Show(*text, counter->GetUnixTimeLimit(), FormatTime);
 }
 
 }  // namespace game

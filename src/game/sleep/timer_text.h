@@ -25,6 +25,7 @@ class TimerText : public engine::Component {
  private:
   void UpdateText();
   engine::Weak<TimeCounter> m_timeCounter;
+  engine::ShownValue<uint32_t> m_shownTime;  // the seconds the text shows
 };
 
 }  // namespace game

@@ -44,7 +44,7 @@ void UserCoin::Update(float _deltaTime) {
   const uint32_t span = m_targetCoinNum - m_prevCoinNum;
   // Single precision rounds large spans up; the count never passes its target.
   m_coinNum = m_prevCoinNum + std::min(TruncateToUInt32(rate * static_cast<float>(span)), span);
-  if (engine::Text* text = m_CoinText.Get()) text->SetText(std::to_string(m_coinNum));
+  if (engine::Text* text = m_CoinText.Get()) m_shown.Show(*text, m_coinNum, [](uint32_t _n) { return std::to_string(_n); });
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@ class UserCoin : public engine::Component {
   // Set in the scene.
   float ANIME_DELTA_TIME = 1.0f;         // length of the count-up, seconds
   engine::Weak<engine::Text> m_CoinText;
+  engine::ShownValue<uint32_t> m_shown;  // the number the text shows
 
   uint32_t m_coinNum = 0;        // shown now
   uint32_t m_prevCoinNum = 0;    // where the count-up started

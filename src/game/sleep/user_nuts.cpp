@@ -25,7 +25,7 @@ void UserNuts::Update(float /*_deltaTime*/) {
   } else {
     text->m_color = GameDef::COLOR_MINUS;
   }
-  text->SetText(FormatText("{0}", shown));
+  m_shown.Show(*text, shown, [](uint32_t _n) { return FormatText("{0}", _n); });
 }
 
 }  // namespace game

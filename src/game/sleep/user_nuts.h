@@ -10,6 +10,7 @@ namespace game {
 class UserNuts : public engine::Component {
  public:
   engine::Weak<engine::Text> m_NutsNumText;  // set in the scene
+  engine::ShownValue<uint32_t> m_shown;      // the number the text shows
 
   void Update(float _deltaTime) override;
 };
