@@ -10,6 +10,7 @@
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "game/core/game_context.h"
 #include "game/journal/journal_stats.h"
 #include "game/save/game_data_utility.h"
 #include "game/save/user_rest_journal_data.h"
@@ -125,7 +126,7 @@ TEST_F(JournalRecordTest, MalformedFilesAreRefused) {
       {R"({"nextRestID":2,"list":[{"restID":1,"beginTick)", "JSON"},
   };
   for (const auto& [text, part] : cases) {
-    game::ResetGameStatics();
+    const game::ScopedGameContext fresh;  // each case starts from an empty store
     std::string error;
     ASSERT_TRUE(game::SaveStore::Setup(NAPPET_BUILD_DATA_DIR, save.path(), &error)) << error;
     save.Write("Save/j_user_rest_journal_data.bin", text);
