@@ -1,0 +1,204 @@
+// The page as a phone app, run before the program starts (linked in with --pre-js, after
+// nappet_pre.js).
+//
+// - Lifecycle: visibility, focus and the screen's lock state go to the program as signals
+//   (Module._nappet_page_signal; the rule that judges them is platform/web/page_lifecycle.h).
+//   The lock state comes from the Idle Detection interface where the browser has it and the
+//   player gave leave; leave is asked once, when the first rest begins (the tap on the start
+//   button is the gesture it needs), and never again once refused.
+// - Notices: leave for notifications is asked once, at the first rest, and the answer is kept
+//   in localStorage, so a refusal is never asked again; a notice is shown through the service
+//   worker's registration (phones' browsers show none otherwise).
+// - The screen wake lock: held while a rest runs, let go when it ends; the browser lets go of it
+//   whenever the page is hidden, so it is taken again when the page comes back.
+// - The screen: no scrolling, zooming, selection or long-press menu over the game; full screen
+//   (and portrait) on the first touch where the browser allows it.
+// - Sound: Web Audio starts on the first touch, click or key, and is suspended while the page is
+//   hidden.
+// - Offline: the service worker (service_worker.js) is registered, except in automation runs
+//   (?script=), which must not install the app.
+// window.nappetPageState holds what tests read: {wakeLockHeld, screenWatch, noticePermission}.
+var Module = typeof Module !== 'undefined' ? Module : {};
+(function () {
+  var SIGNAL = {HIDDEN: 0, VISIBLE: 1, BLUR: 2, FOCUS: 3, SCREEN_LOCKED: 4, SCREEN_UNLOCKED: 5,
+                SCREEN_WATCH_STARTED: 6, SCREEN_WATCH_STOPPED: 7};
+  var ASKED_NOTICES = 'nappet.noticesAsked';
+  var ASKED_SCREEN_WATCH = 'nappet.screenWatchAsked';
+  var query = new URLSearchParams(window.location.search);
+  var automation = query.has('script');
+  var attached = false;
+  var pageState = window.nappetPageState = {wakeLockHeld: false, screenWatch: 'off', noticePermission: ''};
+
+  function signal(s) {
+    if (attached && Module._nappet_page_signal) Module._nappet_page_signal(s);
+  }
+  function stored(key) {
+    try { return window.localStorage.getItem(key); } catch (e) { return null; }
+  }
+  function store(key, value) {
+    try { window.localStorage.setItem(key, value); } catch (e) { /* a private window keeps nothing */ }
+  }
+
+  // ---- the screen's lock state (Idle Detection) ----
+  var screenWatching = false, screenLocked = false;
+  function startScreenWatch() {
+    if (screenWatching || typeof IdleDetector === 'undefined') return;
+    var detector = new IdleDetector();
+    detector.addEventListener('change', function () {
+      var locked = detector.screenState === 'locked';
+      if (locked === screenLocked) return;
+      screenLocked = locked;
+      signal(locked ? SIGNAL.SCREEN_LOCKED : SIGNAL.SCREEN_UNLOCKED);
+    });
+    // 60 s is the shortest threshold the interface takes; only the lock state is used.
+    detector.start({threshold: 60000}).then(function () {
+      screenWatching = true;
+      pageState.screenWatch = 'on';
+      screenLocked = detector.screenState === 'locked';
+      signal(SIGNAL.SCREEN_WATCH_STARTED);
+      if (screenLocked) signal(SIGNAL.SCREEN_LOCKED);
+    }, function (e) {
+      pageState.screenWatch = 'failed: ' + e.message;
+    });
+  }
+  function prepareScreenWatch() {
+    if (typeof IdleDetector === 'undefined' || screenWatching) return;
+    if (stored(ASKED_SCREEN_WATCH)) {
+      // Asked before: watched only when the answer was yes (the permission query says so).
+      return;
+    }
+    store(ASKED_SCREEN_WATCH, '1');
+    IdleDetector.requestPermission().then(function (answer) {
+      if (answer === 'granted') startScreenWatch();
+      else pageState.screenWatch = 'refused';
+    }, function (e) { pageState.screenWatch = 'failed: ' + e.message; });
+  }
+  // Leave given earlier (or by the browser's settings): watched from the start.
+  if (navigator.permissions && typeof IdleDetector !== 'undefined') {
+    navigator.permissions.query({name: 'idle-detection'}).then(function (p) {
+      if (p.state === 'granted') startScreenWatch();
+    }, function () {});
+  }
+
+  // ---- the screen wake lock ----
+  var wantScreenOn = false, sentinel = null, requesting = false;
+  function takeWakeLock() {
+    if (!wantScreenOn || sentinel || requesting || document.visibilityState !== 'visible') return;
+    if (!navigator.wakeLock) return;
+    requesting = true;
+    navigator.wakeLock.request('screen').then(function (s) {
+      requesting = false;
+      if (!wantScreenOn) { s.release(); return; }
+      sentinel = s;
+      pageState.wakeLockHeld = true;
+      s.addEventListener('release', function () {
+        if (sentinel === s) { sentinel = null; pageState.wakeLockHeld = false; }
+      });
+    }, function (e) {
+      requesting = false;
+      console.warn('nappet: the screen cannot be held on: ' + e.message);
+    });
+  }
+  function keepScreenOn(on) {
+    wantScreenOn = on;
+    if (on) { takeWakeLock(); return; }
+    if (sentinel) { var s = sentinel; sentinel = null; pageState.wakeLockHeld = false; s.release(); }
+  }
+
+  // ---- notices ----
+  function noticePermission() {
+    return typeof Notification === 'undefined' ? 'unsupported' : Notification.permission;
+  }
+  function prepareNotices() {
+    prepareScreenWatch();
+    pageState.noticePermission = noticePermission();
+    if (typeof Notification === 'undefined' || Notification.permission !== 'default') return;
+    if (stored(ASKED_NOTICES)) return;  // asked once; a dismissed question is not asked again
+    store(ASKED_NOTICES, '1');
+    var asked = Notification.requestPermission(function (answer) { pageState.noticePermission = answer; });
+    if (asked && asked.then) asked.then(function (answer) { pageState.noticePermission = answer; }, function () {});
+  }
+  function showNotice(title, body) {
+    if (noticePermission() !== 'granted') return false;
+    var options = {body: body, icon: 'icons/icon-192.png', badge: 'icons/icon-192.png', tag: 'nappet-rest'};
+    if (registration && registration.showNotification) {
+      registration.showNotification(title, options).catch(function (e) {
+        console.warn('nappet: the notice could not be shown: ' + e.message);
+      });
+      return true;
+    }
+    try { new Notification(title, options); return true; } catch (e) { return false; }
+  }
+
+  // ---- lifecycle signals ----
+  function attach() {
+    attached = true;
+    if (document.visibilityState !== 'visible') signal(SIGNAL.HIDDEN);
+    if (!document.hasFocus()) signal(SIGNAL.BLUR);
+    if (screenWatching) {
+      signal(SIGNAL.SCREEN_WATCH_STARTED);
+      if (screenLocked) signal(SIGNAL.SCREEN_LOCKED);
+    }
+  }
+  document.addEventListener('visibilitychange', function () {
+    var visible = document.visibilityState === 'visible';
+    signal(visible ? SIGNAL.VISIBLE : SIGNAL.HIDDEN);
+    var sound = Module.SDL2 && Module.SDL2.audioContext;
+    if (visible) {
+      if (sound && soundUnlocked && sound.state === 'suspended') sound.resume();
+      takeWakeLock();
+    } else if (sound && sound.state === 'running') {
+      sound.suspend();
+    }
+  });
+  window.addEventListener('blur', function () { signal(SIGNAL.BLUR); });
+  window.addEventListener('focus', function () { signal(SIGNAL.FOCUS); });
+
+  // ---- the first touch: sound, full screen ----
+  var soundUnlocked = false, triedFullscreen = false;
+  function unlockSound() {
+    var sound = Module.SDL2 && Module.SDL2.audioContext;
+    if (!sound || document.visibilityState !== 'visible') return;
+    soundUnlocked = true;
+    if (sound.state === 'suspended') sound.resume();
+  }
+  function standalone() {
+    return window.matchMedia && (window.matchMedia('(display-mode: standalone)').matches ||
+                                 window.matchMedia('(display-mode: fullscreen)').matches);
+  }
+  function goFullscreen(e) {
+    if (triedFullscreen || e.pointerType !== 'touch' || automation) return;
+    triedFullscreen = true;
+    var root = document.documentElement;
+    if (standalone() || document.fullscreenElement || !root.requestFullscreen) return;
+    root.requestFullscreen({navigationUI: 'hide'}).then(function () {
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(function () {});
+    }, function () { /* not allowed here: the page stays as it is */ });
+  }
+  // Browsers count the end of a touch (not its start) as the gesture that allows sound.
+  ['pointerdown', 'pointerup', 'touchend', 'mousedown', 'click', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, unlockSound, {capture: true, passive: true});
+  });
+  window.addEventListener('pointerup', goFullscreen, {capture: true, passive: true});
+
+  // ---- no page gestures over the game ----
+  document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  document.addEventListener('selectstart', function (e) { e.preventDefault(); });
+  // Safari ignores the viewport's user-scalable=no: pinches and page moves are stopped here.
+  document.addEventListener('gesturestart', function (e) { e.preventDefault(); });
+  document.addEventListener('touchmove', function (e) { if (e.cancelable) e.preventDefault(); }, {passive: false});
+  document.addEventListener('dblclick', function (e) { e.preventDefault(); });
+
+  // ---- offline ----
+  var registration = null;
+  if (!automation && 'serviceWorker' in navigator) {
+    navigator.serviceWorker.register('service_worker.js').then(function (r) {
+      registration = r;
+      return navigator.serviceWorker.ready;
+    }).then(function (r) { registration = r; }, function (e) {
+      console.warn('nappet: no offline copy (the service worker did not register): ' + e.message);
+    });
+  }
+
+  Module.nappetPage = {attach: attach, prepareNotices: prepareNotices, showNotice: showNotice, keepScreenOn: keepScreenOn};
+})();
