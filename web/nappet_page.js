@@ -40,9 +40,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   // ---- the screen's lock state (Idle Detection) ----
-  var screenWatching = false, screenLocked = false;
+  var screenWatching = false, screenWatchStarting = false, screenLocked = false;
   function startScreenWatch() {
-    if (screenWatching || typeof IdleDetector === 'undefined') return;
+    if (screenWatching || screenWatchStarting || typeof IdleDetector === 'undefined') return;
+    screenWatchStarting = true;
+    pageState.screenWatch = 'starting';
     var detector = new IdleDetector();
     detector.addEventListener('change', function () {
       var locked = detector.screenState === 'locked';
@@ -52,17 +54,19 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
     // 60 s is the shortest threshold the interface takes; only the lock state is used.
     detector.start({threshold: 60000}).then(function () {
+      screenWatchStarting = false;
       screenWatching = true;
       pageState.screenWatch = 'on';
       screenLocked = detector.screenState === 'locked';
       signal(SIGNAL.SCREEN_WATCH_STARTED);
       if (screenLocked) signal(SIGNAL.SCREEN_LOCKED);
     }, function (e) {
+      screenWatchStarting = false;
       pageState.screenWatch = 'failed: ' + e.message;
     });
   }
   function prepareScreenWatch() {
-    if (typeof IdleDetector === 'undefined' || screenWatching) return;
+    if (typeof IdleDetector === 'undefined' || screenWatching || screenWatchStarting) return;
     if (stored(ASKED_SCREEN_WATCH)) {
       // Asked before: watched only when the answer was yes (the permission query says so).
       return;
@@ -70,14 +74,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     store(ASKED_SCREEN_WATCH, '1');
     IdleDetector.requestPermission().then(function (answer) {
       if (answer === 'granted') startScreenWatch();
-      else pageState.screenWatch = 'refused';
+      else if (!screenWatching && !screenWatchStarting) pageState.screenWatch = 'refused: ' + answer;
     }, function (e) { pageState.screenWatch = 'failed: ' + e.message; });
   }
   // Leave given earlier (or by the browser's settings): watched from the start.
   if (navigator.permissions && typeof IdleDetector !== 'undefined') {
     navigator.permissions.query({name: 'idle-detection'}).then(function (p) {
       if (p.state === 'granted') startScreenWatch();
-    }, function () {});
+      else if (!screenWatching && !screenWatchStarting) pageState.screenWatch = 'not granted: ' + p.state;
+    }, function (e) { pageState.screenWatch = 'unknown: ' + e.message; });
   }
 
   // ---- the screen wake lock ----
