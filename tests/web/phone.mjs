@@ -29,6 +29,11 @@ function instrument() {
     move(ms) { frozen += ms; },
     thaw() { offset = frozen - realNow(); frozen = null; },
   };
+  // The player dismisses the question of notifications (it stays undecided).
+  window.testNotices = {asks: 0};
+  if (window.Notification) {
+    Notification.requestPermission = () => { window.testNotices.asks++; return Promise.resolve('default'); };
+  }
   window.testWake = {requests: 0, held: 0, releases: 0};
   if (navigator.wakeLock) {
     const original = navigator.wakeLock.request.bind(navigator.wakeLock);
@@ -82,6 +87,7 @@ export async function phoneChecks({browser, base, siteDir, server, check, state,
 async function installableOffline({browser, base, siteDir, server, check, state, homeTakesInput, lines, CLOCK, SEED}) {
   const context = await browser.createBrowserContext();
   try {
+    await context.overridePermissions(base, ['notifications']);
     const page = await phonePage(context, PHONES[0], lines);
     await page.goto(`${base}/index.html?script=/web-tests/home_setup.txt&clock=${CLOCK}&seed=${SEED}&fresh=1`);
     await page.waitForFunction('window.nappetScript && window.nappetScript.done && !window.nappetSaves.pending', {timeout: 120000});
@@ -128,6 +134,20 @@ async function installableOffline({browser, base, siteDir, server, check, state,
     check('phone: the worker holds every file of the site in one copy',
           cached.names.length === 1 && JSON.stringify(cached.files) === JSON.stringify(site),
           `caches ${cached.names.join(', ')}; missing ${site.filter((f) => !cached.files.includes(f)).join(', ') || 'none'}`);
+
+    // A notice goes through the worker's registration, as phones' browsers want.
+    const notice = await page.evaluate(async () => {
+      const shown = Module.nappetPage.showNotice('Rested!', 'test body');
+      const registration = await navigator.serviceWorker.ready;
+      for (let i = 0; i < 50; ++i) {
+        const list = await registration.getNotifications({tag: 'nappet-rest'});
+        if (list.length) return {shown, title: list[0].title, body: list[0].body};
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return {shown};
+    });
+    check('phone: a notice is shown through the service worker', notice.shown && notice.title === 'Rested!' && notice.body === 'test body',
+          JSON.stringify(notice));
 
     // No network: the server refuses everything and the browser is offline.
     server.nappet.offline = true;
@@ -256,6 +276,9 @@ async function restOnThePhone({browser, base, check, state, homeTakesInput, unti
     browserCdp = await browser.target().createCDPSession();
     await browserCdp.send('Browser.grantPermissions', {origin: base, browserContextId: context.id,
                                                        permissions: ['idleDetection', 'wakeLockScreen']});
+    // Notifications not yet decided, as on a first visit.
+    await browserCdp.send('Browser.setPermission', {origin: base, browserContextId: context.id,
+                                                    permission: {name: 'notifications'}, setting: 'prompt'});
     const page = await phonePage(context, PHONES[0], lines);
     await page.goto(`${base}/index.html?script=/web-tests/home_setup.txt&clock=${CLOCK}&seed=${SEED}&fresh=1`);
     await page.waitForFunction('window.nappetScript && window.nappetScript.done && !window.nappetSaves.pending', {timeout: 120000});
@@ -268,17 +291,22 @@ async function restOnThePhone({browser, base, check, state, homeTakesInput, unti
     const soundBefore = await sound();
 
     // The player chooses an hour with a finger on the slider and taps the start button.
-    let p = await centreOf(page, 'SliderTimeLimit');
-    const x0 = p.left + p.rect[0] * p.scale + 2, x1 = p.left + (p.rect[0] + p.rect[2] * 0.5) * p.scale;
-    await page.touchscreen.touchStart(x0, p.y);
-    for (let i = 1; i <= 10; ++i) { await page.touchscreen.touchMove(x0 + (x1 - x0) * i / 10, p.y); await sleep(20); }
-    await page.touchscreen.touchEnd();
-    await until(page, 'an hour chosen by a finger', (st) => st.sleep && st.sleep.settingTime >= 3000);
-    p = await centreOf(page, 'TimerStartButton');
-    await page.touchscreen.tap(p.x, p.y);
-    await until(page, 'the rest starting on a tap', (st) => st.sleep && st.sleep.isSleep);
+    const startRest = async (what) => {
+      let p = await centreOf(page, 'SliderTimeLimit');
+      const x0 = p.left + p.rect[0] * p.scale + 2, x1 = p.left + (p.rect[0] + p.rect[2] * 0.5) * p.scale;
+      await page.touchscreen.touchStart(x0, p.y);
+      for (let i = 1; i <= 10; ++i) { await page.touchscreen.touchMove(x0 + (x1 - x0) * i / 10, p.y); await sleep(20); }
+      await page.touchscreen.touchEnd();
+      await until(page, `an hour chosen by a finger for ${what}`, (st) => st.sleep && st.sleep.settingTime >= 3000);
+      p = await centreOf(page, 'TimerStartButton');
+      await page.touchscreen.tap(p.x, p.y);
+      await until(page, `${what} starting on a tap`, (st) => st.sleep && st.sleep.isSleep);
+    };
+    await startRest('the rest');
     await page.waitForFunction('window.testWake.held === 1 && window.nappetPageState.wakeLockHeld', {timeout: 10000});
     check('phone: the wake lock is held while the rest runs', true);
+    const asked = await page.evaluate(() => ({asks: window.testNotices.asks, kept: localStorage.getItem('nappet.noticesAsked')}));
+    check('phone: the first rest asks for notifications once', asked.asks === 1 && asked.kept === '1', JSON.stringify(asked));
     // Headless Chromium may let sound play before any gesture; a phone's browser does not.
     const soundAfter = await sound();
     check('phone: sound plays after the first touch', soundAfter === 'running' && soundBefore !== 'none',
@@ -355,8 +383,17 @@ async function restOnThePhone({browser, base, check, state, homeTakesInput, unti
     a = await away(10000);
     check('phone: another tab in front for 10 s ends the rest as left',
           !a.after.isSleep && a.after.sleepEnd === 'LEFT', JSON.stringify(a.after));
-    await page.waitForFunction('window.testWake.held === 0 && !window.nappetPageState.wakeLockHeld', {timeout: 10000});
+    await waitFor(page, 'the wake lock let go', 'window.testWake.held === 0 && !window.nappetPageState.wakeLockHeld');
     check('phone: the wake lock is let go when the rest ends', true);
+
+    // The next rest does not ask again: the dismissed question is remembered.
+    const ok = await centreOf(page, 'ButtonOK');
+    await page.touchscreen.tap(ok.x, ok.y);
+    await until(page, 'the home screen free again', (st) => st.sleep && st.sleep.sceneState === 'FREE', 30000);
+    await startRest('a second rest');
+    await waitFor(page, 'the wake lock held for the second rest', 'window.testWake.held === 1');
+    const second = await page.evaluate(() => window.testNotices.asks);
+    check('phone: a later rest never asks for notifications again', second === 1, `asked ${second} times`);
   } finally {
     if (browserCdp) await browserCdp.detach();
     await context.close();
