@@ -15,6 +15,7 @@
 //   (and portrait) on the first touch where the browser allows it.
 // - Sound: Web Audio starts on the first touch, click or key, and is suspended while the page is
 //   hidden.
+// - Files (the option panel's export and import): a download, and the browser's file picker.
 // - Offline: the service worker (service_worker.js) is registered, except in automation runs
 //   (?script=), which must not install the app.
 // window.nappetPageState holds what tests read: {wakeLockHeld, screenWatch, noticePermission}.
@@ -135,6 +136,60 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     try { new Notification(title, options); return true; } catch (e) { return false; }
   }
 
+  // ---- files: a download for a file to save, the picker for a file to open ----
+  // The caller writes the file in the frame that asked; it is handed over once that frame is done.
+  function downloadLater(path, name) {
+    setTimeout(function () {
+      var data;
+      try { data = FS.readFile(path); } catch (e) {
+        console.warn('nappet: nothing was written to ' + path + ' to download');
+        return;
+      }
+      var url = URL.createObjectURL(new Blob([data], {type: 'application/zip'}));
+      var a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      try { FS.unlink(path); } catch (e) { /* already gone */ }
+      window.nappetDownloads = (window.nappetDownloads || 0) + 1;
+    }, 0);
+  }
+  var openAnswer = {state: 0, path: ''};
+  function openFile() {
+    openAnswer = {state: 0, path: ''};
+    var input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.zip,application/zip';
+    input.style.display = 'none';
+    var settled = false;
+    function settle(answer) {
+      if (settled) return;
+      settled = true;
+      openAnswer = answer;
+      input.remove();
+      window.removeEventListener('focus', onFocus);
+    }
+    // Browsers without the picker's cancel event: back in focus with no file means none.
+    function onFocus() { setTimeout(function () { if (!input.files || !input.files.length) settle({state: 2, path: ''}); }, 1000); }
+    input.addEventListener('cancel', function () { settle({state: 2, path: ''}); });
+    input.addEventListener('change', function () {
+      var file = input.files && input.files[0];
+      if (!file) { settle({state: 2, path: ''}); return; }
+      file.arrayBuffer().then(function (buffer) {
+        var path = '/Uploads/' + file.name.replace(/[\/]/g, '_');
+        FS.mkdirTree('/Uploads');
+        FS.writeFile(path, new Uint8Array(buffer));
+        settle({state: 1, path: path});
+      }, function () { settle({state: 2, path: ''}); });
+    });
+    document.body.appendChild(input);
+    window.addEventListener('focus', onFocus);
+    input.click();
+  }
+
   // ---- lifecycle signals ----
   function attach() {
     attached = true;
@@ -205,5 +260,17 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
   }
 
-  Module.nappetPage = {attach: attach, prepareNotices: prepareNotices, showNotice: showNotice, keepScreenOn: keepScreenOn};
+  // A page cannot close itself: when the game ends (an import asks it to, so the next start reads
+  // the imported records), the page starts it again once the saves are written through.
+  if (!automation) {
+    var watchEnd = setInterval(function () {
+      if (!window.nappetScript || !window.nappetScript.done || (window.nappetSaves && window.nappetSaves.pending)) return;
+      clearInterval(watchEnd);
+      if (window.nappetScript.status === 0) window.location.reload();
+    }, 200);
+  }
+
+  Module.nappetPage = {attach: attach, prepareNotices: prepareNotices, showNotice: showNotice, keepScreenOn: keepScreenOn,
+                       downloadLater: downloadLater, openFile: openFile,
+                       get openAnswer() { return openAnswer; }};
 })();

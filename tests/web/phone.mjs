@@ -7,8 +7,10 @@
 //    selection or long-press menu; two fingers held are two fingers;
 //  - a rest: the wake lock held while it runs, let go while hidden and taken again; sound
 //    started by the first touch and suspended while hidden; the leave rule's cases (a focus loss
-//    without hiding, another tab in front for 9.9 s and for 10 s, a locked screen).
+//    without hiding, another tab in front for 9.9 s and for 10 s, a locked screen);
+//  - the option panel's export as a download and import from the file picker.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 const BAR = [0x1B, 0x1F, 0x3B];
@@ -77,6 +79,7 @@ export async function phoneChecks({browser, base, siteDir, server, check, state,
     await installableOffline({browser, base, siteDir, server, check, state, homeTakesInput, lines, CLOCK, SEED});
     await screenFit({browser, base, check, state, homeTakesInput, lines, CLOCK, SEED});
     await restOnThePhone({browser, base, check, state, homeTakesInput, until, centreOf, lines, CLOCK, SEED});
+    await exportAndImport({browser, base, check, state, homeTakesInput, until, centreOf, lines, CLOCK, SEED});
   } catch (e) {
     console.log(lines.slice(-30).join('\n'));
     throw e;
@@ -397,5 +400,50 @@ async function restOnThePhone({browser, base, check, state, homeTakesInput, unti
   } finally {
     if (browserCdp) await browserCdp.detach();
     await context.close();
+  }
+}
+
+// ---- the option panel's export and import: a download and the file picker ----
+async function exportAndImport({browser, base, check, state, homeTakesInput, until, centreOf, lines, CLOCK, SEED}) {
+  const context = await browser.createBrowserContext();
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'nappet-downloads-'));
+  try {
+    const page = await phonePage(context, PHONES[0], lines);
+    await page.goto(`${base}/index.html?script=/web-tests/home_setup.txt&clock=${CLOCK}&seed=${SEED}&fresh=1`);
+    await page.waitForFunction('window.nappetScript && window.nappetScript.done && !window.nappetSaves.pending', {timeout: 120000});
+    const cdp = await browser.target().createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, browserContextId: context.id});
+    lines.length = 0;
+    await page.goto(`${base}/index.html?clock=${CLOCK}&seed=${SEED}`);
+    await homeTakesInput(page, lines);
+    const tap = async (name) => { const p = await centreOf(page, name); await page.touchscreen.tap(p.x, p.y); };
+    await tap('OptionButton');
+    await until(page, 'the option panel open', (st) => st.option && st.option.open);
+    await tap('ExportButton');
+    const file = path.join(downloads, 'nappet-progress.zip');
+    for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await sleep(100);
+    const zip = fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0);
+    check('phone: export from the option panel is a download of the progress archive',
+          zip.subarray(0, 2).toString() === 'PK' && zip.includes('manifest.json'), `${zip.length} bytes in ${downloads}`);
+    await until(page, 'the export\'s message', (st) => st.windows && st.windows.includes('MsgWinOK'));
+    await tap('ButtonOK');
+    await until(page, 'the message closed', (st) => st.windows && !st.windows.includes('MsgWinOK'));
+
+    // The import takes the file from the picker, then the game starts again with it.
+    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), tap('ImportButton')]);
+    await chooser.accept([file]);
+    await until(page, 'the import\'s message', (st) => st.windows && st.windows.includes('MsgWinOK'), 20000);
+    lines.length = 0;
+    await tap('ButtonOK');
+    await page.waitForNavigation({timeout: 30000});
+    await homeTakesInput(page, lines);
+    const saves = await page.evaluate(() => FS.readdir('/save').filter((n) => n.startsWith('Save.backup-')));
+    const after = await state(page);
+    check('phone: import from the file picker replaces the saves, keeps a backup and starts the game again',
+          saves.length === 1 && after.anima && after.anima.level === 4, `backups ${saves.join(', ')}, anima ${JSON.stringify(after.anima)}`);
+    await cdp.detach();
+  } finally {
+    await context.close();
+    fs.rmSync(downloads, {recursive: true, force: true});
   }
 }

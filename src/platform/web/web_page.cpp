@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/notices.h"
 #include "platform/web/page_lifecycle.h"
+#include "platform/web/web_file_dialogs.h"
 
 // The page's side (web/nappet_page.js defines Module.nappetPage).
 EM_JS(void, nappet_js_page_attach, (), {
@@ -49,6 +50,7 @@ class WebNotices final : public engine::Notices {
 void ConnectPage(engine::Engine& _engine) {
   s_page = std::make_unique<PageLifecycle>(_engine);
   _engine.SetNotices(std::make_unique<WebNotices>(*s_page));
+  _engine.SetFileDialogs(MakeWebFileDialogs());
   // The page tells what it is now (visible, focused, the screen's watch), then every change.
   nappet_js_page_attach();
 }

@@ -12,7 +12,8 @@ class Engine;
 namespace platform::web {
 
 // Connects the page to the engine: its signals reach the engine from now on, the engine's
-// notices are the page's. Call once, after the platform is up.
+// notices and file dialogs are the page's (web_file_dialogs.h). Call once, after the platform
+// is up.
 void ConnectPage(engine::Engine& _engine);
 
 }  // namespace platform::web
