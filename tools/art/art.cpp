@@ -267,9 +267,9 @@ bool GenerateWebIcons(const std::string& _dir, const std::vector<Species>& _spec
     int size;
     bool whole;
   };
-  for (const WebIcon& w : {WebIcon{"icon-192.png", 192, false}, WebIcon{"icon-512.png", 512, false},
-                           WebIcon{"icon-maskable-192.png", 192, true}, WebIcon{"icon-maskable-512.png", 512, true},
-                           WebIcon{"apple-touch-icon-180.png", 180, true}}) {
+  for (const WebIcon& w :
+       {WebIcon{"icon-192.png", 192, false}, WebIcon{"icon-512.png", 512, false}, WebIcon{"icon-maskable-192.png", 192, true},
+        WebIcon{"icon-maskable-512.png", 512, true}, WebIcon{"apple-touch-icon-180.png", 180, true}}) {
     const NamedImage icon = w.whole ? MakeMaskableAppIcon(face, w.size) : MakeAppIcon(face, w.size);
     const std::string png = EncodePng(icon.image, _error);
     if (png.empty() || !WriteFileAtomically(_dir + "/" + w.file, png, _error)) return false;

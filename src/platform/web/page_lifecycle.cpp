@@ -33,14 +33,22 @@ void PageLifecycle::OnSignal(PageSignal _signal) {
       // judges is set before.
       if (isChosenLeave()) m_engine.Pause(true);
       return;
-    case PageSignal::BLUR: m_focused = false; return;
-    case PageSignal::FOCUS: m_focused = true; return;
+    case PageSignal::BLUR:
+      m_focused = false;
+      return;
+    case PageSignal::FOCUS:
+      m_focused = true;
+      return;
     case PageSignal::SCREEN_LOCKED:
       m_screenLocked = true;
       if (!m_visible) m_lockedDuring = true;
       return;
-    case PageSignal::SCREEN_UNLOCKED: m_screenLocked = false; return;
-    case PageSignal::SCREEN_WATCH_STARTED: m_screenWatched = true; return;
+    case PageSignal::SCREEN_UNLOCKED:
+      m_screenLocked = false;
+      return;
+    case PageSignal::SCREEN_WATCH_STARTED:
+      m_screenWatched = true;
+      return;
     case PageSignal::SCREEN_WATCH_STOPPED:
       m_screenWatched = false;
       m_screenLocked = false;

@@ -15,8 +15,8 @@ EM_JS(void, nappet_js_open_file, (), {
 });
 // 0 pending, 1 chosen (its path copied into the buffer), 2 cancelled, 3 unavailable.
 EM_JS(int, nappet_js_open_answer, (char* buffer, int size), {
-  var answer = Module.nappetPage ? Module.nappetPage.openAnswer : {state: 3, path: ""};
-  if (answer.state === 1) stringToUTF8(answer.path, buffer, size);
+  var answer = Module.nappetPage ? Module.nappetPage.openAnswer : {state : 3, path : ""};
+  if (answer.state == = 1) stringToUTF8(answer.path, buffer, size);
   return answer.state;
 });
 
@@ -50,10 +50,14 @@ class WebFileDialogs final : public engine::FileDialogs {
     if (m_kind == engine::FileDialogKind::SAVE) return m_saveAnswer;
     char path[1024] = {};
     switch (nappet_js_open_answer(path, static_cast<int>(sizeof path))) {
-      case 1: return {.state = engine::FileDialogState::CHOSEN, .path = path};
-      case 2: return {.state = engine::FileDialogState::CANCELLED};
-      case 3: return {.state = engine::FileDialogState::UNAVAILABLE, .message = "this browser has no file picker"};
-      default: return {};
+      case 1:
+        return {.state = engine::FileDialogState::CHOSEN, .path = path};
+      case 2:
+        return {.state = engine::FileDialogState::CANCELLED};
+      case 3:
+        return {.state = engine::FileDialogState::UNAVAILABLE, .message = "this browser has no file picker"};
+      default:
+        return {};
     }
   }
 

@@ -17,11 +17,10 @@ EM_JS(void, nappet_js_page_attach, (), {
 EM_JS(void, nappet_js_prepare_notices, (), {
   if (Module.nappetPage) Module.nappetPage.prepareNotices();
 });
-EM_JS(int, nappet_js_show_notice, (const char* title, const char* body), {
-  return Module.nappetPage ? (Module.nappetPage.showNotice(UTF8ToString(title), UTF8ToString(body)) ? 1 : 0) : 0;
-});
+EM_JS(int, nappet_js_show_notice, (const char* title, const char* body),
+      { return Module.nappetPage ? (Module.nappetPage.showNotice(UTF8ToString(title), UTF8ToString(body)) ? 1 : 0) : 0; });
 EM_JS(void, nappet_js_keep_screen_on, (int on), {
-  if (Module.nappetPage) Module.nappetPage.keepScreenOn(on !== 0);
+  if (Module.nappetPage) Module.nappetPage.keepScreenOn(on != = 0);
 });
 
 namespace platform::web {

@@ -29,9 +29,7 @@ std::vector<std::string>* PauseProbe::s_log = nullptr;
 
 class PageLifecycleTest : public ::testing::Test {
  protected:
-  PageLifecycleTest() {
-    PauseProbe::s_log = &m_log;
-  }
+  PageLifecycleTest() { PauseProbe::s_log = &m_log; }
   ~PageLifecycleTest() override { PauseProbe::s_log = nullptr; }
 
   void Send(std::initializer_list<PageSignal> _signals) {
@@ -76,7 +74,10 @@ TEST(PageLifecycleRule, WhichAbsencesAreTheChoiceToLeave) {
       {"the lock reported just before the hide", {PageSignal::SCREEN_WATCH_STARTED, PageSignal::SCREEN_LOCKED}, {}, false},
       {"the watch stopped during the absence", {PageSignal::SCREEN_WATCH_STARTED}, {PageSignal::SCREEN_WATCH_STOPPED}, false},
       {"the watch started only during the absence", {}, {PageSignal::SCREEN_WATCH_STARTED}, false},
-      {"focus changes while away change nothing", {PageSignal::SCREEN_WATCH_STARTED}, {PageSignal::BLUR, PageSignal::FOCUS}, true},
+      {"focus changes while away change nothing",
+       {PageSignal::SCREEN_WATCH_STARTED},
+       {PageSignal::BLUR, PageSignal::FOCUS},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -708,8 +708,9 @@ TEST(ArtGenInput, WebIconsHaveTheirSizesAndTheWholeOnesFillTheirSquare) {
     int size;
     bool whole;
   };
-  for (const Case& c : {Case{"icon-192.png", 192, false}, Case{"icon-512.png", 512, false}, Case{"icon-maskable-192.png", 192, true},
-                        Case{"icon-maskable-512.png", 512, true}, Case{"apple-touch-icon-180.png", 180, true}}) {
+  for (const Case& c :
+       {Case{"icon-192.png", 192, false}, Case{"icon-512.png", 512, false}, Case{"icon-maskable-192.png", 192, true},
+        Case{"icon-maskable-512.png", 512, true}, Case{"apple-touch-icon-180.png", 180, true}}) {
     SCOPED_TRACE(c.file);
     const std::string png = first.Read(c.file);
     EXPECT_EQ(png, second.Read(c.file));
