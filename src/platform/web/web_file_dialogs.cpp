@@ -6,7 +6,9 @@
 
 #include "engine/files.h"
 
-// The page's side (web/nappet_page.js defines Module.nappetPage).
+// The page's side (web/nappet_page.js defines Module.nappetPage). JavaScript, which the
+// formatter would take apart.
+// clang-format off
 EM_JS(void, nappet_js_download_later, (const char* path, const char* name), {
   if (Module.nappetPage) Module.nappetPage.downloadLater(UTF8ToString(path), UTF8ToString(name));
 });
@@ -15,10 +17,11 @@ EM_JS(void, nappet_js_open_file, (), {
 });
 // 0 pending, 1 chosen (its path copied into the buffer), 2 cancelled, 3 unavailable.
 EM_JS(int, nappet_js_open_answer, (char* buffer, int size), {
-  var answer = Module.nappetPage ? Module.nappetPage.openAnswer : {state : 3, path : ""};
-  if (answer.state == = 1) stringToUTF8(answer.path, buffer, size);
+  var answer = Module.nappetPage ? Module.nappetPage.openAnswer : {state: 3, path: ""};
+  if (answer.state === 1) stringToUTF8(answer.path, buffer, size);
   return answer.state;
 });
+// clang-format on
 
 namespace platform::web {
 namespace {

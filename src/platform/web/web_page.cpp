@@ -10,18 +10,22 @@
 #include "platform/web/page_lifecycle.h"
 #include "platform/web/web_file_dialogs.h"
 
-// The page's side (web/nappet_page.js defines Module.nappetPage).
+// The page's side (web/nappet_page.js defines Module.nappetPage). JavaScript, which the
+// formatter would take apart.
+// clang-format off
 EM_JS(void, nappet_js_page_attach, (), {
   if (Module.nappetPage) Module.nappetPage.attach();
 });
 EM_JS(void, nappet_js_prepare_notices, (), {
   if (Module.nappetPage) Module.nappetPage.prepareNotices();
 });
-EM_JS(int, nappet_js_show_notice, (const char* title, const char* body),
-      { return Module.nappetPage ? (Module.nappetPage.showNotice(UTF8ToString(title), UTF8ToString(body)) ? 1 : 0) : 0; });
-EM_JS(void, nappet_js_keep_screen_on, (int on), {
-  if (Module.nappetPage) Module.nappetPage.keepScreenOn(on != = 0);
+EM_JS(int, nappet_js_show_notice, (const char* title, const char* body), {
+  return Module.nappetPage ? (Module.nappetPage.showNotice(UTF8ToString(title), UTF8ToString(body)) ? 1 : 0) : 0;
 });
+EM_JS(void, nappet_js_keep_screen_on, (int on), {
+  if (Module.nappetPage) Module.nappetPage.keepScreenOn(on !== 0);
+});
+// clang-format on
 
 namespace platform::web {
 namespace {
