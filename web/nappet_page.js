@@ -18,7 +18,8 @@
 // - Files (the option panel's export and import): a download, and the browser's file picker.
 // - Offline: the service worker (service_worker.js) is registered, except in automation runs
 //   (?script=), which must not install the app.
-// window.nappetPageState holds what tests read: {wakeLockHeld, screenWatch, noticePermission}.
+// window.nappetPageState holds what tests read: {wakeLockHeld, screenWatch, noticePermission,
+// attachedWhile (the page's visibility when the program connected)}.
 var Module = typeof Module !== 'undefined' ? Module : {};
 (function () {
   var SIGNAL = {HIDDEN: 0, VISIBLE: 1, BLUR: 2, FOCUS: 3, SCREEN_LOCKED: 4, SCREEN_UNLOCKED: 5,
@@ -28,7 +29,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var query = new URLSearchParams(window.location.search);
   var automation = query.has('script');
   var attached = false;
-  var pageState = window.nappetPageState = {wakeLockHeld: false, screenWatch: 'off', noticePermission: ''};
+  var pageState = window.nappetPageState = {wakeLockHeld: false, screenWatch: 'off', noticePermission: '', attachedWhile: ''};
 
   function signal(s) {
     if (attached && Module._nappet_page_signal) Module._nappet_page_signal(s);
@@ -193,6 +194,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // ---- lifecycle signals ----
   function attach() {
     attached = true;
+    pageState.attachedWhile = document.visibilityState;
+    // A page opened behind another tab starts paused; the platform's window hears of its coming
+    // to the front as of any other return.
     if (document.visibilityState !== 'visible') signal(SIGNAL.HIDDEN);
     if (!document.hasFocus()) signal(SIGNAL.BLUR);
     if (screenWatching) {

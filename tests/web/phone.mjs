@@ -235,6 +235,19 @@ async function screenFit({browser, base, check, state, homeTakesInput, lines, CL
     }
     await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
 
+    // A game opened behind another tab starts once it comes to the front.
+    const other = await context.newPage();
+    await other.bringToFront();
+    lines.length = 0;
+    await page.goto(`${base}/index.html?clock=${CLOCK}&seed=${SEED}`);
+    await waitFor(page, 'the game connected while behind another tab', 'window.nappetPageState.attachedWhile !== ""', undefined, 60000);
+    const connectedWhile = await page.evaluate(() => window.nappetPageState.attachedWhile);
+    await page.bringToFront();
+    await other.close();
+    await homeTakesInput(page, lines);
+    check('phone: a game opened behind another tab starts when it comes to the front', connectedWhile === 'hidden',
+          `connected while ${connectedWhile}`);
+
     // Touch gestures over the game move and zoom nothing; two fingers held are two fingers.
     const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
     const fingers = () => page.evaluate(() => Module.ccall('nappet_finger_count', 'number', [], []));
