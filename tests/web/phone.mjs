@@ -318,7 +318,10 @@ async function restOnThePhone({browser, base, check, state, homeTakesInput, unti
       await page.touchscreen.tap(p.x, p.y);
       await until(page, `${what} starting on a tap`, (st) => st.sleep && st.sleep.isSleep);
     };
+    const fullBefore = await page.evaluate(() => document.fullscreenElement !== null);
     await startRest('the rest');
+    const fullAfter = await page.evaluate(() => document.fullscreenElement === document.documentElement);
+    check('phone: the first touch takes the whole screen', !fullBefore && fullAfter, `before ${fullBefore}, after ${fullAfter}`);
     await page.waitForFunction('window.testWake.held === 1 && window.nappetPageState.wakeLockHeld', {timeout: 10000});
     check('phone: the wake lock is held while the rest runs', true);
     const asked = await page.evaluate(() => ({asks: window.testNotices.asks, kept: localStorage.getItem('nappet.noticesAsked')}));
