@@ -9,6 +9,8 @@
 // - Notices: leave for notifications is asked once, at the first rest, and the answer is kept
 //   in localStorage, so a refusal is never asked again; a notice is shown through the service
 //   worker's registration (phones' browsers show none otherwise).
+// - A rest that ends while the page is hidden: a timer looks at its end (lookAtRestEnd) and the
+//   program shows the notice then, when the absence counts as rest.
 // - The screen wake lock: held while a rest runs, let go when it ends; the browser lets go of it
 //   whenever the page is hidden, so it is taken again when the page comes back.
 // - The screen: no scrolling, zooming, selection or long-press menu over the game; full screen
@@ -19,7 +21,8 @@
 // - Offline: the service worker (service_worker.js) is registered, except in automation runs
 //   (?script=), which must not install the app.
 // window.nappetPageState holds what tests read: {wakeLockHeld, screenWatch, noticePermission,
-// attachedWhile (the page's visibility when the program connected)}.
+// attachedWhile (the page's visibility when the program connected), restEndLook (a look at a
+// rest's end is scheduled)}.
 var Module = typeof Module !== 'undefined' ? Module : {};
 (function () {
   var SIGNAL = {HIDDEN: 0, VISIBLE: 1, BLUR: 2, FOCUS: 3, SCREEN_LOCKED: 4, SCREEN_UNLOCKED: 5,
@@ -29,7 +32,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var query = new URLSearchParams(window.location.search);
   var automation = query.has('script');
   var attached = false;
-  var pageState = window.nappetPageState = {wakeLockHeld: false, screenWatch: 'off', noticePermission: '', attachedWhile: ''};
+  var pageState = window.nappetPageState = {wakeLockHeld: false, screenWatch: 'off', noticePermission: '', attachedWhile: '',
+                                            restEndLook: false};
 
   function signal(s) {
     if (attached && Module._nappet_page_signal) Module._nappet_page_signal(s);
@@ -124,6 +128,21 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     store(ASKED_NOTICES, '1');
     var asked = Notification.requestPermission(function (answer) { pageState.noticePermission = answer; });
     if (asked && asked.then) asked.then(function (answer) { pageState.noticePermission = answer; }, function () {});
+  }
+  function noticesAllowed() { return noticePermission() === 'granted'; }
+  // A rest that ends while the page is hidden: the program asks for a look at its end (the
+  // rule is PageLifecycle's). A hidden page's timers run late, so the program measures again
+  // against the wall clock at each look and asks for the next one.
+  var restEndTimer = 0;
+  function lookAtRestEnd(ms) {
+    if (restEndTimer) { clearTimeout(restEndTimer); restEndTimer = 0; }
+    pageState.restEndLook = ms >= 0;
+    if (ms < 0) return;
+    restEndTimer = setTimeout(function () {
+      restEndTimer = 0;
+      pageState.restEndLook = false;
+      if (Module._nappet_page_rest_end_due) Module._nappet_page_rest_end_due();
+    }, ms);
   }
   function showNotice(title, body) {
     if (noticePermission() !== 'granted') return false;
@@ -275,6 +294,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   Module.nappetPage = {attach: attach, prepareNotices: prepareNotices, showNotice: showNotice, keepScreenOn: keepScreenOn,
+                       noticesAllowed: noticesAllowed, lookAtRestEnd: lookAtRestEnd,
                        downloadLater: downloadLater, openFile: openFile,
                        get openAnswer() { return openAnswer; }};
 })();

@@ -8,6 +8,8 @@
 //  - a rest: the wake lock held while it runs, let go while hidden and taken again; sound
 //    started by the first touch and suspended while hidden; the leave rule's cases (a focus loss
 //    without hiding, another tab in front for 9.9 s and for 10 s, a locked screen);
+//  - a rest that ends while the page is hidden: its notice through the service worker, and none
+//    when the player came back before the end;
 //  - the option panel's export as a download and import from the file picker.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -15,6 +17,8 @@ import path from 'node:path';
 
 const BAR = [0x1B, 0x1F, 0x3B];
 const PHONES = [{width: 360, height: 800, deviceScaleFactor: 2}, {width: 430, height: 932, deviceScaleFactor: 3}];
+// The longest a hidden page waits between its looks at a rest's end.
+const PAGE_LOOK_MS = 15000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // A wait that says what it waited for when it times out.
 const waitFor = (page, what, fn, arg, timeout = 10000) =>
@@ -35,6 +39,15 @@ function instrument() {
   window.testNotices = {asks: 0};
   if (window.Notification) {
     Notification.requestPermission = () => { window.testNotices.asks++; return Promise.resolve('default'); };
+  }
+  // The notices shown through the service worker's registration.
+  window.testShown = [];
+  if (window.ServiceWorkerRegistration && ServiceWorkerRegistration.prototype.showNotification) {
+    const show = ServiceWorkerRegistration.prototype.showNotification;
+    ServiceWorkerRegistration.prototype.showNotification = function (title, options) {
+      window.testShown.push({title, body: options && options.body, hidden: document.visibilityState === 'hidden'});
+      return show.call(this, title, options);
+    };
   }
   window.testWake = {requests: 0, held: 0, releases: 0};
   if (navigator.wakeLock) {
@@ -79,6 +92,7 @@ export async function phoneChecks({browser, base, siteDir, server, check, state,
     await installableOffline({browser, base, siteDir, server, check, state, homeTakesInput, lines, CLOCK, SEED});
     await screenFit({browser, base, check, state, homeTakesInput, lines, CLOCK, SEED});
     await restOnThePhone({browser, base, check, state, homeTakesInput, until, centreOf, lines, CLOCK, SEED});
+    await restEndsHidden({browser, base, check, state, homeTakesInput, until, centreOf, lines, CLOCK, SEED});
     await exportAndImport({browser, base, check, state, homeTakesInput, until, centreOf, lines, CLOCK, SEED});
   } catch (e) {
     console.log(lines.slice(-30).join('\n'));
@@ -413,6 +427,89 @@ async function restOnThePhone({browser, base, check, state, homeTakesInput, unti
     await waitFor(page, 'the wake lock held for the second rest', 'window.testWake.held === 1');
     const second = await page.evaluate(() => window.testNotices.asks);
     check('phone: a later rest never asks for notifications again', second === 1, `asked ${second} times`);
+  } finally {
+    if (browserCdp) await browserCdp.detach();
+    await context.close();
+  }
+}
+
+// ---- a rest that ends while the page is hidden ----
+// The page runs no frames while hidden; the notice comes from the page's own look at the end.
+// Notifications allowed; the screen's lock is not watched, so every absence counts as rest.
+async function restEndsHidden({browser, base, check, state, homeTakesInput, until, centreOf, lines, CLOCK, SEED}) {
+  const context = await browser.createBrowserContext();
+  let browserCdp = null;
+  try {
+    browserCdp = await browser.target().createCDPSession();
+    await browserCdp.send('Browser.setPermission', {origin: base, browserContextId: context.id,
+                                                    permission: {name: 'notifications'}, setting: 'granted'});
+    const page = await phonePage(context, PHONES[0], lines);
+    await page.goto(`${base}/index.html?script=/web-tests/home_setup.txt&clock=${CLOCK}&seed=${SEED}&fresh=1`);
+    await page.waitForFunction('window.nappetScript && window.nappetScript.done && !window.nappetSaves.pending', {timeout: 120000});
+    lines.length = 0;
+    await page.goto(`${base}/index.html?clock=${CLOCK}&seed=${SEED}`);
+    await homeTakesInput(page, lines);
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    const rest = async () => (await state(page)).sleep;
+
+    // The shortest rest, five minutes: one step of the slider, then a tap on the start button.
+    const startShortRest = async (what) => {
+      await until(page, `the home screen free for ${what}`, (st) => st.sleep && st.sleep.sceneState === 'FREE', 30000);
+      await page.keyboard.press('ArrowRight');
+      await until(page, `five minutes chosen for ${what}`, (st) => st.sleep && st.sleep.settingTime === 300);
+      const p = await centreOf(page, 'TimerStartButton');
+      await page.touchscreen.tap(p.x, p.y);
+      await until(page, `${what} starting on a tap`, (st) => st.sleep && st.sleep.isSleep);
+    };
+    // Another tab in front while the page's clock moves by `ms`; `wait` is what happens meanwhile.
+    const hide = async (ms) => {
+      await page.evaluate(() => window.testClock.freeze());
+      const other = await context.newPage();
+      await other.bringToFront();
+      await waitFor(page, 'the page hidden by another tab', 'document.visibilityState === "hidden"');
+      const look = await page.evaluate(() => window.nappetPageState.restEndLook);
+      await page.evaluate((m) => window.testClock.move(m), ms);
+      return {other, look};
+    };
+    const show = async (other) => {
+      await page.bringToFront();
+      await other.close();
+      await waitFor(page, 'the page visible again', 'document.visibilityState === "visible"');
+      const look = await page.evaluate(() => window.nappetPageState.restEndLook);
+      await page.evaluate(() => window.testClock.thaw());
+      return look;
+    };
+
+    // Back a second before the end: the look is called off, the rest ends in front, no notice.
+    await startShortRest('the first rest');
+    const lookVisible = await page.evaluate(() => window.nappetPageState.restEndLook);
+    let h = await hide(299000);
+    await sleep(2000);
+    const lookBack = await show(h.other);
+    await until(page, 'the first rest ending in front', (st) => st.sleep && st.sleep.sleepEnd === 'SUCCESS', 20000);
+    await sleep(PAGE_LOOK_MS + 2000);
+    let shown = await page.evaluate(() => window.testShown);
+    check('phone: a player back before the rest\'s end gets no notice from the hidden page',
+          !lookVisible && h.look && !lookBack && shown.length === 0,
+          `look while visible ${lookVisible}, hidden ${h.look}, back ${lookBack}; shown ${JSON.stringify(shown)}`);
+
+    // Still hidden when the end passes: one notice "Rested!" from the hidden page.
+    const ok = await centreOf(page, 'ButtonOK');
+    await page.touchscreen.tap(ok.x, ok.y);
+    await startShortRest('the second rest');
+    const before = await rest();
+    h = await hide(301000);
+    await page.waitForFunction('window.testShown.length > 0', {timeout: PAGE_LOOK_MS + 10000, polling: 200}).catch(() => {});
+    shown = await page.evaluate(() => window.testShown);
+    const text = await page.evaluate(() => JSON.parse(Module.ccall('nappet_state_json', 'string', [], [])).sleep);
+    await show(h.other);
+    await until(page, 'the second rest ending on the return', (st) => st.sleep && st.sleep.sleepEnd === 'SUCCESS', 20000);
+    await sleep(2000);
+    const after = await page.evaluate(() => window.testShown.length);
+    check('phone: a rest that ends while the page is hidden shows "Rested!" once, through the service worker',
+          before.isSleep && h.look && shown.length === 1 && shown[0].title === 'Rested!' && shown[0].hidden &&
+          typeof shown[0].body === 'string' && shown[0].body.length > 0 && text.isSleep && after === 1,
+          `shown ${JSON.stringify(shown)} (still resting then: ${text.isSleep}), ${after} after the return`);
   } finally {
     if (browserCdp) await browserCdp.detach();
     await context.close();

@@ -1,11 +1,36 @@
 #include "platform/web/page_lifecycle.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 
 namespace platform::web {
 
 bool PageLifecycle::isChosenLeave() const noexcept { return m_watchedThroughout && !m_lockedDuring; }
+
+void PageLifecycle::ExpectRestEnd(double _endMs) noexcept {
+  m_restEndExpected = true;
+  m_restEndShown = false;
+  m_restEndMs = _endMs;
+}
+
+void PageLifecycle::CancelRestEnd() noexcept {
+  m_restEndExpected = false;
+  m_restEndShown = false;
+}
+
+double PageLifecycle::RestEndCheckIn(double _nowMs) const noexcept {
+  if (!m_restEndExpected || m_restEndShown || m_visible || !(_nowMs < m_restEndMs)) return -1.0;
+  return std::min(m_restEndMs - _nowMs, REST_END_CHECK_MS);
+}
+
+bool PageLifecycle::TakeRestEndNotice(double _nowMs, bool _noticesAllowed) noexcept {
+  if (!m_restEndExpected || m_restEndShown || m_visible || _nowMs < m_restEndMs) return false;
+  if (isChosenLeave() || !_noticesAllowed) return false;
+  m_restEndShown = true;
+  return true;
+}
 
 bool PageLifecycle::OnSignal(int _signal) {
   if (_signal < static_cast<int>(PageSignal::HIDDEN) || _signal > static_cast<int>(PageSignal::SCREEN_WATCH_STOPPED)) {

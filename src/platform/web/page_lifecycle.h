@@ -12,6 +12,14 @@
 // - Focus lost while visible (a system dialog, the notification shade, a call's banner, another
 //   window beside the page): no pause at all.
 //
+// - A rest that ends while the page is hidden: the game cannot see it end (no frames), but the
+//   end is known when the rest begins. While the page is visible nothing is scheduled; while
+//   it is hidden the page looks again at the end (and every REST_END_CHECK_MS before it, as the
+//   wall clock can move and a hidden page's timers run late), and shows the notice once when
+//   the end has passed, the page is still hidden, the absence so far counts as rest by the rule
+//   above (a chosen leave would either lose the rest or bring the player back to see it end)
+//   and notifications are allowed.
+//
 // Plain C++ on the engine, so the rule runs and is tested without a browser; the page's script
 // feeds it the signals (web_page.cpp).
 #pragma once
@@ -51,6 +59,21 @@ class PageLifecycle {
   // Whether the absence now running (or the last one) is, so far, the player's choice.
   [[nodiscard]] bool isChosenLeave() const noexcept;
 
+  // The longest the page waits between two looks at an expected rest's end while hidden.
+  static constexpr double REST_END_CHECK_MS = 15000.0;
+  // A rest that will end at `_endMs` (the page's wall clock, Date.now's milliseconds).
+  void ExpectRestEnd(double _endMs) noexcept;
+  // The rest ended (or never began): nothing is expected.
+  void CancelRestEnd() noexcept;
+  // Milliseconds until the page looks at the rest's end again, or negative when it need not:
+  // no rest expected, the page visible, the notice already shown, or the end passed (then only
+  // a locked screen reported later can still make the notice due).
+  [[nodiscard]] double RestEndCheckIn(double _nowMs) const noexcept;
+  // True when the notice of the rest's end is to be shown now; true once for one rest.
+  [[nodiscard]] bool TakeRestEndNotice(double _nowMs, bool _noticesAllowed) noexcept;
+  // The page showed the notice for the rest now expected.
+  [[nodiscard]] bool isRestEndNoticeShown() const noexcept { return m_restEndExpected && m_restEndShown; }
+
  private:
   engine::Engine& m_engine;
   bool m_visible = true;
@@ -60,6 +83,10 @@ class PageLifecycle {
   // Of the absence now running (or the last one).
   bool m_watchedThroughout = false;
   bool m_lockedDuring = false;
+  // The rest whose end may need the page's notice.
+  bool m_restEndExpected = false;
+  bool m_restEndShown = false;
+  double m_restEndMs = 0.0;
 };
 
 }  // namespace platform::web

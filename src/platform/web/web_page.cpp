@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/notices.h"
 #include "platform/web/page_lifecycle.h"
 #include "platform/web/web_file_dialogs.h"
@@ -25,12 +26,38 @@ EM_JS(int, nappet_js_show_notice, (const char* title, const char* body), {
 EM_JS(void, nappet_js_keep_screen_on, (int on), {
   if (Module.nappetPage) Module.nappetPage.keepScreenOn(on !== 0);
 });
+// The page's wall clock in milliseconds, as the game's clock reads it.
+EM_JS(double, nappet_js_date_now, (), {
+  return Date.now();
+});
+EM_JS(int, nappet_js_notices_allowed, (), {
+  return Module.nappetPage && Module.nappetPage.noticesAllowed() ? 1 : 0;
+});
+// A look at the rest's end in `ms` milliseconds; negative: none.
+EM_JS(void, nappet_js_look_at_rest_end, (double ms), {
+  if (Module.nappetPage) Module.nappetPage.lookAtRestEnd(ms);
+});
 // clang-format on
 
 namespace platform::web {
 namespace {
 
 std::unique_ptr<PageLifecycle> s_page;
+// The notice of the rest now expected.
+std::string s_restEndTitle;
+std::string s_restEndBody;
+
+// Shows the rest's notice when it is due now, else has the page look again when it should
+// (or not at all). Run after every signal and at every look the page was asked for.
+void ReviewRestEnd() {
+  if (!s_page) return;
+  const double now = nappet_js_date_now();
+  if (s_page->TakeRestEndNotice(now, nappet_js_notices_allowed() != 0)) {
+    const bool shown = nappet_js_show_notice(s_restEndTitle.c_str(), s_restEndBody.c_str()) != 0;
+    engine::Log::Info("[page] the rest ended while the page was hidden: {}", shown ? "notice shown" : "no notice could be shown");
+  }
+  nappet_js_look_at_rest_end(s_page->RestEndCheckIn(now));
+}
 
 class WebNotices final : public engine::Notices {
  public:
@@ -38,11 +65,24 @@ class WebNotices final : public engine::Notices {
   [[nodiscard]] bool InFront() const override { return m_page.InFront(); }
   void PrepareNotices() override { nappet_js_prepare_notices(); }
   bool ShowNotice(const std::string& _title, const std::string& _body) override {
+    // The page already said this while it was hidden: not twice for one rest.
+    if (m_page.isRestEndNoticeShown() && _title == s_restEndTitle && _body == s_restEndBody) return true;
     return nappet_js_show_notice(_title.c_str(), _body.c_str()) != 0;
   }
   // The notice itself is the browser's only call for attention; the title says "Rested!".
   void RequestAttention() override {}
   void KeepScreenOn(bool _on) override { nappet_js_keep_screen_on(_on ? 1 : 0); }
+  // Kept in the page's wall clock, which goes on while the page is hidden.
+  void ExpectRestEnd(double _secondsFromNow, const std::string& _title, const std::string& _body) override {
+    s_restEndTitle = _title;
+    s_restEndBody = _body;
+    s_page->ExpectRestEnd(nappet_js_date_now() + _secondsFromNow * 1000.0);
+    ReviewRestEnd();
+  }
+  void CancelRestEnd() override {
+    s_page->CancelRestEnd();
+    ReviewRestEnd();
+  }
 
  private:
   const PageLifecycle& m_page;
@@ -62,5 +102,10 @@ void ConnectPage(engine::Engine& _engine) {
 
 // The page's script reports each lifecycle signal (PageSignal's numbers) as it happens.
 extern "C" __attribute__((used)) void nappet_page_signal(int _signal) {
-  if (platform::web::s_page) platform::web::s_page->OnSignal(_signal);
+  if (!platform::web::s_page) return;
+  platform::web::s_page->OnSignal(_signal);
+  platform::web::ReviewRestEnd();
 }
+
+// The page's look at the rest's end, when it was asked for (a hidden page's timer, late or not).
+extern "C" __attribute__((used)) void nappet_page_rest_end_due() { platform::web::ReviewRestEnd(); }

@@ -122,4 +122,94 @@ TEST_F(PageLifecycleTest, RepeatedSignalsAndUnknownNumbersChangeNothing) {
   EXPECT_TRUE(m_page.isVisible());
 }
 
+// A rest of five minutes expected at the page's clock 0; its end is at 300,000 ms.
+constexpr double kRestEndMs = 300000.0;
+
+TEST(PageRestEndNotice, ShownWhenTheEndPassesHiddenAndTheAbsenceCountsAsRest) {
+  struct Case {
+    const char* what;
+    std::vector<PageSignal> before;  // sent while visible, before the rest
+    std::vector<PageSignal> away;    // sent after the hide
+    double lookAtMs;                 // when the page looks at the end
+    bool allowed;                    // notifications allowed
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"hidden behind a locked screen", {PageSignal::SCREEN_WATCH_STARTED}, {PageSignal::SCREEN_LOCKED}, kRestEndMs, true, true},
+      {"hidden, the lock not watched (no way to tell a switch from a lock)", {}, {}, kRestEndMs, true, true},
+      {"hidden, the timer late by a minute", {}, {}, kRestEndMs + 60000.0, true, true},
+      {"switched away, then the screen timed out",
+       {PageSignal::SCREEN_WATCH_STARTED},
+       {PageSignal::SCREEN_LOCKED, PageSignal::SCREEN_UNLOCKED},
+       kRestEndMs,
+       true,
+       true},
+      {"another tab in front, watched and unlocked, 10 s and more: the rest is lost",
+       {PageSignal::SCREEN_WATCH_STARTED},
+       {},
+       kRestEndMs,
+       true,
+       false},
+      {"came back before the end", {}, {PageSignal::VISIBLE}, kRestEndMs, true, false},
+      {"notifications refused", {}, {}, kRestEndMs, false, false},
+      {"a millisecond before the end", {}, {}, kRestEndMs - 1.0, true, false},
+      {"focus gone but the page visible: the game ends it itself", {PageSignal::BLUR}, {PageSignal::VISIBLE}, kRestEndMs, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine world;
+    PageLifecycle page(world.engine());
+    for (PageSignal s : c.before) page.OnSignal(s);
+    page.ExpectRestEnd(kRestEndMs);
+    EXPECT_LT(page.RestEndCheckIn(0.0), 0.0) << "nothing is scheduled while the page is visible";
+    page.OnSignal(PageSignal::HIDDEN);
+    for (PageSignal s : c.away) page.OnSignal(s);
+    EXPECT_EQ(page.TakeRestEndNotice(c.lookAtMs, c.allowed), c.shown);
+    EXPECT_EQ(page.isRestEndNoticeShown(), c.shown);
+    if (c.shown) {
+      EXPECT_FALSE(page.TakeRestEndNotice(c.lookAtMs + 1000.0, c.allowed)) << "never twice for one rest";
+    }
+  }
+}
+
+TEST_F(PageLifecycleTest, HiddenThePageLooksAtTheEndAndAtLeastEveryFewSecondsBefore) {
+  m_page.ExpectRestEnd(kRestEndMs);
+  EXPECT_LT(m_page.RestEndCheckIn(1000.0), 0.0) << "visible";
+  Send({PageSignal::HIDDEN});
+  EXPECT_DOUBLE_EQ(m_page.RestEndCheckIn(1000.0), PageLifecycle::REST_END_CHECK_MS);
+  EXPECT_DOUBLE_EQ(m_page.RestEndCheckIn(kRestEndMs - 2500.0), 2500.0);
+  EXPECT_LT(m_page.RestEndCheckIn(kRestEndMs), 0.0) << "the end passed: the next look is now, not later";
+  Send({PageSignal::VISIBLE});
+  EXPECT_LT(m_page.RestEndCheckIn(1000.0), 0.0) << "back in view: nothing scheduled";
+  Send({PageSignal::HIDDEN});
+  EXPECT_GT(m_page.RestEndCheckIn(1000.0), 0.0) << "hidden again";
+  m_page.CancelRestEnd();
+  EXPECT_LT(m_page.RestEndCheckIn(1000.0), 0.0) << "the rest ended";
+  EXPECT_FALSE(m_page.TakeRestEndNotice(kRestEndMs, true));
+}
+
+TEST_F(PageLifecycleTest, ARestEndNoticeOnlyForTheRestExpectedAndOnceEach) {
+  Send({PageSignal::HIDDEN});
+  EXPECT_FALSE(m_page.TakeRestEndNotice(kRestEndMs, true)) << "no rest expected";
+  m_page.ExpectRestEnd(kRestEndMs);
+  EXPECT_TRUE(m_page.TakeRestEndNotice(kRestEndMs, true));
+  EXPECT_LT(m_page.RestEndCheckIn(0.0), 0.0) << "shown: no more looks";
+  m_page.CancelRestEnd();
+  EXPECT_FALSE(m_page.isRestEndNoticeShown());
+  m_page.ExpectRestEnd(2.0 * kRestEndMs);
+  EXPECT_FALSE(m_page.isRestEndNoticeShown()) << "a new rest has its own notice";
+  EXPECT_TRUE(m_page.TakeRestEndNotice(2.0 * kRestEndMs, true));
+}
+
+TEST_F(PageLifecycleTest, ALockReportedAfterTheEndMakesTheNoticeDue) {
+  // Switched to another app, the rest's end passes, then the phone is locked: the absence now
+  // counts as rest, so the notice is due at the lock.
+  Send({PageSignal::SCREEN_WATCH_STARTED});
+  m_page.ExpectRestEnd(kRestEndMs);
+  Send({PageSignal::HIDDEN});
+  EXPECT_FALSE(m_page.TakeRestEndNotice(kRestEndMs + 5000.0, true));
+  Send({PageSignal::SCREEN_LOCKED});
+  EXPECT_TRUE(m_page.TakeRestEndNotice(kRestEndMs + 8000.0, true));
+}
+
 }  // namespace
