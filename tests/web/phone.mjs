@@ -455,6 +455,8 @@ async function restEndsHidden({browser, base, check, state, homeTakesInput, unti
     // The shortest rest, five minutes: one step of the slider, then a tap on the start button.
     const startShortRest = async (what) => {
       await until(page, `the home screen free for ${what}`, (st) => st.sleep && st.sleep.sceneState === 'FREE', 30000);
+      for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowLeft');
+      await until(page, `the slider at its start for ${what}`, (st) => st.sleep && st.sleep.settingTime === 0);
       await page.keyboard.press('ArrowRight');
       await until(page, `five minutes chosen for ${what}`, (st) => st.sleep && st.sleep.settingTime === 300);
       const p = await centreOf(page, 'TimerStartButton');
@@ -494,8 +496,14 @@ async function restEndsHidden({browser, base, check, state, homeTakesInput, unti
           `look while visible ${lookVisible}, hidden ${h.look}, back ${lookBack}; shown ${JSON.stringify(shown)}`);
 
     // Still hidden when the end passes: one notice "Rested!" from the hidden page.
-    const ok = await centreOf(page, 'ButtonOK');
-    await page.touchscreen.tap(ok.x, ok.y);
+    // The success's windows answered with their OK buttons, until the home screen is free.
+    for (let i = 0; i < 60; ++i) {
+      const st = await state(page);
+      if (st.sleep.sceneState === 'FREE' && st.windows.length === 0) break;
+      const ok = await centreOf(page, 'ButtonOK').catch(() => null);
+      if (ok) await page.touchscreen.tap(ok.x, ok.y);
+      await sleep(1000);
+    }
     await startShortRest('the second rest');
     const before = await rest();
     h = await hide(301000);
