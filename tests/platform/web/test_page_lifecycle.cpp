@@ -153,7 +153,12 @@ TEST(PageRestEndNotice, ShownWhenTheEndPassesHiddenAndTheAbsenceCountsAsRest) {
       {"came back before the end", {}, {PageSignal::VISIBLE}, kRestEndMs, true, false},
       {"notifications refused", {}, {}, kRestEndMs, false, false},
       {"a millisecond before the end", {}, {}, kRestEndMs - 1.0, true, false},
-      {"focus gone but the page visible: the game ends it itself", {PageSignal::BLUR}, {PageSignal::VISIBLE}, kRestEndMs, true, false},
+      {"focus gone but the page visible: the game ends it itself",
+       {PageSignal::BLUR},
+       {PageSignal::VISIBLE},
+       kRestEndMs,
+       true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
