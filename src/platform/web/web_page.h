@@ -2,7 +2,9 @@
 // engine's Notices for the web: in front while the page is visible and focused; leave to show
 // notifications asked once, when the first rest begins, and never again once refused; the
 // notice shown through the service worker's registration; the screen wake lock held while a
-// rest runs and taken again when the page comes back. The page's script is web/nappet_page.js.
+// rest runs and taken again when the page comes back; the notice of a rest that ends while the
+// page is hidden shown by the page itself (PageLifecycle's rule). The page's script is
+// web/nappet_page.js.
 #pragma once
 
 namespace engine {
