@@ -68,7 +68,7 @@ fuzz: setup
 web: setup
 	@bash scripts/setup-web
 	@cmake --preset default >/dev/null
-	@cmake --build --preset default --target nappet_assets
+	@cmake --build --preset default --target nappet_assets nappet_web_icons
 	@bash scripts/web/build-site
 
 # The scenarios and the player's input in headless Chromium against build/web/ (tests/web/).

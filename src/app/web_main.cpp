@@ -20,6 +20,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/web/web_host.h"
+#include "platform/web/web_page.h"
 
 namespace {
 
@@ -61,6 +62,17 @@ extern "C" __attribute__((used)) const char* nappet_display_rect(const char* _na
     }
   }
   return text.c_str();
+}
+
+// How many fingers the engine holds on the screen now, for the page's tests of several fingers.
+extern "C" __attribute__((used)) int nappet_finger_count() {
+  int held = 0;
+  if (s_run && s_run->engine) {
+    for (const engine::Touch& t : s_run->engine->input().touches()) {
+      if (t.phase != engine::TouchPhase::ENDED && t.phase != engine::TouchPhase::CANCELED) ++held;
+    }
+  }
+  return held;
 }
 
 int main(int argc, char** argv) {
@@ -126,6 +138,9 @@ int main(int argc, char** argv) {
     platform::web::ReportScriptEnd(status, status == 0 ? std::string() : LastLine(err.str()));
     return status;
   }
+  // The page's lifecycle, notices and wake lock belong to the game the player sees, not to
+  // scripts, which keep the virtual clock and their own leave commands.
+  platform::web::ConnectPage(engine);
   run->runner = std::make_unique<app::FrameRunner>(engine, *run->platform, run->settings.draw);
   platform::web::RunFrames([run] { return run->runner->Step(); },
                            [run] {

@@ -26,6 +26,16 @@ class Notices {
   virtual void RequestAttention() {}
   // Holds the screen on (true, while a rest runs) or lets it go (false).
   virtual void KeepScreenOn(bool /*_on*/) {}
+  // Called when a rest begins, with the seconds until it ends by itself and the notice that
+  // says so. Nothing moves that end once the rest runs: an absence either counts as slept or
+  // ends the rest. A platform on which the game runs no frames while out of sight (a hidden
+  // browser page) shows this notice itself when the time comes with the game still out of
+  // sight and the absence counting as rest, since the game cannot see its rest end until the
+  // player returns; the others do nothing. At most one notice for one rest.
+  virtual void ExpectRestEnd(double /*_secondsFromNow*/, const std::string& /*_title*/, const std::string& /*_body*/) {}
+  // Called at every end of the rest (done, woken, left), after the game's own notice if it
+  // showed one: nothing is expected any more.
+  virtual void CancelRestEnd() {}
 };
 
 // The stand-in of a platform without notifications: ShowNotice is false, and logs `_why` the

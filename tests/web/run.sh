@@ -2,7 +2,7 @@
 # The browser tests of the WebAssembly build (make test-web): the test driver's one npm
 # package into build/web-test/, the native headless screenshot of the home screen to compare
 # with, then web_test.mjs against build/web/ in Debian's Chromium.
-#   run.sh [--only REGEX] [--bench OUT.json]
+#   run.sh [--only REGEX [--input] [--phone]] [--bench OUT.json]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -15,7 +15,7 @@ if [ "$have" != "$wanted" ]; then
   # The browser is Debian's: puppeteer-core never downloads one.
   (cd "$out" && npm install --no-audit --no-fund --loglevel=error >/dev/null)
 fi
-cp tests/web/web_test.mjs "$out/web_test.mjs"
+cp tests/web/web_test.mjs tests/web/phone.mjs "$out/"
 
 # The native headless home screen, drawn as the page draws it after the same setup.
 shots=$out/shots

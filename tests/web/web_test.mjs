@@ -3,10 +3,13 @@
 //    expecting what the headless run expects;
 //  - the player's own input on the canvas: mouse clicks and touch taps at the buttons' places,
 //    a drag of the time slider, a reload that finds the saves kept, and the home screen compared
-//    with the native headless screenshot.
+//    with the native headless screenshot;
+//  - the phone app (phone.mjs): installable and offline, the phone's screen, a rest's wake lock,
+//    sound and leave rule.
 //
 //   node web_test.mjs SITE_DIR SCENARIO_DIR WEB_TEST_DIR NATIVE_HOME_PNG [--only REGEX [--input]] [--bench OUT.json]
-// --only runs the scenarios whose names match (and the input checks with --input).
+// --only runs the scenarios whose names match (and the input checks with --input, the phone's
+// with --phone).
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -14,6 +17,7 @@ import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { phoneChecks } from './phone.mjs';
 
 const [siteDir, scenarioDir, webTestDir, nativeHome] = process.argv.slice(2, 6);
 const only = option('--only');
@@ -30,11 +34,22 @@ function option(name) {
 
 // ---- a static server on 127.0.0.1: the site, and the scripts beside it ----
 const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-               '.txt': 'text/plain', '.png': 'image/png', '.json': 'application/json'};
+               '.txt': 'text/plain', '.png': 'image/png', '.json': 'application/json',
+               '.webmanifest': 'application/manifest+json'};
+// server.nappet: `offline` refuses every request (counted in `refused`); `overrides` serves
+// other bodies for some paths (a site's update).
 function serve() {
   const roots = [['/scenarios/', scenarioDir], ['/web-tests/', webTestDir], ['/', siteDir]];
+  const control = {offline: false, overrides: {}, refused: 0};
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (control.offline) { ++control.refused; res.writeHead(503); res.end(); return; }
+    const override = control.overrides[url === '/' ? '/index.html' : url];
+    if (override !== undefined) {
+      res.writeHead(200, {'Content-Type': TYPES[path.extname(url)] || 'text/html', 'Cache-Control': 'no-store'});
+      res.end(override);
+      return;
+    }
     const [prefix, root] = roots.find(([p]) => url.startsWith(p));
     let file = path.join(root, url.slice(prefix.length) || 'index.html');
     if (!file.startsWith(path.resolve(root))) { res.writeHead(403); res.end(); return; }
@@ -44,6 +59,7 @@ function serve() {
       res.end(body);
     });
   });
+  server.nappet = control;
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -52,7 +68,8 @@ function chromiumPath() {
 }
 
 async function launch() {
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+  // Sound waits for the player's gesture, as on a phone.
+  const args = ['--autoplay-policy=user-gesture-required', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
                 '--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check'];
   // The sandbox cannot start as root; everywhere else it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -361,6 +378,19 @@ try {
       }
       for (const c of checks) {
         console.log(`${c.ok ? 'pass' : 'FAIL'}  input: ${c.name}${c.detail ? ' — ' + c.detail : ''}`);
+        if (!c.ok) ++failed;
+      }
+    }
+    if (!only || process.argv.includes('--phone')) {
+      const checks = [];
+      const check = (name, ok, detail = '') => { checks.push({name, ok, detail}); if (!ok) throw new Error(`${name}: ${detail}`); };
+      try {
+        await phoneChecks({browser, base, siteDir, server, check, state, homeTakesInput, until, centreOf, CLOCK, SEED});
+      } catch (e) {
+        if (!checks.some((c) => !c.ok)) checks.push({name: 'phone', ok: false, detail: String(e)});
+      }
+      for (const c of checks) {
+        console.log(`${c.ok ? 'pass' : 'FAIL'}  ${c.name}${c.detail ? ' — ' + c.detail : ''}`);
         if (!c.ok) ++failed;
       }
     }

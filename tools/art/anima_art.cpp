@@ -458,6 +458,23 @@ SpeciesArt MakeSpeciesArt(const Species& _species) {
 
 NamedImage MakeAppIcon(const Species& _species, int _size) { return MakeIcon(_species, DrawSpecies(_species), _size); }
 
+NamedImage MakeMaskableAppIcon(const Species& _species, int _size) {
+  const float size = static_cast<float>(_size);
+  Canvas icon(_size, _size);
+  {
+    Painter p(icon);
+    p.Fill(RoundRect({size * 0.5f, size * 0.5f}, size, size, 0.0f),
+           Brush::Linear({size * 0.5f, 0}, Hex("#FFE8F0"), {size * 0.5f, size}, Hex("#E4EEFF")));
+  }
+  const int inner = static_cast<int>(std::lround(size * 0.8f));
+  const int at = (_size - inner) / 2;
+  const NamedImage portrait = MakeIcon(_species, DrawSpecies(_species), inner);
+  for (int y = 0; y < inner; ++y) {
+    for (int x = 0; x < inner; ++x) icon.Blend(at + x, at + y, portrait.image.At(x, y), 1.0f);
+  }
+  return {portrait.name, std::move(icon)};
+}
+
 std::vector<NamedImage> MakeAnimaCommonSprites() {
   std::vector<NamedImage> out;
   {

@@ -32,6 +32,10 @@ struct SpeciesArt {
 
 // The species' box portrait at `_size` pixels square (the desktop's application icon).
 [[nodiscard]] NamedImage MakeAppIcon(const Species& _species, int _size);
+// The same portrait for a phone's home screen, which cuts every icon to its own shape (a
+// circle, a rounded square): the whole square filled with the light background, the portrait
+// inside the middle 80 %, the part every cut keeps.
+[[nodiscard]] NamedImage MakeMaskableAppIcon(const Species& _species, int _size);
 
 // The sprites every model shares: shadow, glow, Z, sparkle, tear.
 [[nodiscard]] std::vector<NamedImage> MakeAnimaCommonSprites();

@@ -254,6 +254,29 @@ bool GenerateArt(const std::string& _dataDir, const std::vector<Species>& _speci
 
 namespace artgen {
 
+bool GenerateWebIcons(const std::string& _dir, const std::vector<Species>& _species, std::string& _error) {
+  if (_species.empty()) {
+    _error = "the species table is empty";
+    return false;
+  }
+  if (!InitPng(_error)) return false;
+  const Species& face =
+      *std::min_element(_species.begin(), _species.end(), [](const Species& _a, const Species& _b) { return _a.id < _b.id; });
+  struct WebIcon {
+    const char* file;
+    int size;
+    bool whole;
+  };
+  for (const WebIcon& w :
+       {WebIcon{"icon-192.png", 192, false}, WebIcon{"icon-512.png", 512, false}, WebIcon{"icon-maskable-192.png", 192, true},
+        WebIcon{"icon-maskable-512.png", 512, true}, WebIcon{"apple-touch-icon-180.png", 180, true}}) {
+    const NamedImage icon = w.whole ? MakeMaskableAppIcon(face, w.size) : MakeAppIcon(face, w.size);
+    const std::string png = EncodePng(icon.image, _error);
+    if (png.empty() || !WriteFileAtomically(_dir + "/" + w.file, png, _error)) return false;
+  }
+  return true;
+}
+
 bool GenerateAppIcons(const std::string& _iconDir, const std::vector<Species>& _species, const std::vector<int>& _sizes,
                       std::string& _error) {
   if (_species.empty()) {

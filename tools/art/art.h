@@ -38,6 +38,11 @@ inline constexpr int APP_ICON_SIZE = 128;
 [[nodiscard]] bool GenerateAppIcons(const std::string& _iconDir, const std::vector<Species>& _species,
                                     const std::vector<int>& _sizes, std::string& _error);
 
+// The web app's icons into `_dir`: "icon-192.png" and "icon-512.png" (the desktop's portrait),
+// "icon-maskable-192.png" and "icon-maskable-512.png" (whole squares for the phones' own cut)
+// and "apple-touch-icon-180.png" (a whole square too: iOS fills what is transparent with black).
+[[nodiscard]] bool GenerateWebIcons(const std::string& _dir, const std::vector<Species>& _species, std::string& _error);
+
 // Which icon atlas holds a species' icon: "UI/20_box/an_icons01" and so on.
 [[nodiscard]] std::string IconAtlasOf(int _animaId);
 

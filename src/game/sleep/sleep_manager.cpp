@@ -110,6 +110,8 @@ void SleepManager::BeginSleep() {
   engine::Log::Info("[SleepManager] rest begins: {} min {:02} s chosen", chosen / 60, chosen % 60);
   world().engine().notices().PrepareNotices();
   world().engine().notices().KeepScreenOn(true);
+  world().engine().notices().ExpectRestEnd(static_cast<double>(GetUnixTimeLimit()), RESTED_TITLE,
+                                           GameDataUtility::SearchText("main_rested_notice_msg"));
 }
 
 void SleepManager::EndSleep() {
@@ -145,6 +147,7 @@ void SleepManager::FinishSleep(SleepEnd _end, double _awaySeconds) {
       break;
     case SleepEnd::NONE: break;
   }
+  world().engine().notices().CancelRestEnd();
 }
 
 void SleepManager::TellPlayerAway() {

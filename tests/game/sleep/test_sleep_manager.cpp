@@ -1,14 +1,18 @@
 // The sleep: its end by count-down, waking early, and how absences from the app count.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/automation.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/notices.h"
 #include "game/core/debug_utility.h"
 #include "game/game_module.h"
+#include "game/save/game_data_utility.h"
 #include "game/sleep/sleep_manager.h"
 #include "game/sleep/time_counter.h"
 #include "support/test_world.h"
@@ -262,6 +266,60 @@ TEST(SleepManager, TheScriptCommandsLeaveAndInterruptReachTheSleep) {
 
 // A sleep of N minutes ends in the first frame whose counted frame times reach N minutes, at any
 // length and frame rate: the count-down keeps no error that grows with the number of frames.
+namespace {
+
+// Records what the rest tells the platform about its end.
+class RecordingNotices final : public engine::Notices {
+ public:
+  explicit RecordingNotices(std::vector<std::string>& _calls) noexcept : m_calls(_calls) {}
+  [[nodiscard]] bool InFront() const override { return false; }
+  bool ShowNotice(const std::string& _title, const std::string& /*_body*/) override {
+    m_calls.push_back("show " + _title);
+    return true;
+  }
+  void ExpectRestEnd(double _secondsFromNow, const std::string& _title, const std::string& _body) override {
+    m_calls.push_back("expect " + std::to_string(static_cast<int>(_secondsFromNow)) + " " + _title);
+    body = _body;
+  }
+  void CancelRestEnd() override { m_calls.push_back("cancel"); }
+  std::string body;
+
+ private:
+  std::vector<std::string>& m_calls;
+};
+
+}  // namespace
+
+TEST(SleepManager, TheRestTellsThePlatformWhenItEndsAndEveryEndTakesThatBack) {
+  struct Case {
+    const char* what;
+    void (*end)(Home&);
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"done, out of sight: the game's own notice, then the cancel",
+       [](Home& _h) { _h.te.Frames(601, 0.5f); },
+       {"expect 300 Rested!", "show Rested!", "cancel"}},
+      {"woken", [](Home& _h) { _h.sleep->EndSleep(); }, {"expect 300 Rested!", "cancel"}},
+      {"left for 10 s", [](Home& _h) { _h.Away(true, 10.0); }, {"expect 300 Rested!", "cancel"}},
+      {"an absence that counts as slept moves nothing",
+       [](Home& _h) { _h.Away(false, 60.0); },
+       {"expect 300 Rested!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home h;
+    std::vector<std::string> calls;
+    auto notices = std::make_unique<RecordingNotices>(calls);
+    RecordingNotices& recorder = *notices;
+    h.te.engine().SetNotices(std::move(notices));
+    h.Begin(300.0f);
+    EXPECT_EQ(recorder.body, game::GameDataUtility::SearchText("main_rested_notice_msg"));
+    c.end(h);
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
 TEST(TimeCounter, ACountDownEndsWithinOneFrameOfItsChosenTime) {
   struct Case {
     float minutes;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/files.h"
@@ -690,6 +691,46 @@ TEST(ArtGenInput, EverySpeciesOfAnyTableGetsAModelASilhouetteAndAnIcon) {
   EXPECT_EQ(icons("an_icons01"), std::set<std::string>{"an00013"});
   EXPECT_TRUE(icons("an_icons02").empty());
   EXPECT_EQ(icons("an_icons03"), (std::set<std::string>{"an00250", "an99999"}));
+}
+
+// The web app's icons: the declared sizes; the plain ones keep the desktop portrait's clear
+// corners, the whole ones (maskable, Apple's) are opaque to every corner with the portrait in the
+// middle 80 % that every home screen's cut keeps; the same bytes every run.
+TEST(ArtGenInput, WebIconsHaveTheirSizesAndTheWholeOnesFillTheirSquare) {
+  testing_support::TempDir first;
+  testing_support::TempDir second;
+  for (const auto* dir : {&first, &second}) {
+    const auto [status, output] = RunCommand(std::string(MAKE_ART) + " --web-icons " + dir->path() + " " + SPECIES_XML);
+    ASSERT_EQ(status, 0) << output;
+  }
+  struct Case {
+    const char* file;
+    int size;
+    bool whole;
+  };
+  for (const Case& c :
+       {Case{"icon-192.png", 192, false}, Case{"icon-512.png", 512, false}, Case{"icon-maskable-192.png", 192, true},
+        Case{"icon-maskable-512.png", 512, true}, Case{"apple-touch-icon-180.png", 180, true}}) {
+    SCOPED_TRACE(c.file);
+    const std::string png = first.Read(c.file);
+    EXPECT_EQ(png, second.Read(c.file));
+    const Pixels px = Decode(png);
+    ASSERT_EQ(px.w, c.size);
+    ASSERT_EQ(px.h, c.size);
+    const int last = c.size - 1;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {last, 0}, {0, last}, {last, last}}) {
+      EXPECT_EQ(px.At(x, y)[3], c.whole ? 255 : 0) << x << "," << y;
+    }
+    if (c.whole) {
+      // Outside the safe circle (radius 40 %) only the background: light, and the same in every corner region.
+      const int edge = c.size / 20;
+      const uint8_t* corner = px.At(edge, edge);
+      EXPECT_GT(corner[0], 200);
+      EXPECT_GT(corner[2], 200);
+      const uint8_t* centre = px.At(c.size / 2, c.size / 2);
+      EXPECT_FALSE(centre[0] == corner[0] && centre[1] == corner[1] && centre[2] == corner[2]) << "the portrait is in the middle";
+    }
+  }
 }
 
 TEST(ArtGenInput, WrongArgumentsShowTheUsage) {
