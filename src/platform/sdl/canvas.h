@@ -108,6 +108,10 @@ class Canvas {
   // Draws the list over the renderer's whole output: bars, the logical screen in its clear
   // colour, then the commands in order. Does not present.
   void Render(const engine::DrawList& _list);
+  // Draws the list only inside `_logicalPart` of the logical screen (engine::ShownFrame's
+  // ChangedPart), over the picture the output still holds, and true. Only the software
+  // renderer keeps its picture between presents; false (nothing drawn) for any other.
+  bool RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart);
   void DropTextures() noexcept;
 
   [[nodiscard]] SDL_Renderer* renderer() const noexcept { return m_renderer; }
@@ -244,6 +248,12 @@ class Canvas {
   bool DrawFlatShape(const engine::DrawCommand& _c, float _radius);
   // The opaque parts of what the list's commands outside layers draw as fills and copies.
   void FindOccluders(const engine::DrawList& _list);
+  // The logical screen's place in the output (m_map), in whole pixels.
+  [[nodiscard]] SDL_Rect ScreenRect() const noexcept;
+  // The bars around the logical screen (the whole output, off the software renderer).
+  void DrawBars(int _outputWidth, int _outputHeight);
+  // The clear colour and the commands, clipped to `_area` of the output.
+  void DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area);
   // `_area` without what the commands from index `_from` on cover, as rects that do not
   // overlap (all of it while a layer is open: later commands may draw elsewhere).
   void VisibleParts(const SDL_Rect& _area, size_t _from, std::vector<SDL_Rect>& _out) const;

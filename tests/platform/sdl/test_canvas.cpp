@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/draw_list.h"
 #include "pixels.h"
 
 namespace platform::sdl {
@@ -452,6 +455,74 @@ TEST(CanvasWindow, RoundCornersAreSmoothInAScaledWindowToo) {
     if (c.r > 20 && c.r < 235) ++grey;
   }
   EXPECT_GE(grey, 1) << "the arc is smoothed";
+}
+
+
+// A frame redrawn only where it changed, over the last one, is to the pixel the frame drawn
+// whole: moved and recoloured shapes, new text, a turned shape the part's edge would cut.
+TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
+  auto frame = [](float _x, const char* _text, engine::Color _dot) {
+    engine::DrawList list;
+    list.clearColor = Rgb(240, 240, 255);
+    engine::DrawCommand back;
+    back.rect = {0, 0, 720, 1280};
+    back.gradient = true;
+    back.color = Rgb(255, 232, 240);
+    back.colorBottom = Rgb(228, 238, 255);
+    engine::DrawCommand card;
+    card.rect = {100, 300, 520, 500};
+    card.cornerRadius = 24;
+    card.color = Rgb(255, 255, 255, 0.96f);
+    engine::DrawCommand turned;
+    turned.rect = {300, 420, 160, 60};
+    turned.rotation = 30;
+    turned.color = Rgb(124, 108, 242);
+    engine::DrawCommand dot;
+    dot.rect = {_x, 500, 90, 90};
+    dot.cornerRadius = 45;
+    dot.color = _dot;
+    engine::DrawCommand text;
+    text.kind = engine::DrawCommand::Kind::TEXT;
+    text.rect = {200, 650, 320, 80};
+    text.text = _text;
+    text.fontSize = 56;
+    text.color = Rgb(58, 46, 79);
+    list.commands = {back, card, turned, dot, text};
+    return list;
+  };
+  const engine::DrawList first = frame(200, "29:59", Rgb(255, 201, 77));
+  const engine::DrawList next = frame(237.3f, "29:58", Rgb(111, 211, 168, 0.8f));
+  engine::ShownFrame shown;
+  shown.Keep(first);
+  const std::optional<engine::Rect> part = shown.ChangedPart(next);
+  ASSERT_TRUE(part.has_value());
+  EXPECT_LT(part->w * part->h, 720.0f * 1280.0f * 0.25f) << "only the changed middle is redrawn";
+
+  for (const auto& [w, h] : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1000, 800}}) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+      Canvas canvas(renderer, *m_fonts);
+      canvas.Render(first);
+      ASSERT_TRUE(canvas.RenderPart(next, *part));
+      SDL_RenderFlush(renderer);
+    }
+    const Pixels redrawn = Pixels::FromSurface(surface);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    const Pixels whole = Render(w, h, next);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Rgba a = redrawn.At(x, y);
+        const Rgba b = whole.At(x, y);
+        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << w << " x " << h;
+  }
 }
 
 }  // namespace
