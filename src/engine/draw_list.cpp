@@ -455,6 +455,10 @@ bool CutsCleanly(const DrawCommand& _c) noexcept {
   return _c.kind == DrawCommand::Kind::IMAGE && !_c.spriteRef;
 }
 
+// How far past its commands' box a camera's effects may draw, in logical pixels, besides the
+// widest outline its materials ask for.
+constexpr float CAMERA_EFFECT_REACH = 16.0f;
+
 // A changed part larger than this share of the screen is drawn as the whole screen.
 constexpr float WHOLE_SCREEN_SHARE = 0.6f;
 
@@ -474,14 +478,22 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
   const std::vector<DrawCommand>& was = m_list.commands;
   const std::vector<long> groupsNow = OutermostGroups(now);
   const std::vector<long> groupsWas = OutermostGroups(was);
+  // A camera's effects (an outline) reach past what its commands cover.
+  float reach = CAMERA_EFFECT_REACH;
+  ForEachMaterial(_list, [&](const Material& _m) { reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat("_OutlineWidth").value_or(0.0f)); });
+  const auto boxOf = [reach](const DrawCommand& _c) {
+    Rect r = CoveredBox(_c);
+    if (_c.kind == DrawCommand::Kind::CAMERA_BEGIN) r = Rect{r.x - reach, r.y - reach, r.w + 2 * reach, r.h + 2 * reach};
+    return r;
+  };
   Box part;
   for (size_t k = 0; k < now.size(); ++k) {
     if (now[k] == was[k]) continue;
-    part.Add(CoveredBox(now[k]));
-    part.Add(CoveredBox(was[k]));
+    part.Add(boxOf(now[k]));
+    part.Add(boxOf(was[k]));
     // A change inside a layer or a camera changes its whole picture.
-    if (groupsNow[k] >= 0) part.Add(CoveredBox(now[static_cast<size_t>(groupsNow[k])]));
-    if (groupsWas[k] >= 0) part.Add(CoveredBox(was[static_cast<size_t>(groupsWas[k])]));
+    if (groupsNow[k] >= 0) part.Add(boxOf(now[static_cast<size_t>(groupsNow[k])]));
+    if (groupsWas[k] >= 0) part.Add(boxOf(was[static_cast<size_t>(groupsWas[k])]));
   }
   if (!part.any) return std::nullopt;
   // Taken in whole: every top-level command the part's edge cuts that would not cut cleanly,
@@ -491,7 +503,7 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
     for (size_t k = 0; k < now.size(); ++k) {
       const long group = groupsNow[k];
       if (group >= 0 && static_cast<size_t>(group) != k) continue;  // inside a group: the group decides
-      const Rect box = CoveredBox(now[k]);
+      const Rect box = boxOf(now[k]);
       const bool opensGroup = group >= 0;
       if ((!opensGroup && CutsCleanly(now[k])) || !part.Overlaps(box) || part.Contains(box)) continue;
       part.Add(box);

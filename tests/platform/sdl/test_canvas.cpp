@@ -14,6 +14,7 @@
 
 #include "engine/draw_list.h"
 #include "pixels.h"
+#include "support/png.h"
 
 namespace platform::sdl {
 namespace {
@@ -461,7 +462,16 @@ TEST(CanvasWindow, RoundCornersAreSmoothInAScaledWindowToo) {
 // A frame redrawn only where it changed, over the last one, is to the pixel the frame drawn
 // whole: moved and recoloured shapes, new text, a turned shape the part's edge would cut.
 TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
-  auto frame = [](float _x, const char* _text, engine::Color _dot) {
+  // A picture drawn scaled, with detail in every pixel, under the moving dot.
+  testing_support::Image8 image(37, 29);
+  for (int y = 0; y < 29; ++y) {
+    for (int x = 0; x < 37; ++x) image.Fill(x, y, 1, 1, testing_support::Rgba8{uint8_t(x * 7), uint8_t(y * 9), uint8_t((x * y) % 256), uint8_t(128 + (x + y) % 128)});
+  }
+  std::string error;
+  const auto texture = engine::Texture::FromPng("detail", testing_support::EncodePng(image), &error);
+  ASSERT_NE(texture, nullptr) << error;
+  const auto picture = std::make_shared<const engine::Sprite>("detail", texture);
+  auto frame = [&picture](float _x, const char* _text, engine::Color _dot) {
     engine::DrawList list;
     list.clearColor = Rgb(240, 240, 255);
     engine::DrawCommand back;
@@ -487,7 +497,12 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
     text.text = _text;
     text.fontSize = 56;
     text.color = Rgb(58, 46, 79);
-    list.commands = {back, card, turned, dot, text};
+    engine::DrawCommand panel;
+    panel.kind = engine::DrawCommand::Kind::IMAGE;
+    panel.rect = {180, 380, 333, 261};
+    panel.sprite = "detail";
+    panel.spriteRef = picture;
+    list.commands = {back, card, panel, turned, dot, text};
     return list;
   };
   const engine::DrawList first = frame(200, "29:59", Rgb(255, 201, 77));
