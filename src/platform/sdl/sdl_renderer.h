@@ -90,7 +90,7 @@ class SdlRenderer final : public engine::RenderBackend {
   // How many baked shape textures the software renderer keeps, and how many bytes of pixels
   // they may take together, before the least recently drawn go.
   static constexpr size_t SHAPE_CACHE_CAPACITY = 128;
-  static constexpr size_t SHAPE_CACHE_BYTES = size_t{12} << 20;
+  static constexpr size_t SHAPE_CACHE_BYTES = size_t{48} << 20;
 
   // Built only by the platform and the offscreen factory; `Impl` is private to this folder.
   struct Impl;
