@@ -557,8 +557,14 @@ float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
     return s.pacer.NextIdleFrame(_targetFrameRate, [](FramePacer::Clock::time_point _until, bool _orEvent) {
       using std::chrono::milliseconds;
       const auto whole = std::chrono::floor<milliseconds>(_until - FramePacer::Clock::now()).count();
-      // A null event leaves what arrived in the queue for PumpEvents.
-      if (_orEvent && whole > 0 && SDL_WaitEventTimeout(nullptr, static_cast<int>(whole)) == 1) return true;
+      // A null event leaves what arrived in the queue for PumpEvents. The wait marks the end of
+      // what it read with SDL's poll sentinel, behind which an event arriving later would wait
+      // for the next read of the events: the mark goes, so PumpEvents reads them all.
+      if (_orEvent && whole > 0) {
+        const bool event = SDL_WaitEventTimeout(nullptr, static_cast<int>(whole)) == 1;
+        SDL_FlushEvent(SDL_POLLSENTINEL);
+        if (event) return true;
+      }
       if (!_orEvent && whole > 0) std::this_thread::sleep_for(milliseconds(whole));
       // The last part of a millisecond, asleep all the same.
       const auto rest = _until - FramePacer::Clock::now();
