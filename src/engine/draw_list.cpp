@@ -489,6 +489,9 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
   Box part;
   for (size_t k = 0; k < now.size(); ++k) {
     if (now[k] == was[k]) continue;
+    // Text is laid out by the renderer and is not held to its rect (a long word wraps into
+    // more lines than fit, centred on it): a changed text redraws the whole screen.
+    if (now[k].kind == DrawCommand::Kind::TEXT || was[k].kind == DrawCommand::Kind::TEXT) return std::nullopt;
     part.Add(boxOf(now[k]));
     part.Add(boxOf(was[k]));
     // A change inside a layer or a camera changes its whole picture.

@@ -98,10 +98,11 @@ class ShownFrame {
   // Where on the logical screen `_list` draws differently from the kept frame, for a renderer
   // that redraws only that part (clipped to it) over the picture it still has. Empty when the
   // whole screen must be drawn: nothing kept, another number of commands, other camera passes
-  // or materials, or a change that covers most of the screen. The part takes in whole every
+  // or materials, a changed text, or a change that covers most of the screen. The part takes in whole every
   // command its edge would cut that a clip might draw differently from a whole draw: pictures
   // (scaled), turned commands, layers and cameras (their effects read neighbouring pixels);
-  // only upright flat shapes and upright text are cut. Call only when Matches is false.
+  // only upright flat shapes and upright text are cut. A changed text is drawn with the whole
+  // screen: its layout may spill out of its rect. Call only when Matches is false.
   [[nodiscard]] std::optional<Rect> ChangedPart(const DrawList& _list) const;
   // Keeps `_list` as what the screen shows now.
   void Keep(const DrawList& _list);

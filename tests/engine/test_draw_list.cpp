@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -437,4 +438,29 @@ TEST(ShownFrame, AMaterialChangedInPlaceOrAForgottenPictureIsDrawnAgain) {
   shown.Forget();
   EXPECT_FALSE(shown.isKept());
   EXPECT_FALSE(shown.Matches(frame));
+}
+
+TEST(ShownFrame, AChangedPartCoversTheChangeAndAChangedTextOrCountRedrawsEverything) {
+  engine::ShownFrame shown;
+  engine::DrawList frame = SampleFrame();
+  frame.cameras.clear();
+  shown.Keep(frame);
+  engine::DrawList moved = frame;
+  moved.commands[0].rect.x += 30.0f;
+  const std::optional<engine::Rect> part = shown.ChangedPart(moved);
+  ASSERT_TRUE(part.has_value());
+  EXPECT_FLOAT_EQ(part->x, 10.0f);
+  EXPECT_FLOAT_EQ(part->w, 130.0f);  // the old place and the new one
+  EXPECT_FLOAT_EQ(part->y, 20.0f);
+  EXPECT_FLOAT_EQ(part->h, 50.0f);
+
+  engine::DrawList retold = frame;
+  retold.commands[1].text = "29:58";
+  EXPECT_FALSE(shown.ChangedPart(retold).has_value()) << "text may spill out of its rect";
+  engine::DrawList more = frame;
+  more.commands.push_back(frame.commands[0]);
+  EXPECT_FALSE(shown.ChangedPart(more).has_value());
+  engine::DrawList everywhere = frame;
+  everywhere.commands[0].rect = {0, 0, 720, 1280};
+  EXPECT_FALSE(shown.ChangedPart(everywhere).has_value()) << "most of the screen: drawn whole";
 }

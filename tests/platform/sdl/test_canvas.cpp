@@ -460,7 +460,8 @@ TEST(CanvasWindow, RoundCornersAreSmoothInAScaledWindowToo) {
 
 
 // A frame redrawn only where it changed, over the last one, is to the pixel the frame drawn
-// whole: moved and recoloured shapes, new text, a turned shape the part's edge would cut.
+// whole: moved and recoloured shapes under a scaled picture, a turned shape and text spilling
+// out of its rect that the part's edge would cut.
 TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
   // A picture drawn scaled, with detail in every pixel, under the moving dot.
   testing_support::Image8 image(37, 29);
@@ -502,11 +503,16 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
     panel.rect = {180, 380, 333, 261};
     panel.sprite = "detail";
     panel.spriteRef = picture;
-    list.commands = {back, card, panel, turned, dot, text};
+    // One word, far wider than its rect, spilling out of it into the changed part.
+    engine::DrawCommand spill = text;
+    spill.rect = {320, 560, 80, 40};
+    spill.text = "Wonderfullyextraordinary";
+    spill.fontSize = 40;
+    list.commands = {back, card, panel, turned, dot, text, spill};
     return list;
   };
   const engine::DrawList first = frame(200, "29:59", Rgb(255, 201, 77));
-  const engine::DrawList next = frame(237.3f, "29:58", Rgb(111, 211, 168, 0.8f));
+  const engine::DrawList next = frame(237.3f, "29:59", Rgb(111, 211, 168, 0.8f));
   engine::ShownFrame shown;
   shown.Keep(first);
   const std::optional<engine::Rect> part = shown.ChangedPart(next);
