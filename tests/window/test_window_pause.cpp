@@ -252,6 +252,7 @@ TEST_F(WindowPause, AMinimisedWindowRunsNoFramesAndTheReturnJudgesTheAbsenceOnce
 // during a rest the count-down's text advances in the real window once a second, and a window
 // resized by the window manager is drawn whole at its new size.
 TEST_F(WindowPause, TheCountDownAdvancesOnScreenAndAResizedWindowIsDrawnWhole) {
+  if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import reads the window's picture";
   StartSleep(2.0f);
   ASSERT_TRUE(StepsFor(3.0));  // past the start event's moves
   int w = 0;
