@@ -14,6 +14,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -88,6 +93,12 @@ Canvas::Canvas(SDL_Renderer* _renderer, FontLibrary& _fonts) : m_renderer(_rende
     m_snapBias = 0.5f;
     m_software = true;
   }
+#ifdef __EMSCRIPTEN__
+  // WebGL draws the outline itself when it has the maximum blend: a read-back of the camera's
+  // picture stalls the page's main thread until the GPU has drawn everything before it.
+  m_gpuOutline = info.name && std::string_view(info.name) == "opengles2" &&
+                 emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "EXT_blend_minmax");
+#endif
 }
 
 Canvas::~Canvas() { DropTextures(); }
@@ -115,6 +126,10 @@ void Canvas::DropTextures() noexcept {
   m_layerTextures.clear();
   if (m_upload) SDL_DestroyTexture(m_upload);
   m_upload = nullptr;
+  if (m_grownAcross) SDL_DestroyTexture(m_grownAcross);
+  if (m_grownDown) SDL_DestroyTexture(m_grownDown);
+  m_grownAcross = m_grownDown = nullptr;
+  m_grownWidth = m_grownHeight = 0;
   m_uploadWidth = 0;
   m_uploadHeight = 0;
 }

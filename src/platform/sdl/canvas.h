@@ -220,6 +220,13 @@ class Canvas {
   // Uploads pixels into the streaming texture; null (logged once) on failure.
   SDL_Texture* Upload(const TargetPixels& _pixels, bool _straight);
   void WarnCamera(const char* _what);
+  // The camera's usual outline pass (its two targets cleared, the outline into one texture that is
+  // then drawn onto the target below) drawn by the GPU from the camera's layer texture, with no
+  // read-back: the coverage grown by a maximum blend, then the outline colour and the picture over
+  // it. False (nothing drawn) when the pass is another one or the renderer cannot blend so.
+  bool DrawOutlineOnGpu(const engine::CameraPass& _pass);
+  // The two textures of grown coverage, made at least this large; false (logged once) on failure.
+  bool GrownTargets(int _w, int _h);
 
   // The corner radius a shape is drawn with, in logical pixels.
   [[nodiscard]] static float ShapeRadius(const engine::DrawCommand& _c) noexcept;
@@ -318,6 +325,13 @@ class Canvas {
   std::vector<uint8_t> m_straight;
   bool m_warnedCameras = false;
   uint64_t m_outlinesDrawn = 0;
+  // The GPU's outline: whether the renderer can take the maximum blend (WebGL's blend extension),
+  // and its two textures of grown coverage (across, then down).
+  bool m_gpuOutline = false;
+  SDL_Texture* m_grownAcross = nullptr;
+  SDL_Texture* m_grownDown = nullptr;
+  int m_grownWidth = 0;
+  int m_grownHeight = 0;
   std::unordered_map<uint64_t, SpriteTexture> m_spriteTextures;
   uint64_t m_frame = 0;
   uint64_t m_spritesDecoded = 0;
