@@ -315,9 +315,24 @@ async function measure(browser, base, out) {
   // In the report format of the native benchmarks, so that one table holds both.
   const run = (name, ms, counters = {}) => ({name, run_name: name, run_type: 'iteration', iterations: 1,
                                              real_time: ms, cpu_time: ms, time_unit: 'ms', ...counters});
+  // Many runs of one figure: their median and standard deviation, as the library's aggregates of
+  // repetitions are written (a table of single runs would show only the last).
+  const aggregates = (name, values, counters = {}) => {
+    if (!values.length) return [{name, run_name: name, run_type: 'iteration', error_occurred: true, error_message: 'no runs measured'}];
+    const sorted = [...values].sort((a, b) => a - b);
+    const mid = sorted.length >> 1;
+    const median = sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+    const mean = values.reduce((a, b) => a + b, 0) / values.length;
+    const stddev = Math.sqrt(values.reduce((a, b) => a + (b - mean) ** 2, 0) / Math.max(1, values.length - 1));
+    const agg = (aggregate_name, ms) => ({...run(name, ms, counters), run_type: 'aggregate', aggregate_name,
+                                          aggregate_unit: 'time', repetitions: values.length});
+    return [agg('median', median), agg('stddev', stddev)];
+  };
+  const p90 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.9)] || 0;
   const benchmarks = [];
-  for (const ms of figures.first_interactive_ms) benchmarks.push(run('BM_WebNavigationToHomeInput', ms));
-  for (const ms of figures.home_frame_ms) benchmarks.push(run('BM_WebHomeFrameMainThread', ms));
+  benchmarks.push(...aggregates('BM_WebNavigationToHomeInput', figures.first_interactive_ms));
+  benchmarks.push(...aggregates('BM_WebHomeFrameMainThread', figures.home_frame_ms,
+                                {frames: figures.home_frame_ms.length, p90_ms: p90(figures.home_frame_ms)}));
   // What a static server that compresses sends: every file of the site, gzip at its best.
   let raw = 0, gz = 0;
   for (const f of fs.readdirSync(siteDir)) {
