@@ -209,6 +209,17 @@ async function playerInput(browser, base, checks, bench) {
   const {context, page, lines} = await newPage(browser, {touch: true});
   const check = (name, ok, detail = '') => { checks.push({name, ok, detail}); if (!ok) throw new Error(`${name}: ${detail}`); };
   const note = (text) => { checks[checks.length - 1].detail = text; };
+  // The WebGL calls that hold the page until the GPU has drawn all queued before them, counted.
+  await page.evaluateOnNewDocument(() => {
+    const waits = window.nappetGpuWaits = {readPixels: 0, checkFramebufferStatus: 0};
+    for (const proto of [WebGLRenderingContext.prototype, window.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
+      if (!proto) continue;
+      for (const name of Object.keys(waits)) {
+        const call = proto[name];
+        proto[name] = function(...args) { ++waits[name]; return call.apply(this, args); };
+      }
+    }
+  });
   try {
     // A player who has seen the story, made by a script on this page's own IndexedDB.
     await page.goto(`${base}/index.html?script=/web-tests/home_setup.txt&clock=${CLOCK}&seed=${SEED}&fresh=1`);
@@ -233,6 +244,14 @@ async function playerInput(browser, base, checks, bench) {
     check('the home screen looks as the native one', diff.mean !== undefined && diff.mean < 3 && diff.offShare < 0.02,
           JSON.stringify(diff));
     note(`mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.offShare * 100).toFixed(2)}% of pixels off by more than 48`);
+
+    // A second of home frames, the outlined anima moving on every one, waits on the GPU for nothing.
+    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(window.nappetGpuWaits))));
+    const before = await frames();
+    await new Promise((r) => setTimeout(r, 1000));
+    const after = await frames();
+    check('home frames read nothing back from the GPU', after.readPixels === before.readPixels &&
+          after.checkFramebufferStatus === before.checkFramebufferStatus, JSON.stringify({before, after}));
 
     // A mouse click opens the option panel; a touch tap steps the music up; a click saves.
     let p = await centreOf(page, 'OptionButton');
