@@ -343,9 +343,9 @@ async function measure(browser, base, out) {
     const median = sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
     const mean = values.reduce((a, b) => a + b, 0) / values.length;
     const stddev = Math.sqrt(values.reduce((a, b) => a + (b - mean) ** 2, 0) / Math.max(1, values.length - 1));
-    const agg = (aggregate_name, ms) => ({...run(name, ms, counters), run_type: 'aggregate', aggregate_name,
-                                          aggregate_unit: 'time', repetitions: values.length});
-    return [agg('median', median), agg('stddev', stddev)];
+    const agg = (aggregate_name, ms, extra) => ({...run(name, ms, extra), run_type: 'aggregate', aggregate_name,
+                                                 aggregate_unit: 'time', repetitions: values.length});
+    return [agg('median', median, counters), agg('stddev', stddev, {})];
   };
   const p90 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.9)] || 0;
   const benchmarks = [];
