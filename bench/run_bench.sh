@@ -18,7 +18,7 @@ run=("$out/nappet_bench" "--benchmark_repetitions=$reps" "--benchmark_report_agg
      "--benchmark_out=$out/results.json"
      "--benchmark_out_format=json" "$@")
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  run=(xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}")
+  run=(xvfb-run -a -s "-screen 0 1920x2000x24" "${run[@]}")
 fi
 echo "bench: running the benchmarks ($reps repetitions; console output in $out/console.txt)"
 if ! "${run[@]}" >"$out/console.txt" 2>&1; then

@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     platform = std::make_unique<platform::headless::HeadlessPlatform>(std::move(renderer));
   } else {
     platform = std::make_unique<platform::sdl::SdlPlatform>(
-        platform::sdl::SdlPlatformSettings{.placementFile = platform::sdl::WindowPlacementPath()});
+        platform::sdl::SdlPlatformSettings{.placementFile = platform::sdl::WindowPlacementPath(),
+                                           .graphicsDeviceFolder = platform::sdl::GRAPHICS_DEVICE_FOLDER});
   }
 
   engine::Engine engine(std::move(eo));

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/camera.h"
+#include "engine/material.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 
@@ -351,6 +352,182 @@ void BuildDrawList(const World& _world, DrawList& _out) {
   FindCameras(_world, cameras.found);
   cameras.passOf.assign(cameras.found.size(), -1);
   for (const GameObject* root : _world.RootsInDrawOrder()) Visit(*root, FrameBelow(root->parent()), _out, true, cameras);
+}
+
+// ---- the frame a screen shows
+
+namespace {
+
+bool SameTarget(const RenderTargetIdentifier& _a, const RenderTargetIdentifier& _b) noexcept {
+  return _a.texture == _b.texture && _a.builtin == _b.builtin;
+}
+
+bool SameStep(const RenderCommand& _a, const RenderCommand& _b) noexcept {
+  return _a.kind == _b.kind && SameTarget(_a.target, _b.target) && SameTarget(_a.source, _b.source) &&
+         _a.clearDepth == _b.clearDepth && _a.clearColor == _b.clearColor && _a.color == _b.color &&
+         _a.material == _b.material;
+}
+
+bool SamePass(const CameraPass& _a, const CameraPass& _b) noexcept {
+  if (_a.colorBuffers != _b.colorBuffers) return false;
+  for (int e = 0; e < CAMERA_EVENT_COUNT; ++e) {
+    if (!std::equal(_a.steps[e].begin(), _a.steps[e].end(), _b.steps[e].begin(), _b.steps[e].end(), SameStep)) return false;
+  }
+  return true;
+}
+
+template <class Fn>
+void ForEachMaterial(const DrawList& _list, Fn _fn) {
+  for (const CameraPass& pass : _list.cameras) {
+    for (const auto& steps : pass.steps) {
+      for (const RenderCommand& step : steps) {
+        if (step.material) _fn(*step.material);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool ShownFrame::Matches(const DrawList& _list) const {
+  if (!m_kept || !(_list.clearColor == m_list.clearColor) || _list.commands != m_list.commands ||
+      !std::equal(_list.cameras.begin(), _list.cameras.end(), m_list.cameras.begin(), m_list.cameras.end(), SamePass)) {
+    return false;
+  }
+  // The passes are equal, so they name the same materials in the same order.
+  size_t i = 0;
+  bool same = true;
+  ForEachMaterial(_list, [&](const Material& _m) { same = same && m_materialVersions[i++] == _m.version(); });
+  return same;
+}
+
+namespace {
+
+struct Box {
+  float x0 = 0.0f;
+  float y0 = 0.0f;
+  float x1 = 0.0f;
+  float y1 = 0.0f;
+  bool any = false;
+  void Add(const Rect& _r) noexcept {
+    if (!(_r.w > 0.0f) || !(_r.h > 0.0f)) return;
+    if (!any) {
+      *this = Box{_r.x, _r.y, _r.x + _r.w, _r.y + _r.h, true};
+      return;
+    }
+    x0 = std::min(x0, _r.x);
+    y0 = std::min(y0, _r.y);
+    x1 = std::max(x1, _r.x + _r.w);
+    y1 = std::max(y1, _r.y + _r.h);
+  }
+  [[nodiscard]] bool Overlaps(const Rect& _r) const noexcept {
+    return any && _r.x < x1 && _r.x + _r.w > x0 && _r.y < y1 && _r.y + _r.h > y0;
+  }
+  [[nodiscard]] bool Contains(const Rect& _r) const noexcept {
+    return any && _r.x >= x0 && _r.x + _r.w <= x1 && _r.y >= y0 && _r.y + _r.h <= y1;
+  }
+};
+
+// For every command, the outermost LAYER_BEGIN or CAMERA_BEGIN around it (itself for one that
+// opens a group at the top), or -1 at the top.
+std::vector<long> OutermostGroups(const std::vector<DrawCommand>& _commands) {
+  std::vector<long> out(_commands.size(), -1);
+  long open = -1;
+  int depth = 0;
+  for (size_t i = 0; i < _commands.size(); ++i) {
+    const DrawCommand::Kind k = _commands[i].kind;
+    if (k == DrawCommand::Kind::LAYER_BEGIN || k == DrawCommand::Kind::CAMERA_BEGIN) {
+      if (depth++ == 0) open = static_cast<long>(i);
+    }
+    out[i] = open;
+    if (k == DrawCommand::Kind::LAYER_END || k == DrawCommand::Kind::CAMERA_END) {
+      if (depth > 0 && --depth == 0) open = -1;
+    }
+  }
+  return out;
+}
+
+// Whether a clip through the command draws, inside the clip, what a whole draw would.
+bool CutsCleanly(const DrawCommand& _c) noexcept {
+  if (_c.rotation != 0.0f) return false;
+  if (_c.kind == DrawCommand::Kind::TEXT) return true;
+  if (_c.kind == DrawCommand::Kind::RECT) return true;
+  return _c.kind == DrawCommand::Kind::IMAGE && !_c.spriteRef;
+}
+
+// How far past its commands' box a camera's effects may draw, in logical pixels, besides the
+// widest outline its materials ask for.
+constexpr float CAMERA_EFFECT_REACH = 16.0f;
+
+// A changed part larger than this share of the screen is drawn as the whole screen.
+constexpr float WHOLE_SCREEN_SHARE = 0.6f;
+
+}  // namespace
+
+std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
+  if (!m_kept || _list.commands.size() != m_list.commands.size() || !(_list.clearColor == m_list.clearColor) ||
+      !std::equal(_list.cameras.begin(), _list.cameras.end(), m_list.cameras.begin(), m_list.cameras.end(), SamePass)) {
+    return std::nullopt;
+  }
+  size_t i = 0;
+  bool sameMaterials = true;
+  ForEachMaterial(_list, [&](const Material& _m) { sameMaterials = sameMaterials && m_materialVersions[i++] == _m.version(); });
+  if (!sameMaterials) return std::nullopt;
+
+  const std::vector<DrawCommand>& now = _list.commands;
+  const std::vector<DrawCommand>& was = m_list.commands;
+  const std::vector<long> groupsNow = OutermostGroups(now);
+  const std::vector<long> groupsWas = OutermostGroups(was);
+  // A camera's effects (an outline) reach past what its commands cover.
+  float reach = CAMERA_EFFECT_REACH;
+  ForEachMaterial(_list, [&](const Material& _m) { reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat("_OutlineWidth").value_or(0.0f)); });
+  const auto boxOf = [reach](const DrawCommand& _c) {
+    Rect r = CoveredBox(_c);
+    if (_c.kind == DrawCommand::Kind::CAMERA_BEGIN) r = Rect{r.x - reach, r.y - reach, r.w + 2 * reach, r.h + 2 * reach};
+    return r;
+  };
+  Box part;
+  for (size_t k = 0; k < now.size(); ++k) {
+    if (now[k] == was[k]) continue;
+    // Text is laid out by the renderer and is not held to its rect (a long word wraps into
+    // more lines than fit, centred on it): a changed text redraws the whole screen.
+    if (now[k].kind == DrawCommand::Kind::TEXT || was[k].kind == DrawCommand::Kind::TEXT) return std::nullopt;
+    part.Add(boxOf(now[k]));
+    part.Add(boxOf(was[k]));
+    // A change inside a layer or a camera changes its whole picture.
+    if (groupsNow[k] >= 0) part.Add(boxOf(now[static_cast<size_t>(groupsNow[k])]));
+    if (groupsWas[k] >= 0) part.Add(boxOf(was[static_cast<size_t>(groupsWas[k])]));
+  }
+  if (!part.any) return std::nullopt;
+  // Taken in whole: every top-level command the part's edge cuts that would not cut cleanly,
+  // until no edge cuts one (each round can only grow the part).
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (size_t k = 0; k < now.size(); ++k) {
+      const long group = groupsNow[k];
+      if (group >= 0 && static_cast<size_t>(group) != k) continue;  // inside a group: the group decides
+      const Rect box = boxOf(now[k]);
+      const bool opensGroup = group >= 0;
+      if ((!opensGroup && CutsCleanly(now[k])) || !part.Overlaps(box) || part.Contains(box)) continue;
+      part.Add(box);
+      grew = true;
+    }
+  }
+  const Rect screen{0.0f, 0.0f, LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT};
+  const float x0 = std::max(part.x0, screen.x);
+  const float y0 = std::max(part.y0, screen.y);
+  const float x1 = std::min(part.x1, screen.x + screen.w);
+  const float y1 = std::min(part.y1, screen.y + screen.h);
+  if (x1 <= x0 || y1 <= y0) return Rect{0.0f, 0.0f, 0.0f, 0.0f};  // off screen: nothing to draw
+  if ((x1 - x0) * (y1 - y0) > WHOLE_SCREEN_SHARE * screen.w * screen.h) return std::nullopt;
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+void ShownFrame::Keep(const DrawList& _list) {
+  m_list = _list;
+  m_materialVersions.clear();
+  ForEachMaterial(_list, [&](const Material& _m) { m_materialVersions.push_back(_m.version()); });
+  m_kept = true;
 }
 
 }  // namespace engine

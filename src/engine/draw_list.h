@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct DrawCommand {
   int align = 1;  // Text::Align
   // CAMERA_BEGIN, CAMERA_END: index in DrawList::cameras
   int camera = -1;
+
+  friend bool operator==(const DrawCommand&, const DrawCommand&) = default;
 };
 
 // What one camera does around the commands it draws (camera.h): its colour targets and the
@@ -82,6 +85,36 @@ struct DrawList {
 
 // Fills `_out` with what the active objects of every scene show, in drawing order.
 void BuildDrawList(const World& _world, DrawList& _out);
+
+// The last frame a screen showed, kept to tell whether the next one would show the same: then
+// it need not be drawn again. Two lists show the same when their commands and camera passes are
+// equal and every material their passes use is at the version it had when the frame was kept
+// (a material is shared and changes in place). Sprites and render textures are compared by
+// identity: their pictures do not change while they live.
+class ShownFrame {
+ public:
+  // True when a frame is kept and `_list` would draw exactly it.
+  [[nodiscard]] bool Matches(const DrawList& _list) const;
+  // Where on the logical screen `_list` draws differently from the kept frame, for a renderer
+  // that redraws only that part (clipped to it) over the picture it still has. Empty when the
+  // whole screen must be drawn: nothing kept, another number of commands, other camera passes
+  // or materials, a changed text, or a change that covers most of the screen. The part takes in whole every
+  // command its edge would cut that a clip might draw differently from a whole draw: pictures
+  // (scaled), turned commands, layers and cameras (their effects read neighbouring pixels);
+  // only upright flat shapes and upright text are cut. A changed text is drawn with the whole
+  // screen: its layout may spill out of its rect. Call only when Matches is false.
+  [[nodiscard]] std::optional<Rect> ChangedPart(const DrawList& _list) const;
+  // Keeps `_list` as what the screen shows now.
+  void Keep(const DrawList& _list);
+  // The screen lost its picture (exposed, resized, shown again): the next frame is drawn.
+  void Forget() noexcept { m_kept = false; }
+  [[nodiscard]] bool isKept() const noexcept { return m_kept; }
+
+ private:
+  bool m_kept = false;
+  DrawList m_list;
+  std::vector<uint64_t> m_materialVersions;  // of the passes' steps, in their order
+};
 
 // ---- depth
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/material.h"
 #include "engine/ui.h"
 #include "support/test_world.h"
 
@@ -370,4 +372,95 @@ TEST(DrawListLayers, LayoutsSetLayersAndPressedTints) {
   ExpectColorNear(te.world().Find("T")->GetComponent<engine::Toggle>()->m_pressedTint,
                   {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1});
   ExpectColorNear(te.world().Find("S")->GetComponent<engine::Slider>()->m_pressedTint, {0, 0, 0, 1});
+}
+
+// ---- the frame a screen shows: a still screen is told apart from a changed one
+
+namespace {
+
+engine::DrawList SampleFrame() {
+  engine::DrawList list;
+  DrawCommand rect;
+  rect.rect = {10, 20, 100, 50};
+  rect.color = {1, 0, 0, 1};
+  DrawCommand text;
+  text.kind = Kind::TEXT;
+  text.rect = {0, 0, 200, 40};
+  text.text = "29:59";
+  list.commands = {rect, text};
+  engine::CameraPass pass;
+  engine::RenderCommand blit;
+  blit.kind = engine::RenderCommand::Kind::BLIT;
+  blit.material = std::make_shared<engine::Material>("Outline");
+  pass.steps[0].push_back(blit);
+  list.cameras.push_back(pass);
+  return list;
+}
+
+}  // namespace
+
+TEST(ShownFrame, MatchesOnlyTheKeptPictureAndNothingBeforeAFrameIsKept) {
+  engine::ShownFrame shown;
+  const engine::DrawList frame = SampleFrame();
+  EXPECT_FALSE(shown.Matches(frame));
+  shown.Keep(frame);
+  EXPECT_TRUE(shown.Matches(frame));
+  EXPECT_TRUE(shown.Matches(engine::DrawList(frame)));  // an equal copy, same sprites and materials
+
+  struct Change {
+    const char* what;
+    void (*apply)(engine::DrawList&);
+  };
+  const Change changes[] = {
+      {"the text", [](engine::DrawList& _l) { _l.commands[1].text = "29:58"; }},
+      {"a colour's opacity", [](engine::DrawList& _l) { _l.commands[0].color.a = 0.99f; }},
+      {"a place", [](engine::DrawList& _l) { _l.commands[0].rect.x += 0.5f; }},
+      {"a command more", [](engine::DrawList& _l) { _l.commands.push_back(_l.commands[0]); }},
+      {"the clear colour", [](engine::DrawList& _l) { _l.clearColor.r = 0.5f; }},
+      {"another material", [](engine::DrawList& _l) { _l.cameras[0].steps[0][0].material = std::make_shared<engine::Material>(); }},
+      {"a camera step more", [](engine::DrawList& _l) { _l.cameras[0].steps[2].emplace_back(); }},
+  };
+  for (const Change& c : changes) {
+    engine::DrawList changed = frame;
+    c.apply(changed);
+    EXPECT_FALSE(shown.Matches(changed)) << c.what;
+  }
+}
+
+TEST(ShownFrame, AMaterialChangedInPlaceOrAForgottenPictureIsDrawnAgain) {
+  engine::ShownFrame shown;
+  const engine::DrawList frame = SampleFrame();
+  shown.Keep(frame);
+  frame.cameras[0].steps[0][0].material->SetFloat("_OutlineWidth", 4.0f);
+  EXPECT_FALSE(shown.Matches(frame));
+  shown.Keep(frame);
+  EXPECT_TRUE(shown.Matches(frame));
+  shown.Forget();
+  EXPECT_FALSE(shown.isKept());
+  EXPECT_FALSE(shown.Matches(frame));
+}
+
+TEST(ShownFrame, AChangedPartCoversTheChangeAndAChangedTextOrCountRedrawsEverything) {
+  engine::ShownFrame shown;
+  engine::DrawList frame = SampleFrame();
+  frame.cameras.clear();
+  shown.Keep(frame);
+  engine::DrawList moved = frame;
+  moved.commands[0].rect.x += 30.0f;
+  const std::optional<engine::Rect> part = shown.ChangedPart(moved);
+  ASSERT_TRUE(part.has_value());
+  EXPECT_FLOAT_EQ(part->x, 10.0f);
+  EXPECT_FLOAT_EQ(part->w, 130.0f);  // the old place and the new one
+  EXPECT_FLOAT_EQ(part->y, 20.0f);
+  EXPECT_FLOAT_EQ(part->h, 50.0f);
+
+  engine::DrawList retold = frame;
+  retold.commands[1].text = "29:58";
+  EXPECT_FALSE(shown.ChangedPart(retold).has_value()) << "text may spill out of its rect";
+  engine::DrawList more = frame;
+  more.commands.push_back(frame.commands[0]);
+  EXPECT_FALSE(shown.ChangedPart(more).has_value());
+  engine::DrawList everywhere = frame;
+  everywhere.commands[0].rect = {0, 0, 720, 1280};
+  EXPECT_FALSE(shown.ChangedPart(everywhere).has_value()) << "most of the screen: drawn whole";
 }

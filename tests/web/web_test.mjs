@@ -226,6 +226,17 @@ async function playerInput(browser, base, checks, bench) {
   const {context, page, lines} = await newPage(browser, {touch: true});
   const check = (name, ok, detail = '') => { checks.push({name, ok, detail}); if (!ok) throw new Error(`${name}: ${detail}`); };
   const note = (text) => { checks[checks.length - 1].detail = text; };
+  // The WebGL calls that hold the page until the GPU has drawn all queued before them, counted.
+  await page.evaluateOnNewDocument(() => {
+    const waits = window.nappetGpuWaits = {readPixels: 0, checkFramebufferStatus: 0};
+    for (const proto of [WebGLRenderingContext.prototype, window.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
+      if (!proto) continue;
+      for (const name of Object.keys(waits)) {
+        const call = proto[name];
+        proto[name] = function(...args) { ++waits[name]; return call.apply(this, args); };
+      }
+    }
+  });
   try {
     // A player who has seen the story, made by a script on this page's own IndexedDB.
     await page.goto(`${base}/index.html?script=/web-tests/home_setup.txt&clock=${CLOCK}&seed=${SEED}&fresh=1`);
@@ -250,6 +261,14 @@ async function playerInput(browser, base, checks, bench) {
     check('the home screen looks as the native one', diff.mean !== undefined && diff.mean < 3 && diff.offShare < 0.02,
           JSON.stringify(diff));
     note(`mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.offShare * 100).toFixed(2)}% of pixels off by more than 48`);
+
+    // A second of home frames, the outlined anima moving on every one, waits on the GPU for nothing.
+    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(window.nappetGpuWaits))));
+    const before = await frames();
+    await new Promise((r) => setTimeout(r, 1000));
+    const after = await frames();
+    check('home frames read nothing back from the GPU', after.readPixels === before.readPixels &&
+          after.checkFramebufferStatus === before.checkFramebufferStatus, JSON.stringify({before, after}));
 
     // A mouse click opens the option panel; a touch tap steps the music up; a click saves.
     let p = await centreOf(page, 'OptionButton');
@@ -332,9 +351,24 @@ async function measure(browser, base, out) {
   // In the report format of the native benchmarks, so that one table holds both.
   const run = (name, ms, counters = {}) => ({name, run_name: name, run_type: 'iteration', iterations: 1,
                                              real_time: ms, cpu_time: ms, time_unit: 'ms', ...counters});
+  // Many runs of one figure: their median and standard deviation, as the library's aggregates of
+  // repetitions are written (a table of single runs would show only the last).
+  const aggregates = (name, values, counters = {}) => {
+    if (!values.length) return [{name, run_name: name, run_type: 'iteration', error_occurred: true, error_message: 'no runs measured'}];
+    const sorted = [...values].sort((a, b) => a - b);
+    const mid = sorted.length >> 1;
+    const median = sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+    const mean = values.reduce((a, b) => a + b, 0) / values.length;
+    const stddev = Math.sqrt(values.reduce((a, b) => a + (b - mean) ** 2, 0) / Math.max(1, values.length - 1));
+    const agg = (aggregate_name, ms, extra) => ({...run(name, ms, extra), run_type: 'aggregate', aggregate_name,
+                                                 aggregate_unit: 'time', repetitions: values.length});
+    return [agg('median', median, counters), agg('stddev', stddev, {})];
+  };
+  const p90 = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length * 0.9)] || 0;
   const benchmarks = [];
-  for (const ms of figures.first_interactive_ms) benchmarks.push(run('BM_WebNavigationToHomeInput', ms));
-  for (const ms of figures.home_frame_ms) benchmarks.push(run('BM_WebHomeFrameMainThread', ms));
+  benchmarks.push(...aggregates('BM_WebNavigationToHomeInput', figures.first_interactive_ms));
+  benchmarks.push(...aggregates('BM_WebHomeFrameMainThread', figures.home_frame_ms,
+                                {frames: figures.home_frame_ms.length, p90_ms: p90(figures.home_frame_ms)}));
   // What a static server that compresses sends: every file of the site, gzip at its best.
   let raw = 0, gz = 0;
   for (const f of fs.readdirSync(siteDir)) {

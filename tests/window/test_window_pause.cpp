@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -122,6 +123,43 @@ class WindowPause : public ::testing::Test {
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
   }
+  // The window's picture as the X server shows it (xwd-free: ImageMagick's import), RGB rows.
+  std::vector<uint8_t> CaptureWindow(int _w, int _h) {
+    const std::string command = "import -silent -window " + m_xWindow + " -depth 8 rgb:-";
+    std::vector<uint8_t> out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      uint8_t buf[65536];
+      size_t n = 0;
+      while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.insert(out.end(), buf, buf + n);
+      pclose(pipe);
+    }
+    EXPECT_EQ(out.size(), static_cast<size_t>(_w) * static_cast<size_t>(_h) * 3) << command;
+    return out;
+  }
+  // Pixels of `_a` and `_b` (window images of width `_w`) that differ inside the window rect.
+  static int Differing(const std::vector<uint8_t>& _a, const std::vector<uint8_t>& _b, int _w, SDL_Rect _r) {
+    int n = 0;
+    for (int y = _r.y; y < _r.y + _r.h; ++y) {
+      for (int x = _r.x; x < _r.x + _r.w; ++x) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_w) + static_cast<size_t>(x)) * 3;
+        if (i + 2 < _a.size() && i + 2 < _b.size() && (_a[i] != _b[i] || _a[i + 1] != _b[i + 1] || _a[i + 2] != _b[i + 2])) ++n;
+      }
+    }
+    return n;
+  }
+  // Where the logical rect of active object `_name` is in the window.
+  SDL_Rect WindowRectOf(const char* _name) {
+    const engine::GameObject* o = m_engine->world().Find(_name);
+    EXPECT_NE(o, nullptr) << _name;
+    if (!o) return {};
+    const engine::Rect r = engine::DisplayRect(*o);
+    const platform::sdl::LetterboxMapping map = m_platform.mapping();
+    const engine::Vec2 tl = map.ToWindow({r.x, r.y});
+    const engine::Vec2 br = map.ToWindow({r.x + r.w, r.y + r.h});
+    return SDL_Rect{static_cast<int>(tl.x), static_cast<int>(tl.y), static_cast<int>(br.x - tl.x), static_cast<int>(br.y - tl.y)};
+  }
+  void WindowSize(int& _w, int& _h) { SDL_GetWindowSize(SDL_GetWindowFromID(m_platform.windowId()), &_w, &_h); }
+
   float settingTime() { return counter()->m_fSettingTime; }
 
   void StartSleep(float _sliderSteps) {
@@ -210,6 +248,55 @@ TEST_F(WindowPause, AMinimisedWindowRunsNoFramesAndTheReturnJudgesTheAbsenceOnce
 }
 
 // The keyboard, the wheel, the title and the close button as the window manager delivers them.
+// A still picture is not drawn again, but what changes after a still stretch reaches the screen:
+// during a rest the count-down's text advances in the real window once a second, and a window
+// resized by the window manager is drawn whole at its new size.
+TEST_F(WindowPause, TheCountDownAdvancesOnScreenAndAResizedWindowIsDrawnWhole) {
+  if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's import reads the window's picture";
+  StartSleep(2.0f);
+  ASSERT_TRUE(StepsFor(3.0));  // past the start event's moves
+  int w = 0;
+  int h = 0;
+  WindowSize(w, h);
+  const uint64_t drawnBefore = m_platform.framesDrawn();
+  const uint64_t framesBefore = m_engine->world().frameCount();
+  const std::string textBefore = m_engine->world().Find("Timer")->GetComponent<engine::Text>()->m_text;
+  const std::vector<uint8_t> before = CaptureWindow(w, h);
+  ASSERT_TRUE(StepsUntil([&] { return m_engine->world().Find("Timer")->GetComponent<engine::Text>()->m_text != textBefore; }, 3.0));
+  ASSERT_TRUE(StepsFor(0.2));
+  const std::vector<uint8_t> after = CaptureWindow(w, h);
+  const SDL_Rect timer = WindowRectOf("Timer");
+  EXPECT_GT(Differing(before, after, w, timer), 20) << "the count-down's new text is not on screen";
+  EXPECT_GT(m_platform.framesDrawn(), drawnBefore) << "no frame was drawn while the count-down advanced";
+  EXPECT_GT(m_engine->world().frameCount(), framesBefore);
+
+  // A new size: the picture moves to the new letterbox, nothing of the old one stays.
+  const std::string resize = "xdotool windowsize --sync " + m_xWindow + " 600 800";
+  ASSERT_EQ(std::system(resize.c_str()), 0) << resize;
+  ASSERT_TRUE(StepsUntil([&] {
+    int nw = 0;
+    int nh = 0;
+    WindowSize(nw, nh);
+    return nw == 600 && nh == 800;
+  }, 5.0));
+  ASSERT_TRUE(StepsFor(0.5));
+  WindowSize(w, h);
+  const std::vector<uint8_t> resized = CaptureWindow(w, h);
+  const platform::sdl::LetterboxMapping map = m_platform.mapping();
+  ASSERT_GT(map.offsetX, 10.0f) << "a wide window has bars left and right";
+  // The bars are the bar colour from top to bottom; the screen's middle is drawn.
+  const SDL_Rect leftBar{0, 0, static_cast<int>(map.offsetX) - 1, h};
+  std::vector<uint8_t> bar(resized.size());
+  for (size_t i = 0; i + 2 < bar.size(); i += 3) {
+    bar[i] = 0x1B;
+    bar[i + 1] = 0x1F;
+    bar[i + 2] = 0x3B;
+  }
+  EXPECT_EQ(Differing(resized, bar, w, leftBar), 0) << "the left bar is not drawn whole";
+  const SDL_Rect middle{static_cast<int>(map.offsetX) + 4, 0, static_cast<int>(map.width) - 8, h};
+  EXPECT_GT(Differing(resized, bar, w, middle), middle.w * middle.h / 2) << "the screen is not drawn at the new size";
+}
+
 TEST_F(WindowPause, KeysWheelTitleFullscreenAndCloseInTheRealWindow) {
   Keys("Right");
   ASSERT_TRUE(StepsUntil([&] { return settingTime() == 300.0f; }, 5.0)) << settingTime();

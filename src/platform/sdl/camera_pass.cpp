@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "engine/log.h"
+#ifdef __EMSCRIPTEN__
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#endif
 #include "platform/sdl/canvas.h"
 #include "platform/sdl/outline.h"
 
@@ -115,6 +119,11 @@ void Canvas::EndCamera() {
   if (!m_cameraOpen) return;
   SubmitMesh();
   const engine::CameraPass& pass = m_list->cameras[static_cast<size_t>(m_camera.pass)];
+  if (m_camera.intoTargets && DrawOutlineOnGpu(pass)) {
+    m_cameraOpen = false;
+    UseInnermostTarget();
+    return;
+  }
   if (m_camera.intoTargets) {
     TargetPixels& first = PixelsOf(*pass.colorBuffers[0]);
     const SDL_Rect used{0, 0, first.width, first.height};
@@ -224,6 +233,137 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
     return;
   }
   if (_step.target.IsCurrentActive()) CompositeOntoActive(*result);
+}
+
+bool Canvas::DrawOutlineOnGpu(const engine::CameraPass& _pass) {
+#ifndef __EMSCRIPTEN__
+  (void)_pass;
+  return false;
+#else
+  if (!m_gpuOutline || m_premultiplied == SDL_BLENDMODE_INVALID || _pass.colorBuffers.size() != 2 || m_openLayers.empty())
+    return false;
+  const engine::RenderTexturePtr& main = _pass.colorBuffers[0];
+  const engine::RenderTexturePtr& ids = _pass.colorBuffers[1];
+  if (!main || !ids || main == ids) return false;
+  // The outline of both targets, as they were cleared before the camera drew ...
+  const auto outlines = _pass.StepsAt(CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE);
+  if (outlines.size() != 1 || !IsOutline(outlines[0])) return false;
+  const RenderCommand& outline = outlines[0];
+  const engine::RenderTexture* result = outline.target.texture.get();
+  if (!result || outline.material->GetTexture("_MainTex") != main || outline.material->GetTexture("_MaterialIdTex") != ids)
+    return false;
+  if (!PixelsOf(*main).blank || !PixelsOf(*ids).blank) return false;
+  // ... then that outline drawn onto the target below, and nothing else.
+  const auto composite = _pass.StepsAt(CameraEvent::AFTER_EVERYTHING);
+  if (composite.size() != 2 || composite[0].kind != RenderCommand::Kind::SET_RENDER_TARGET ||
+      !composite[0].target.IsCurrentActive() || composite[1].kind != RenderCommand::Kind::BLIT || composite[1].material ||
+      composite[1].source.texture.get() != result || !composite[1].target.IsCurrentActive())
+    return false;
+  // No other camera of the frame reads these targets, so what they would hold is never asked for.
+  for (const engine::CameraPass& other : m_list->cameras) {
+    if (&other == &_pass) continue;
+    for (const auto& buffer : other.colorBuffers) {
+      if (buffer == main || buffer == ids || buffer.get() == result) return false;
+    }
+    for (const auto& steps : other.steps) {
+      for (const RenderCommand& s : steps) {
+        const auto reads = [&](const engine::RenderTexture* _t) { return _t == main.get() || _t == ids.get() || _t == result; };
+        if (reads(s.source.texture.get()) || reads(s.target.texture.get())) return false;
+        if (s.material && (s.material->GetTexture("_MainTex") == main || s.material->GetTexture("_MaterialIdTex") == ids))
+          return false;
+      }
+    }
+  }
+
+  const OpenLayer layer = m_openLayers.back();
+  SDL_Texture* picture = m_layerTextures[layer.texture].target;
+  const int w = layer.area.w;
+  const int h = layer.area.h;
+  const engine::Material& m = *outline.material;
+  const engine::Color color = m.GetColor("_OutlineColor").value_or(DEFAULT_OUTLINE_COLOR);
+  const float width = std::max(0.0f, m.GetFloat("_OutlineWidth").value_or(DEFAULT_OUTLINE_WIDTH));
+  const int radius = static_cast<int>(std::lround(width * m_outputMap.scale));
+  if (radius > 0 && !GrownTargets(w, h)) return false;
+  SDL_Texture* across = m_grownAcross;
+  SDL_Texture* down = m_grownDown;
+
+  const SDL_Rect used{0, 0, w, h};
+  SDL_SetTextureColorMod(picture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(picture, 255);
+  if (radius > 0) {
+    // White with no coverage: the maximum keeps the white and grows the coverage alone.
+    for (SDL_Texture* t : {across, down}) {
+      SDL_SetRenderTarget(m_renderer, t);
+      SDL_RenderSetClipRect(m_renderer, &used);
+      SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(m_renderer, 255, 255, 255, 0);
+      SDL_RenderFillRect(m_renderer, &used);
+    }
+    // A blend the renderer knows (adding), made the maximum under it: a fill that adds nothing
+    // makes it the renderer's current blend, which it then sets no more until another is used.
+    static const SDL_BlendMode GROW = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                                                 SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    SDL_SetRenderTarget(m_renderer, across);
+    SDL_RenderSetClipRect(m_renderer, &used);
+    SDL_SetRenderDrawBlendMode(m_renderer, GROW);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+    const SDL_Rect dot{0, 0, 1, 1};
+    SDL_RenderFillRect(m_renderer, &dot);
+    SDL_RenderFlush(m_renderer);
+    glBlendEquation(GL_MAX_EXT);
+    SDL_SetTextureBlendMode(picture, GROW);
+    for (int k = -radius; k <= radius; ++k) {
+      const SDL_Rect to{k, 0, w, h};
+      SDL_RenderCopy(m_renderer, picture, &used, &to);
+    }
+    SDL_SetRenderTarget(m_renderer, down);
+    SDL_RenderSetClipRect(m_renderer, &used);
+    SDL_SetTextureBlendMode(across, GROW);
+    for (int k = -radius; k <= radius; ++k) {
+      const SDL_Rect to{0, k, w, h};
+      SDL_RenderCopy(m_renderer, across, &used, &to);
+    }
+    SDL_RenderFlush(m_renderer);
+    glBlendEquation(GL_FUNC_ADD);
+  }
+  m_openLayers.pop_back();
+  UseInnermostTarget();
+  const OpenLayer* outer = InnermostTextureLayer();
+  SDL_Rect dst = m_camera.area;
+  if (outer) {
+    dst.x -= outer->area.x;
+    dst.y -= outer->area.y;
+  }
+  if (radius > 0) {
+    // The outline colour where the grown coverage is, under the picture.
+    const float a = std::clamp(color.a, 0.0f, 1.0f);
+    SDL_SetTextureBlendMode(down, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(down, ToByte(color.r), ToByte(color.g), ToByte(color.b));
+    SDL_SetTextureAlphaMod(down, ToByte(a));
+    SDL_RenderCopy(m_renderer, down, &used, &dst);
+  }
+  SDL_SetTextureBlendMode(picture, m_premultiplied);
+  SDL_RenderCopy(m_renderer, picture, &used, &dst);
+  ++m_outlinesDrawn;
+  return true;
+#endif
+}
+
+bool Canvas::GrownTargets(int _w, int _h) {
+  if (m_grownAcross && m_grownDown && m_grownWidth >= _w && m_grownHeight >= _h) return true;
+  const int w = std::max(m_grownWidth, _w);
+  const int h = std::max(m_grownHeight, _h);
+  for (SDL_Texture** t : {&m_grownAcross, &m_grownDown}) {
+    if (*t) SDL_DestroyTexture(*t);
+    *t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (*t) SDL_SetTextureScaleMode(*t, SDL_ScaleModeNearest);
+  }
+  m_grownWidth = w;
+  m_grownHeight = h;
+  if (m_grownAcross && m_grownDown) return true;
+  WarnCamera("its outline cannot be drawn offscreen");
+  m_grownWidth = m_grownHeight = 0;
+  return false;
 }
 
 SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {

@@ -14,6 +14,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -88,6 +93,12 @@ Canvas::Canvas(SDL_Renderer* _renderer, FontLibrary& _fonts) : m_renderer(_rende
     m_snapBias = 0.5f;
     m_software = true;
   }
+#ifdef __EMSCRIPTEN__
+  // WebGL draws the outline itself when it has the maximum blend: a read-back of the camera's
+  // picture stalls the page's main thread until the GPU has drawn everything before it.
+  m_gpuOutline = info.name && std::string_view(info.name) == "opengles2" &&
+                 emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "EXT_blend_minmax");
+#endif
 }
 
 Canvas::~Canvas() { DropTextures(); }
@@ -115,6 +126,10 @@ void Canvas::DropTextures() noexcept {
   m_layerTextures.clear();
   if (m_upload) SDL_DestroyTexture(m_upload);
   m_upload = nullptr;
+  if (m_grownAcross) SDL_DestroyTexture(m_grownAcross);
+  if (m_grownDown) SDL_DestroyTexture(m_grownDown);
+  m_grownAcross = m_grownDown = nullptr;
+  m_grownWidth = m_grownHeight = 0;
   m_uploadWidth = 0;
   m_uploadHeight = 0;
 }
@@ -124,7 +139,41 @@ void Canvas::Render(const engine::DrawList& _list) {
   int outputHeight = 0;
   if (SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight) != 0) return;
   m_map = LetterboxMapping::ForWindow(outputWidth, outputHeight);
+  DrawBars(outputWidth, outputHeight);
+  if (m_map.IsEmpty()) return;
+  DrawCommands(_list, ScreenRect());
+}
 
+SDL_Rect Canvas::ScreenRect() const noexcept {
+  return SDL_Rect{static_cast<int>(m_map.offsetX), static_cast<int>(m_map.offsetY),
+                  static_cast<int>(std::lround(m_map.width)), static_cast<int>(std::lround(m_map.height))};
+}
+
+bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart) {
+  if (!m_software) return false;
+  int outputWidth = 0;
+  int outputHeight = 0;
+  if (SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight) != 0) return false;
+  const LetterboxMapping map = LetterboxMapping::ForWindow(outputWidth, outputHeight);
+  // Another size than the last frame's: the output's picture does not fit any more.
+  if (map.IsEmpty() || map.scale != m_map.scale || map.offsetX != m_map.offsetX || map.offsetY != m_map.offsetY) return false;
+  const SDL_Rect screen = ScreenRect();
+  // Whole output pixels around the part, and a margin for smoothed edges.
+  constexpr int MARGIN = 2;
+  const int x0 = static_cast<int>(std::floor(m_map.offsetX + _logicalPart.x * m_map.scale)) - MARGIN;
+  const int y0 = static_cast<int>(std::floor(m_map.offsetY + _logicalPart.y * m_map.scale)) - MARGIN;
+  const int x1 = static_cast<int>(std::ceil(m_map.offsetX + (_logicalPart.x + _logicalPart.w) * m_map.scale)) + MARGIN;
+  const int y1 = static_cast<int>(std::ceil(m_map.offsetY + (_logicalPart.y + _logicalPart.h) * m_map.scale)) + MARGIN;
+  const SDL_Rect wanted{x0, y0, x1 - x0, y1 - y0};
+  SDL_Rect part{};
+  if (!SDL_IntersectRect(&wanted, &screen, &part)) return true;  // nothing of it on screen
+  DrawCommands(_list, part);
+  return true;
+}
+
+void Canvas::DrawBars(int _outputWidth, int _outputHeight) {
+  const int outputWidth = _outputWidth;
+  const int outputHeight = _outputHeight;
   SDL_RenderSetClipRect(m_renderer, nullptr);
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(m_renderer, BAR_COLOR.r, BAR_COLOR.g, BAR_COLOR.b, BAR_COLOR.a);
@@ -145,8 +194,10 @@ void Canvas::Render(const engine::DrawList& _list) {
   } else {
     SDL_RenderClear(m_renderer);
   }
-  if (m_map.IsEmpty()) return;
+}
 
+void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area) {
+  const SDL_Rect screen = _area;
   ++m_frame;
   SweepSpriteTextures();
   m_mesh.Clear();

@@ -108,6 +108,10 @@ class Canvas {
   // Draws the list over the renderer's whole output: bars, the logical screen in its clear
   // colour, then the commands in order. Does not present.
   void Render(const engine::DrawList& _list);
+  // Draws the list only inside `_logicalPart` of the logical screen (engine::ShownFrame's
+  // ChangedPart), over the picture the output still holds, and true. Only the software
+  // renderer keeps its picture between presents; false (nothing drawn) for any other.
+  bool RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart);
   void DropTextures() noexcept;
 
   [[nodiscard]] SDL_Renderer* renderer() const noexcept { return m_renderer; }
@@ -216,6 +220,13 @@ class Canvas {
   // Uploads pixels into the streaming texture; null (logged once) on failure.
   SDL_Texture* Upload(const TargetPixels& _pixels, bool _straight);
   void WarnCamera(const char* _what);
+  // The camera's usual outline pass (its two targets cleared, the outline into one texture that is
+  // then drawn onto the target below) drawn by the GPU from the camera's layer texture, with no
+  // read-back: the coverage grown by a maximum blend, then the outline colour and the picture over
+  // it. False (nothing drawn) when the pass is another one or the renderer cannot blend so.
+  bool DrawOutlineOnGpu(const engine::CameraPass& _pass);
+  // The two textures of grown coverage, made at least this large; false (logged once) on failure.
+  bool GrownTargets(int _w, int _h);
 
   // The corner radius a shape is drawn with, in logical pixels.
   [[nodiscard]] static float ShapeRadius(const engine::DrawCommand& _c) noexcept;
@@ -244,6 +255,12 @@ class Canvas {
   bool DrawFlatShape(const engine::DrawCommand& _c, float _radius);
   // The opaque parts of what the list's commands outside layers draw as fills and copies.
   void FindOccluders(const engine::DrawList& _list);
+  // The logical screen's place in the output (m_map), in whole pixels.
+  [[nodiscard]] SDL_Rect ScreenRect() const noexcept;
+  // The bars around the logical screen (the whole output, off the software renderer).
+  void DrawBars(int _outputWidth, int _outputHeight);
+  // The clear colour and the commands, clipped to `_area` of the output.
+  void DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area);
   // `_area` without what the commands from index `_from` on cover, as rects that do not
   // overlap (all of it while a layer is open: later commands may draw elsewhere).
   void VisibleParts(const SDL_Rect& _area, size_t _from, std::vector<SDL_Rect>& _out) const;
@@ -308,6 +325,13 @@ class Canvas {
   std::vector<uint8_t> m_straight;
   bool m_warnedCameras = false;
   uint64_t m_outlinesDrawn = 0;
+  // The GPU's outline: whether the renderer can take the maximum blend (WebGL's blend extension),
+  // and its two textures of grown coverage (across, then down).
+  bool m_gpuOutline = false;
+  SDL_Texture* m_grownAcross = nullptr;
+  SDL_Texture* m_grownDown = nullptr;
+  int m_grownWidth = 0;
+  int m_grownHeight = 0;
   std::unordered_map<uint64_t, SpriteTexture> m_spriteTextures;
   uint64_t m_frame = 0;
   uint64_t m_spritesDecoded = 0;

@@ -64,6 +64,21 @@ float FramePacer::NextFrame(int _targetFrameRate, bool _vsyncPaces) {
   return static_cast<float>(std::min(frameTime, static_cast<double>(MAX_FRAME_TIME)));
 }
 
+float FramePacer::NextIdleFrame(int _targetFrameRate, const EventWait& _waitEvents) {
+  if (!m_hasLastFrame || _targetFrameRate <= 0) return NextFrame(_targetFrameRate, false);
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / _targetFrameRate));
+  const Clock::time_point due = m_lastFrame + period;
+  const Clock::time_point earliest =
+      m_lastFrame + std::chrono::duration_cast<Clock::duration>(EARLIEST_INPUT_SHARE * std::chrono::duration<double>(period));
+  while (m_time.now() < due) {
+    if (!_waitEvents(due, true)) continue;
+    // An event is waiting: the frame runs for it, once it may.
+    if (m_time.now() < earliest) _waitEvents(earliest, false);
+    break;
+  }
+  return Measure(_targetFrameRate);
+}
+
 float FramePacer::Measure(int _targetFrameRate) {
   const Clock::time_point now = m_time.now();
   if (!m_hasLastFrame) {

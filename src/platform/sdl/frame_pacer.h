@@ -9,6 +9,11 @@
 // presenting at once (most of a frame not passed) gets the timed wait too. After a stall (a
 // dragged window, a debugger) the frame time is clamped so the game moves on instead of
 // catching up in one leap.
+//
+// A frame after one that changed nothing on screen, or one drawn where no display refresh is
+// to be met (the software renderer), has no moment to hit: it waits for the system's events
+// instead, without spending CPU, and runs when it is due or, when an event (a press, a key)
+// arrives, as soon as half a frame has passed, so input is answered at once.
 #pragma once
 
 #include <chrono>
@@ -53,6 +58,13 @@ class FramePacer {
   // then the time measured since the last one, at most MAX_FRAME_TIME. `_vsyncPaces`: presenting
   // waits for a display that refreshes at the target rate.
   float NextFrame(int _targetFrameRate, bool _vsyncPaces);
+  // Waits until the given moment, without spinning: for the system's events too when
+  // `_orEvent`, and then returns early with true as soon as one is there.
+  using EventWait = std::function<bool(Clock::time_point _until, bool _orEvent)>;
+  // As NextFrame, when nothing needs the frame's moment to the microsecond (the last frame drew
+  // nothing, or no display refresh is there to meet): waits through `_waitEvents` until the frame
+  // is due or an event is there, but at least EARLIEST_INPUT_SHARE of a frame since the last one.
+  float NextIdleFrame(int _targetFrameRate, const EventWait& _waitEvents);
   // As NextFrame, for frames the caller runs when they are due: never waits.
   float Measure(int _targetFrameRate);
   // The next frame is a first frame again.
@@ -60,6 +72,9 @@ class FramePacer {
 
   // Below this share of a frame since the last one, vsync did not wait and the timer does.
   static constexpr double VSYNC_TRUST = 0.75;
+  // An idle frame runs early for an event, but not before this share of a frame has passed: a
+  // moving mouse does not run frames faster than twice the rate.
+  static constexpr double EARLIEST_INPUT_SHARE = 0.5;
 
  private:
   TimeSource m_time;

@@ -2,15 +2,21 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -50,6 +56,20 @@ std::string GlRendererName(const SDL_RendererInfo& _info) {
 }
 
 }  // namespace
+
+bool HasGraphicsDevice(const std::string& _deviceFolder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(_deviceFolder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("renderD", 0) != 0 && name.rfind("card", 0) != 0) continue;
+    // A device this user may not open is no GPU for this process.
+    const int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::close(fd);
+    return true;
+  }
+  return false;
+}
 
 bool IsCpuGlRenderer(std::string_view _glRenderer) noexcept {
   for (const std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
@@ -93,6 +113,11 @@ struct SdlPlatform::State {
   bool pendingHidden = false;
 
   FramePacer pacer;
+
+  // What the window shows now; a frame that would draw the same is neither drawn nor presented.
+  engine::ShownFrame shown;
+  bool lastFrameDrew = true;
+  uint64_t framesDrawn = 0;
 
   [[nodiscard]] LetterboxMapping Mapping() const noexcept {
     if (!window) return LetterboxMapping::ForWindow(0, 0);
@@ -145,6 +170,11 @@ struct SdlPlatform::State {
 
   void OnWindowEvent(const SDL_WindowEvent& _e, bool& _running) {
     switch (_e.event) {
+      // The window's picture was lost or no longer fits: the next frame draws it whole.
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_RESIZED:
+        shown.Forget();
+        break;
       case SDL_WINDOWEVENT_CLOSE:
         Close(_running);
         break;
@@ -163,6 +193,7 @@ struct SdlPlatform::State {
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
         Resume();
+        shown.Forget();
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         // Not a pause. But a button held while another window takes the focus may never report
@@ -174,10 +205,12 @@ struct SdlPlatform::State {
         break;
       case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         ReadRefreshRate();
+        shown.Forget();
         break;
       case SDL_WINDOWEVENT_MOVED:
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         NotePlacement();
+        shown.Forget();
         break;
       default:
         break;
@@ -406,7 +439,14 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
   // each frame through a GL texture, which without a GPU costs as much as the drawing itself.
   // Only the software path reads this; an environment setting still wins.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  SDL_Renderer* sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // Without a graphics device every GL driver draws on the CPU; asking one to start would load
+  // it (Mesa's llvmpipe: tens of MiB of compiler and a dozen threads that stay) only to give it up.
+  const bool namedRenderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  const std::string& devices = s.settings.graphicsDeviceFolder;
+  const bool noGpu = !namedRenderer && !devices.empty() && !HasGraphicsDevice(devices);
+  if (noGpu) engine::Log::Info("no graphics device in {}; drawing in software", devices);
+  SDL_Renderer* sdlRenderer =
+      noGpu ? nullptr : SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   // A GL driver that rasterises on the CPU (Mesa's, on a machine or a virtual display without a
   // GPU) spends a whole core drawing the home screen at 60 frames a second; the software
   // renderer draws the same frame for about a quarter of that. A renderer named in the environment
@@ -425,7 +465,7 @@ bool SdlPlatform::Initialize(engine::Engine& _engine, std::string* _error) {
     }
   }
   if (!sdlRenderer) {
-    engine::Log::Warning("no accelerated renderer ({}); drawing in software", SDL_GetError());
+    if (!noGpu) engine::Log::Warning("no accelerated renderer ({}); drawing in software", SDL_GetError());
     sdlRenderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!sdlRenderer) {
@@ -489,6 +529,7 @@ bool SdlPlatform::PumpEvents() {
       case SDL_RENDER_DEVICE_RESET:
         // The device dropped its textures; the text images are made again on next use.
         if (s.renderer) s.renderer->DropCachedTextures();
+        s.shown.Forget();
         break;
       default:
         break;
@@ -511,6 +552,26 @@ float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
   const bool hidden = !s.window || (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   // A hidden window is not presented, so nothing waits for the display then.
   if (s.pacedByCaller) return s.pacer.Measure(_targetFrameRate);
+  // The software renderer meets no display refresh: its frames need no moment to the microsecond.
+  if ((!s.lastFrameDrew || s.software) && !hidden) {
+    return s.pacer.NextIdleFrame(_targetFrameRate, [](FramePacer::Clock::time_point _until, bool _orEvent) {
+      using std::chrono::milliseconds;
+      const auto whole = std::chrono::floor<milliseconds>(_until - FramePacer::Clock::now()).count();
+      // A null event leaves what arrived in the queue for PumpEvents. The wait marks the end of
+      // what it read with SDL's poll sentinel, behind which an event arriving later would wait
+      // for the next read of the events: the mark goes, so PumpEvents reads them all.
+      if (_orEvent && whole > 0) {
+        const bool event = SDL_WaitEventTimeout(nullptr, static_cast<int>(whole)) == 1;
+        SDL_FlushEvent(SDL_POLLSENTINEL);
+        if (event) return true;
+      }
+      if (!_orEvent && whole > 0) std::this_thread::sleep_for(milliseconds(whole));
+      // The last part of a millisecond, asleep all the same.
+      const auto rest = _until - FramePacer::Clock::now();
+      if (rest > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(rest);
+      return false;
+    });
+  }
   const bool vsyncPaces = (s.vsync && !hidden && s.refreshRate > 0 && std::abs(s.refreshRate - _targetFrameRate) <= 1);
   return s.pacer.NextFrame(_targetFrameRate, vsyncPaces);
 }
@@ -525,8 +586,17 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
   State& s = *m_state;
   if (!s.renderer) return;
   // A window nobody sees is not drawn; the frame pacing still holds the rate.
-  if ((SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) return;
-  s.renderer->Draw(_list);
+  s.lastFrameDrew = false;
+  if ((SDL_GetWindowFlags(s.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+    s.shown.Forget();
+    return;
+  }
+  if (s.shown.Matches(_list)) return;
+  const std::optional<engine::Rect> part = s.shown.ChangedPart(_list);
+  s.renderer->DrawChanged(_list, part ? &*part : nullptr);
+  s.shown.Keep(_list);
+  s.lastFrameDrew = true;
+  ++s.framesDrawn;
 }
 
 void SdlPlatform::Shutdown() {
@@ -554,10 +624,13 @@ void SdlPlatform::Shutdown() {
   s.ForgetFingers();
   s.pendingHidden = false;
   s.pacer.Reset();
+  s.shown.Forget();
+  s.lastFrameDrew = true;
 }
 
 engine::RenderBackend* SdlPlatform::renderer() noexcept { return m_state->renderer.get(); }
 void SdlPlatform::SetPacedByCaller(bool _paced) noexcept { m_state->pacedByCaller = _paced; }
+uint64_t SdlPlatform::framesDrawn() const noexcept { return m_state->framesDrawn; }
 SdlRenderer* SdlPlatform::sdlRenderer() noexcept { return m_state->renderer.get(); }
 uint32_t SdlPlatform::windowId() const noexcept { return m_state->windowId; }
 LetterboxMapping SdlPlatform::mapping() const noexcept { return m_state->Mapping(); }

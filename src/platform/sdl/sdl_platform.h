@@ -3,7 +3,9 @@
 // - The screen is letterboxed: it keeps its proportions in any window size, with bars around.
 // - Drawing goes through an SdlRenderer on SDL's 2D renderer: accelerated with vsync when the
 //   machine has it, the software renderer otherwise, and also when the only GL driver draws on
-//   the CPU (IsCpuGlRenderer) unless SDL_RENDER_DRIVER names a renderer.
+//   the CPU (IsCpuGlRenderer) unless SDL_RENDER_DRIVER names a renderer. A machine without a
+//   graphics device (HasGraphicsDevice, when the settings name the device folder) goes straight
+//   to software: no GL driver is loaded.
 // - Input: the left mouse button is finger 0, touch-screen fingers are fingers 1 and up, all in
 //   logical pixels. A press in the bars reaches nothing; a finger that slides into the bars
 //   stays on the screen's edge.
@@ -46,12 +48,21 @@ inline constexpr int START_WINDOW_WIDTH = 450;
 inline constexpr int START_WINDOW_HEIGHT = 800;
 inline constexpr const char* WINDOW_TITLE = "Nappet";
 
+// Where the kernel lists the machine's graphics devices.
+inline constexpr const char* GRAPHICS_DEVICE_FOLDER = "/dev/dri";
+// Whether `_deviceFolder` holds a graphics device (a DRM card or render node) this process may
+// open. Without one no GL driver can draw on a GPU, so none is tried.
+[[nodiscard]] bool HasGraphicsDevice(const std::string& _deviceFolder);
+
 // Whether a GL driver, by the name it gives itself (GL_RENDERER), rasterises on the CPU.
 [[nodiscard]] bool IsCpuGlRenderer(std::string_view _glRenderer) noexcept;
 
 struct SdlPlatformSettings {
   // Where the window's size and position are kept between runs; "" keeps nothing.
   std::string placementFile;
+  // Where the graphics devices are listed (GRAPHICS_DEVICE_FOLDER on the desktop): with none
+  // there, no GL driver is tried. "" tries one whatever the machine has (a browser's WebGL).
+  std::string graphicsDeviceFolder = "";
 };
 
 class SdlPlatform final : public engine::Platform {
@@ -66,8 +77,11 @@ class SdlPlatform final : public engine::Platform {
   bool Initialize(engine::Engine& _engine, std::string* _error) override;
   bool PumpEvents() override;
   // Waits until the next frame is due; returns the measured frame time, at most MAX_FRAME_TIME.
+  // After a frame that drew nothing it waits in SDL's event wait instead (frame_pacer.h).
   float WaitNextFrame(int _targetFrameRate) override;
-  // Draws the list into the window and shows it.
+  // Draws the list into the window and shows it, unless the window already shows exactly that
+  // picture: a still screen costs no drawing. An exposed, resized or shown-again window is
+  // drawn whole on the next frame.
   void Present(const engine::DrawList& _list) override;
   // Blocks in SDL's event wait (no CPU) until an event arrives or the time is up.
   void WaitEvents(int _timeoutMs) override;
@@ -87,6 +101,8 @@ class SdlPlatform final : public engine::Platform {
   [[nodiscard]] bool isVsync() const noexcept;
   [[nodiscard]] bool isSoftwareRenderer() const noexcept;
   [[nodiscard]] bool isFullscreen() const noexcept;
+  // Frames drawn and presented since the window opened (frames that showed nothing new are not).
+  [[nodiscard]] uint64_t framesDrawn() const noexcept;
 
  private:
   struct State;

@@ -23,6 +23,15 @@ void SdlRenderer::Draw(const engine::DrawList& _list) {
   m_impl->offscreen.Render(_list);
 }
 
+void SdlRenderer::DrawChanged(const engine::DrawList& _list, const engine::Rect* _part) {
+  if (!m_impl->windowCanvas || !_part) {
+    Draw(_list);
+    return;
+  }
+  if (!m_impl->windowCanvas->RenderPart(_list, *_part)) m_impl->windowCanvas->Render(_list);
+  SDL_RenderPresent(m_impl->windowRenderer);
+}
+
 bool SdlRenderer::SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) {
   if (!m_impl->offscreen.Create(m_impl->fonts, _error)) return false;
   m_impl->offscreen.Render(_list);

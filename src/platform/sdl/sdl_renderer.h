@@ -101,6 +101,10 @@ class SdlRenderer final : public engine::RenderBackend {
 
   // Draws a frame: into the window and shows it, or onto the offscreen surface.
   void Draw(const engine::DrawList& _list) override;
+  // Draws a frame into the window and shows it, redrawing only `_part` of the logical screen
+  // (engine::ShownFrame::ChangedPart) over the last frame when the window keeps its picture
+  // (the software renderer); the whole frame otherwise and when `_part` is null.
+  void DrawChanged(const engine::DrawList& _list, const engine::Rect* _part);
   // Draws the frame offscreen at 720 x 1280 and writes it as PNG.
   bool SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) override;
   bool ReadPixels(const engine::DrawList& _list, engine::Pixels& _out, std::string* _error) override;

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/draw_list.h"
 #include "pixels.h"
+#include "support/png.h"
 
 namespace platform::sdl {
 namespace {
@@ -452,6 +456,94 @@ TEST(CanvasWindow, RoundCornersAreSmoothInAScaledWindowToo) {
     if (c.r > 20 && c.r < 235) ++grey;
   }
   EXPECT_GE(grey, 1) << "the arc is smoothed";
+}
+
+
+// A frame redrawn only where it changed, over the last one, is to the pixel the frame drawn
+// whole: moved and recoloured shapes under a scaled picture, a turned shape and text spilling
+// out of its rect that the part's edge would cut.
+TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
+  // A picture drawn scaled, with detail in every pixel, under the moving dot.
+  testing_support::Image8 image(37, 29);
+  for (int y = 0; y < 29; ++y) {
+    for (int x = 0; x < 37; ++x) image.Fill(x, y, 1, 1, testing_support::Rgba8{uint8_t(x * 7), uint8_t(y * 9), uint8_t((x * y) % 256), uint8_t(128 + (x + y) % 128)});
+  }
+  std::string error;
+  const auto texture = engine::Texture::FromPng("detail", testing_support::EncodePng(image), &error);
+  ASSERT_NE(texture, nullptr) << error;
+  const auto picture = std::make_shared<const engine::Sprite>("detail", texture);
+  auto frame = [&picture](float _x, const char* _text, engine::Color _dot) {
+    engine::DrawList list;
+    list.clearColor = Rgb(240, 240, 255);
+    engine::DrawCommand back;
+    back.rect = {0, 0, 720, 1280};
+    back.gradient = true;
+    back.color = Rgb(255, 232, 240);
+    back.colorBottom = Rgb(228, 238, 255);
+    engine::DrawCommand card;
+    card.rect = {100, 300, 520, 500};
+    card.cornerRadius = 24;
+    card.color = Rgb(255, 255, 255, 0.96f);
+    engine::DrawCommand turned;
+    turned.rect = {300, 420, 160, 60};
+    turned.rotation = 30;
+    turned.color = Rgb(124, 108, 242);
+    engine::DrawCommand dot;
+    dot.rect = {_x, 500, 90, 90};
+    dot.cornerRadius = 45;
+    dot.color = _dot;
+    engine::DrawCommand text;
+    text.kind = engine::DrawCommand::Kind::TEXT;
+    text.rect = {200, 650, 320, 80};
+    text.text = _text;
+    text.fontSize = 56;
+    text.color = Rgb(58, 46, 79);
+    engine::DrawCommand panel;
+    panel.kind = engine::DrawCommand::Kind::IMAGE;
+    panel.rect = {180, 380, 333, 261};
+    panel.sprite = "detail";
+    panel.spriteRef = picture;
+    // One word, far wider than its rect, spilling out of it into the changed part.
+    engine::DrawCommand spill = text;
+    spill.rect = {320, 560, 80, 40};
+    spill.text = "Wonderfullyextraordinary";
+    spill.fontSize = 40;
+    list.commands = {back, card, panel, turned, dot, text, spill};
+    return list;
+  };
+  const engine::DrawList first = frame(200, "29:59", Rgb(255, 201, 77));
+  const engine::DrawList next = frame(237.3f, "29:59", Rgb(111, 211, 168, 0.8f));
+  engine::ShownFrame shown;
+  shown.Keep(first);
+  const std::optional<engine::Rect> part = shown.ChangedPart(next);
+  ASSERT_TRUE(part.has_value());
+  EXPECT_LT(part->w * part->h, 720.0f * 1280.0f * 0.25f) << "only the changed middle is redrawn";
+
+  for (const auto& [w, h] : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1000, 800}}) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+      Canvas canvas(renderer, *m_fonts);
+      canvas.Render(first);
+      ASSERT_TRUE(canvas.RenderPart(next, *part));
+      SDL_RenderFlush(renderer);
+    }
+    const Pixels redrawn = Pixels::FromSurface(surface);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    const Pixels whole = Render(w, h, next);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Rgba a = redrawn.At(x, y);
+        const Rgba b = whole.At(x, y);
+        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << w << " x " << h;
+  }
 }
 
 }  // namespace

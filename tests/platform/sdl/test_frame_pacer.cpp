@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace platform::sdl {
@@ -108,8 +109,6 @@ TEST(SleepMarginTest, FollowsTheOvershootsSeen) {
   EXPECT_DOUBLE_EQ(margin.seconds(), SleepMargin::MIN_SECONDS);
 }
 
-}  // namespace
-}  // namespace platform::sdl
 
 namespace platform::sdl {
 namespace {
@@ -123,6 +122,76 @@ TEST_F(FramePacing, FramesPacedByTheCallerAreMeasuredWithoutWaiting) {
   Work(0.5);
   EXPECT_FLOAT_EQ(m_pacer.Measure(60), MAX_FRAME_TIME);
   EXPECT_TRUE(m_waits.empty());
+}
+
+}  // namespace
+}  // namespace platform::sdl
+
+// After a frame that drew nothing, the wait is the system's event wait, not the timer's
+// sleep-then-yield.
+class IdlePacing : public FramePacing {
+ protected:
+  // An event wait that sees the first event at `m_eventAt` (none when it is not set).
+  FramePacer::EventWait EventsAt() {
+    return [this](Clock::time_point _until, bool _orEvent) {
+      if (!_orEvent) {
+        m_plainWaits.push_back(_until);
+        m_now = std::max(m_now, _until);
+        return false;
+      }
+      m_eventWaits.push_back(_until);
+      if (m_eventAt && *m_eventAt <= _until) {
+        m_now = std::max(m_now, *m_eventAt);
+        return true;
+      }
+      m_now = std::max(m_now, _until);
+      return false;
+    };
+  }
+  std::optional<Clock::time_point> m_eventAt;
+  std::vector<Clock::time_point> m_eventWaits;
+  std::vector<Clock::time_point> m_plainWaits;  // asleep, not for events
+};
+
+TEST_F(IdlePacing, WaitsForEventsUntilTheFrameIsDueWithoutTheTimer) {
+  const Clock::time_point start = m_now;
+  m_pacer.NextFrame(60, false);
+  Work(0.002);
+  EXPECT_NEAR(m_pacer.NextIdleFrame(60, EventsAt()), 1.0f / 60.0f, 1e-5f);
+  ASSERT_EQ(m_eventWaits.size(), 1u);
+  EXPECT_EQ(m_eventWaits[0], start + Seconds(1.0 / 60.0));
+  EXPECT_TRUE(m_waits.empty());  // no sleep-then-yield
+}
+
+TEST_F(IdlePacing, AnEventRunsTheFrameEarlyButNotBeforeHalfAFrame) {
+  struct Case {
+    const char* what;
+    double eventAfter;  // seconds after the last frame
+    double frameTime;
+    bool sleeps;  // after the event, until half a frame has passed
+  };
+  for (const Case& c : {Case{"late in the frame: at once", 0.012, 0.012, false},
+                        Case{"early in the frame: at half a frame", 0.001, 0.5 / 60.0, true}}) {
+    FramePacer pacer(FramePacer::TimeSource{.now = [this] { return m_now; },
+                                            .waitUntil =
+                                                [this](Clock::time_point _deadline) {
+                                                  m_waits.push_back(_deadline);
+                                                  m_now = std::max(m_now, _deadline);
+                                                }});
+    m_plainWaits.clear();
+    pacer.NextFrame(60, false);
+    m_eventAt = m_now + Seconds(c.eventAfter);
+    EXPECT_NEAR(pacer.NextIdleFrame(60, EventsAt()), c.frameTime, 1e-5) << c.what;
+    EXPECT_EQ(!m_plainWaits.empty(), c.sleeps) << c.what;
+    EXPECT_TRUE(m_waits.empty()) << c.what;  // never the timer's sleep-then-yield
+  }
+}
+
+TEST_F(IdlePacing, AFrameAlreadyLateDoesNotWaitAndTheFirstFrameIsOnePeriod) {
+  EXPECT_FLOAT_EQ(m_pacer.NextIdleFrame(60, EventsAt()), 1.0f / 60.0f);
+  Work(0.03);
+  EXPECT_NEAR(m_pacer.NextIdleFrame(60, EventsAt()), 0.03f, 1e-5f);
+  EXPECT_TRUE(m_eventWaits.empty());
 }
 
 }  // namespace
