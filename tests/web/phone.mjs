@@ -455,9 +455,16 @@ async function restEndsHidden({browser, base, check, state, homeTakesInput, unti
     // The shortest rest, five minutes: one step of the slider, then a tap on the start button.
     const startShortRest = async (what) => {
       await until(page, `the home screen free for ${what}`, (st) => st.sleep && st.sleep.sceneState === 'FREE', 30000);
-      for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowLeft');
+      // Each key is given frames of its own: keys that land in one frame are summed (three lefts
+      // and a right at the start are still the start).
+      const press = async (key) => {
+        const before = (await state(page)).frame;
+        await page.keyboard.press(key);
+        await waitFor(page, `frames after ${key}`, (n) => JSON.parse(Module.ccall('nappet_state_json', 'string', [], [])).frame > n + 2, before);
+      };
+      for (let i = 0; i < 3; ++i) await press('ArrowLeft');
       await until(page, `the slider at its start for ${what}`, (st) => st.sleep && st.sleep.settingTime === 0);
-      await page.keyboard.press('ArrowRight');
+      await press('ArrowRight');
       await until(page, `five minutes chosen for ${what}`, (st) => st.sleep && st.sleep.settingTime === 300);
       const p = await centreOf(page, 'TimerStartButton');
       await page.touchscreen.tap(p.x, p.y);
