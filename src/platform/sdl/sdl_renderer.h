@@ -91,6 +91,8 @@ class SdlRenderer final : public engine::RenderBackend {
   // they may take together, before the least recently drawn go.
   static constexpr size_t SHAPE_CACHE_CAPACITY = 128;
   static constexpr size_t SHAPE_CACHE_BYTES = size_t{48} << 20;
+  // Software renderer: sprites drawn scaled, kept at their size in the output.
+  static constexpr size_t SCALED_SPRITE_BYTES = size_t{24} << 20;
 
   // Built only by the platform and the offscreen factory; `Impl` is private to this folder.
   struct Impl;
