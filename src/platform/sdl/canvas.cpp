@@ -197,6 +197,8 @@ void Canvas::DrawBars(int _outputWidth, int _outputHeight) {
 void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area) {
   const SDL_Rect screen = _area;
   ++m_frame;
+  m_scaledSeenLast.swap(m_scaledSeen);
+  m_scaledSeen.clear();
   SweepSpriteTextures();
   m_mesh.Clear();
   m_openLayers.clear();
@@ -863,6 +865,8 @@ void Canvas::DropScaledSprites() noexcept {
   for (ScaledSprite& e : m_scaled) SDL_DestroyTexture(e.texture);
   m_scaled.clear();
   m_scaledBytes = 0;
+  m_scaledSeen.clear();
+  m_scaledSeenLast.clear();
 }
 
 bool Canvas::DrawScaledCopy(const DrawCommand& _c, const SpriteTexture& _texture, uint64_t _id) {
@@ -900,10 +904,16 @@ bool Canvas::DrawScaledCopy(const DrawCommand& _c, const SpriteTexture& _texture
   const float fy = static_cast<float>(box.y);
   const ScaledKey key{.texture = _id, .srcX = s.x, .srcY = s.y, .srcW = s.w, .srcH = s.h, .left = left - fx,
                       .top = top - fy, .right = right - fx, .bottom = bottom - fy, .width = box.w, .height = box.h};
+  // The key holds the corners' places inside the box only, so a picture moved by whole output
+  // pixels finds its kept picture.
+  m_scaledSeen.push_back(key);
   auto it = std::find_if(m_scaled.begin(), m_scaled.end(), [&key](const ScaledSprite& _e) { return _e.key == key; });
   if (it != m_scaled.end()) {
     m_scaled.splice(m_scaled.begin(), m_scaled, it);
   } else {
+    // First seen now: drawn as it is, kept when it is drawn so again in the next frame. A
+    // changed part only cuts a picture that was drawn in the last frame where it is now.
+    if (std::find(m_scaledSeenLast.begin(), m_scaledSeenLast.end(), key) == m_scaledSeenLast.end()) return false;
     while (!m_scaled.empty() && m_scaledBytes + bytes > m_scaledBudget) {
       SDL_DestroyTexture(m_scaled.back().texture);
       m_scaledBytes -= m_scaled.back().bytes;

@@ -356,6 +356,10 @@ class Canvas {
   int m_scaledOutputHeight = 0;
   uint64_t m_spritesScaled = 0;
   std::vector<SDL_Vertex> m_scaledVertices;
+  // The keys drawn in the last frame and in this one: a picture is kept from its second frame
+  // at the same place on, so one that moves every frame is scaled as it is drawn, as before.
+  std::vector<ScaledKey> m_scaledSeenLast;
+  std::vector<ScaledKey> m_scaledSeen;
   // Scratch buffers reused from shape to shape.
   std::vector<engine::Vec2> m_outline;
   std::vector<engine::Vec2> m_points;

@@ -600,8 +600,15 @@ TEST_F(CanvasLetterbox, AScaledPictureCopiedFromItsKeptPictureLooksAsOneScaledAs
         {
           Canvas canvas(renderer, *m_fonts);
           if (kept == 0) canvas.SetScaledSpriteBytes(0);
+          // A picture that moves by a fraction of a pixel every frame is not kept.
+          for (const float dx : {0.3f, 0.6f}) {
+            engine::DrawList moving = list;
+            for (engine::DrawCommand& c : moving.commands) c.rect.x += dx;
+            canvas.Render(moving);
+          }
+          EXPECT_EQ(canvas.spritesScaled(), 0u) << "nothing drawn at the same place twice";
           canvas.Render(list);
-          canvas.Render(list);  // the second frame copies what the first kept
+          canvas.Render(list);  // drawn at the same place again: kept and copied
           SDL_RenderFlush(renderer);
           EXPECT_EQ(canvas.scaledSpritesCached(), kept == 0 ? 0u : 5u) << w << " x " << h;
           EXPECT_EQ(canvas.spritesScaled(), kept == 0 ? 0u : 5u) << "each is scaled once";
