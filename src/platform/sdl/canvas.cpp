@@ -125,11 +125,14 @@ void Canvas::Render(const engine::DrawList& _list) {
   int outputHeight = 0;
   if (SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight) != 0) return;
   m_map = LetterboxMapping::ForWindow(outputWidth, outputHeight);
-  // Pictures scaled for another output size will not be drawn again.
+  // Pictures scaled for another output size will not be drawn again; the shapes kept follow
+  // the output's size.
   if (outputWidth != m_scaledOutputWidth || outputHeight != m_scaledOutputHeight) {
     DropScaledSprites();
     m_scaledOutputWidth = outputWidth;
     m_scaledOutputHeight = outputHeight;
+    const size_t screenBytes = static_cast<size_t>(outputWidth) * static_cast<size_t>(outputHeight) * 4;
+    m_shapes.SetBudget(std::max(SdlRenderer::SHAPE_CACHE_BYTES, SdlRenderer::SHAPE_CACHE_SCREENS * screenBytes));
   }
   DrawBars(outputWidth, outputHeight);
   if (m_map.IsEmpty()) return;

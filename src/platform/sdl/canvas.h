@@ -301,7 +301,7 @@ class Canvas {
   uint64_t m_textRendered = 0;
   uint64_t m_textReused = 0;
   uint64_t m_textTinted = 0;
-  ShapeCache m_shapes{SdlRenderer::SHAPE_CACHE_CAPACITY, SdlRenderer::SHAPE_CACHE_BYTES};
+  ShapeCache m_shapes{SdlRenderer::SHAPE_CACHE_CAPACITY, SdlRenderer::SHAPE_CACHE_BYTES, SdlRenderer::SHAPE_CACHE_LARGEST_BYTES};
   bool m_warnedShapes = false;  // each failure is logged once, not every frame
   bool m_warnedText = false;
   bool m_warnedLayers = false;
