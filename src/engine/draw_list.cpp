@@ -452,7 +452,20 @@ bool CutsCleanly(const DrawCommand& _c) noexcept {
   if (_c.rotation != 0.0f) return false;
   if (_c.kind == DrawCommand::Kind::TEXT) return true;
   if (_c.kind == DrawCommand::Kind::RECT) return true;
-  return _c.kind == DrawCommand::Kind::IMAGE && !_c.spriteRef;
+  if (_c.kind != DrawCommand::Kind::IMAGE) return false;
+  if (!_c.spriteRef) return true;
+  // A picture is cut cleanly where the software canvas keeps it scaled to its output size and
+  // copies it: untinted, in one piece (no nine slices), shown whole, and inside the screen with
+  // room for the canvas's rounding to whole output pixels.
+  constexpr float ROOM = 4.0f;
+  const Rect& r = _c.rect;
+  const Rect& b = _c.spriteRef->border();
+  const bool white = _c.color.r == 1.0f && _c.color.g == 1.0f && _c.color.b == 1.0f && _c.color.a == 1.0f;
+  const bool whole = !_c.filled || _c.fillAmount >= 1.0f;
+  const bool oneSlice = b.x <= 0.0f && b.y <= 0.0f && b.w <= 0.0f && b.h <= 0.0f;
+  const bool inside = r.x >= ROOM && r.y >= ROOM && r.x + r.w <= LOGICAL_SCREEN_WIDTH - ROOM &&
+                      r.y + r.h <= LOGICAL_SCREEN_HEIGHT - ROOM;
+  return white && whole && oneSlice && inside;
 }
 
 // How far past its commands' box a camera's effects may draw, in logical pixels, besides the

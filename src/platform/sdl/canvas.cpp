@@ -119,6 +119,7 @@ void Canvas::DropTextures() noexcept {
     if (e.texture) SDL_DestroyTexture(e.texture);
   }
   m_spriteTextures.clear();
+  DropScaledSprites();
   for (LayerTexture& t : m_layerTextures) {
     if (t.target) SDL_DestroyTexture(t.target);
     if (t.copy) SDL_DestroyTexture(t.copy);
@@ -139,6 +140,15 @@ void Canvas::Render(const engine::DrawList& _list) {
   int outputHeight = 0;
   if (SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight) != 0) return;
   m_map = LetterboxMapping::ForWindow(outputWidth, outputHeight);
+  // Pictures scaled for another output size will not be drawn again; the shapes kept follow
+  // the output's size.
+  if (outputWidth != m_scaledOutputWidth || outputHeight != m_scaledOutputHeight) {
+    DropScaledSprites();
+    m_scaledOutputWidth = outputWidth;
+    m_scaledOutputHeight = outputHeight;
+    const size_t screenBytes = static_cast<size_t>(outputWidth) * static_cast<size_t>(outputHeight) * 4;
+    m_shapes.SetBudget(std::max(SdlRenderer::SHAPE_CACHE_BYTES, SdlRenderer::SHAPE_CACHE_SCREENS * screenBytes));
+  }
   DrawBars(outputWidth, outputHeight);
   if (m_map.IsEmpty()) return;
   DrawCommands(_list, ScreenRect());
@@ -149,7 +159,8 @@ SDL_Rect Canvas::ScreenRect() const noexcept {
                   static_cast<int>(std::lround(m_map.width)), static_cast<int>(std::lround(m_map.height))};
 }
 
-bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart) {
+bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart, SDL_Rect* _drawn) {
+  if (_drawn) *_drawn = SDL_Rect{};
   if (!m_software) return false;
   int outputWidth = 0;
   int outputHeight = 0;
@@ -157,6 +168,10 @@ bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logi
   const LetterboxMapping map = LetterboxMapping::ForWindow(outputWidth, outputHeight);
   // Another size than the last frame's: the output's picture does not fit any more.
   if (map.IsEmpty() || map.scale != m_map.scale || map.offsetX != m_map.offsetX || map.offsetY != m_map.offsetY) return false;
+  // The part may cut pictures drawn scaled, which are copied whole from their kept picture only
+  // where they lie inside the screen by a whole output pixel or more (ChangedPart leaves them
+  // four logical pixels of room).
+  if (m_map.scale < 0.5f) return false;
   const SDL_Rect screen = ScreenRect();
   // Whole output pixels around the part, and a margin for smoothed edges.
   constexpr int MARGIN = 2;
@@ -168,6 +183,7 @@ bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logi
   SDL_Rect part{};
   if (!SDL_IntersectRect(&wanted, &screen, &part)) return true;  // nothing of it on screen
   DrawCommands(_list, part);
+  if (_drawn) *_drawn = part;
   return true;
 }
 
@@ -199,6 +215,8 @@ void Canvas::DrawBars(int _outputWidth, int _outputHeight) {
 void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area) {
   const SDL_Rect screen = _area;
   ++m_frame;
+  m_scaledSeenLast.swap(m_scaledSeen);
+  m_scaledSeen.clear();
   SweepSpriteTextures();
   m_mesh.Clear();
   m_openLayers.clear();
@@ -656,6 +674,16 @@ void Canvas::SweepSpriteTextures() {
       ++it;
     }
   }
+  // Scaled pictures of a texture that went go with it.
+  for (auto it = m_scaled.begin(); it != m_scaled.end();) {
+    if (!m_spriteTextures.contains(it->key.texture)) {
+      SDL_DestroyTexture(it->texture);
+      m_scaledBytes -= it->bytes;
+      it = m_scaled.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture) {
@@ -816,7 +844,9 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
       for (const Vec2& p : m_piece) {
         const float u = (cell.src.x + (p.x - cell.dst.x) / cell.dst.w * cell.src.w) / texW;
         const float v = (cell.src.y + (p.y - cell.dst.y) / cell.dst.h * cell.src.h) / texH;
-        m_vertices.push_back(SDL_Vertex{.position = {p.x, p.y}, .color = tint, .tex_coord = {u, v}});
+        // A corner's coordinate can come out a rounding step past the texture's edge, which SDL
+        // refuses (the whole sprite would not be drawn).
+        m_vertices.push_back(SDL_Vertex{.position = {p.x, p.y}, .color = tint, .tex_coord = {std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)}});
       }
       for (int k = 1; k + 1 < static_cast<int>(m_piece.size()); ++k) {
         m_spriteIndices.insert(m_spriteIndices.end(), {first, first + k, first + k + 1});
@@ -831,12 +861,115 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
     const Vec2 w = m_map.ToWindow(m_points[i]);
     m_vertices[i].position = {w.x + m_snapBias, w.y + m_snapBias};
   }
+  if (m_software && cellCount == 1 && amount >= 1.0f && _c.rotation == 0.0f && tint.r == 255 && tint.g == 255 &&
+      tint.b == 255 && tint.a == 255 && DrawScaledCopy(_c, tex, _c.spriteRef->texture()->id())) {
+    return true;
+  }
   if (SDL_RenderGeometry(m_renderer, tex.texture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_spriteIndices.data(),
                          static_cast<int>(m_spriteIndices.size())) != 0 &&
       !m_warnedShapes) {
     m_warnedShapes = true;
     engine::Log::Error("sprites cannot be drawn: {}", SDL_GetError());
   }
+  return true;
+}
+
+void Canvas::SetScaledSpriteBytes(size_t _bytes) noexcept {
+  m_scaledBudget = _bytes;
+  DropScaledSprites();
+}
+
+void Canvas::DropScaledSprites() noexcept {
+  for (ScaledSprite& e : m_scaled) SDL_DestroyTexture(e.texture);
+  m_scaled.clear();
+  m_scaledBytes = 0;
+  m_scaledSeen.clear();
+  m_scaledSeenLast.clear();
+}
+
+bool Canvas::DrawScaledCopy(const DrawCommand& _c, const SpriteTexture& _texture, uint64_t _id) {
+  if (m_vertices.empty()) return false;
+  float left = m_vertices[0].position.x;
+  float top = m_vertices[0].position.y;
+  float right = left;
+  float bottom = top;
+  for (const SDL_Vertex& v : m_vertices) {
+    left = std::min(left, v.position.x);
+    top = std::min(top, v.position.y);
+    right = std::max(right, v.position.x);
+    bottom = std::max(bottom, v.position.y);
+  }
+  // The output pixels the triangles touch. Only where they lie whole inside what the target
+  // shows, so the sprite drawn directly is not clipped either (a clip makes SDL scale another
+  // part of the picture), and on positive positions, so moving them by whole pixels into the
+  // kept picture rounds them the same way.
+  const SDL_Rect box{static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+                     static_cast<int>(std::ceil(right)) - static_cast<int>(std::floor(left)),
+                     static_cast<int>(std::ceil(bottom)) - static_cast<int>(std::floor(top))};
+  const OpenLayer* layer = InnermostTextureLayer();
+  const SDL_Rect view = layer ? SDL_Rect{0, 0, layer->area.w, layer->area.h}
+                              : SDL_Rect{static_cast<int>(m_outputMap.offsetX), static_cast<int>(m_outputMap.offsetY),
+                                         static_cast<int>(std::lround(m_outputMap.width)),
+                                         static_cast<int>(std::lround(m_outputMap.height))};
+  if (box.w <= 0 || box.h <= 0 || box.x < 0 || box.y < 0 || box.x < view.x || box.y < view.y ||
+      box.x + box.w > view.x + view.w || box.y + box.h > view.y + view.h) {
+    return false;
+  }
+  const size_t bytes = static_cast<size_t>(box.w) * static_cast<size_t>(box.h) * 4;
+  if (bytes > m_scaledBudget) return false;
+  const engine::Rect& s = _c.spriteRef->rect();
+  const float fx = static_cast<float>(box.x);
+  const float fy = static_cast<float>(box.y);
+  const ScaledKey key{.texture = _id, .srcX = s.x, .srcY = s.y, .srcW = s.w, .srcH = s.h, .left = left - fx,
+                      .top = top - fy, .right = right - fx, .bottom = bottom - fy, .width = box.w, .height = box.h};
+  // The key holds the corners' places inside the box only, so a picture moved by whole output
+  // pixels finds its kept picture.
+  m_scaledSeen.push_back(key);
+  auto it = std::find_if(m_scaled.begin(), m_scaled.end(), [&key](const ScaledSprite& _e) { return _e.key == key; });
+  if (it != m_scaled.end()) {
+    m_scaled.splice(m_scaled.begin(), m_scaled, it);
+  } else {
+    // First seen now: drawn as it is, kept when it is drawn so again in the next frame. A
+    // changed part only cuts a picture that was drawn in the last frame where it is now.
+    if (std::find(m_scaledSeenLast.begin(), m_scaledSeenLast.end(), key) == m_scaledSeenLast.end()) return false;
+    while (!m_scaled.empty() && m_scaledBytes + bytes > m_scaledBudget) {
+      SDL_DestroyTexture(m_scaled.back().texture);
+      m_scaledBytes -= m_scaled.back().bytes;
+      m_scaled.pop_back();
+    }
+    SDL_Texture* picture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, box.w, box.h);
+    if (!picture) return false;
+    if (SDL_SetRenderTarget(m_renderer, picture) != 0) {
+      SDL_DestroyTexture(picture);
+      UseInnermostTarget();
+      return false;
+    }
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+    SDL_RenderFillRect(m_renderer, nullptr);
+    // Unblended: the picture holds the scaled pixels themselves, blended on when copied.
+    m_scaledVertices = m_vertices;
+    for (SDL_Vertex& v : m_scaledVertices) v.position = {v.position.x - fx, v.position.y - fy};
+    SDL_SetTextureColorMod(_texture.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(_texture.texture, 255);
+    SDL_SetTextureBlendMode(_texture.texture, SDL_BLENDMODE_NONE);
+    const int drawn = SDL_RenderGeometry(m_renderer, _texture.texture, m_scaledVertices.data(),
+                                         static_cast<int>(m_scaledVertices.size()), m_spriteIndices.data(),
+                                         static_cast<int>(m_spriteIndices.size()));
+    SDL_SetTextureBlendMode(_texture.texture, SDL_BLENDMODE_BLEND);
+    UseInnermostTarget();
+    if (drawn != 0) {
+      SDL_DestroyTexture(picture);
+      return false;
+    }
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+    m_scaled.push_front(ScaledSprite{.key = key, .texture = picture, .bytes = bytes});
+    m_scaledBytes += bytes;
+    ++m_spritesScaled;
+  }
+  const SDL_Rect from{0, 0, box.w, box.h};
+  SDL_RenderCopy(m_renderer, m_scaled.front().texture, &from, &box);
   return true;
 }
 

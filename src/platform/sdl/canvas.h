@@ -111,7 +111,8 @@ class Canvas {
   // Draws the list only inside `_logicalPart` of the logical screen (engine::ShownFrame's
   // ChangedPart), over the picture the output still holds, and true. Only the software
   // renderer keeps its picture between presents; false (nothing drawn) for any other.
-  bool RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart);
+  // `_drawn` (when given) gets the output pixels drawn, empty when none.
+  bool RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart, SDL_Rect* _drawn = nullptr);
   void DropTextures() noexcept;
 
   [[nodiscard]] SDL_Renderer* renderer() const noexcept { return m_renderer; }
@@ -125,6 +126,11 @@ class Canvas {
   [[nodiscard]] size_t shapesCached() const noexcept { return m_shapes.cached(); }
   [[nodiscard]] uint64_t textTinted() const noexcept { return m_textTinted; }
   [[nodiscard]] uint64_t outlinesDrawn() const noexcept { return m_outlinesDrawn; }
+  [[nodiscard]] uint64_t spritesScaled() const noexcept { return m_spritesScaled; }
+  [[nodiscard]] size_t scaledSpritesCached() const noexcept { return m_scaled.size(); }
+  // The software renderer keeps pictures drawn scaled at their size in the output, at most this
+  // many bytes of them (0: none kept, each is scaled as it is drawn).
+  void SetScaledSpriteBytes(size_t _bytes) noexcept;
 
  private:
   struct TextKey {
@@ -275,6 +281,13 @@ class Canvas {
   // The software renderer's way to draw an upright, untinted sprite shown at its own size: a
   // plain copy of its pixels. False when the sprite is not drawn so.
   bool CopySprite(const engine::DrawCommand& _c, const SpriteTexture& _texture);
+  // The software renderer's way to draw an upright, untinted, unsliced sprite shown scaled: its
+  // triangles are drawn once, unblended, into a texture of the output pixels they touch, which
+  // is then blended on as a plain copy. SDL scales such a sprite into a picture of its size and
+  // blends that on, so the copy shows the same pixels, and a clip cuts it exactly. False when
+  // the sprite is not drawn so (m_vertices and m_spriteIndices hold its triangles).
+  bool DrawScaledCopy(const engine::DrawCommand& _c, const SpriteTexture& _texture, uint64_t _id);
+  void DropScaledSprites() noexcept;
   SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture);
   void SweepSpriteTextures();
   // The cached text image for a key, laid out and rasterised when missing; null on failure.
@@ -295,7 +308,7 @@ class Canvas {
   uint64_t m_textRendered = 0;
   uint64_t m_textReused = 0;
   uint64_t m_textTinted = 0;
-  ShapeCache m_shapes{SdlRenderer::SHAPE_CACHE_CAPACITY, SdlRenderer::SHAPE_CACHE_BYTES};
+  ShapeCache m_shapes{SdlRenderer::SHAPE_CACHE_CAPACITY, SdlRenderer::SHAPE_CACHE_BYTES, SdlRenderer::SHAPE_CACHE_LARGEST_BYTES};
   bool m_warnedShapes = false;  // each failure is logged once, not every frame
   bool m_warnedText = false;
   bool m_warnedLayers = false;
@@ -335,6 +348,32 @@ class Canvas {
   std::unordered_map<uint64_t, SpriteTexture> m_spriteTextures;
   uint64_t m_frame = 0;
   uint64_t m_spritesDecoded = 0;
+  // Scaled sprites kept at their output size (DrawScaledCopy), most recently drawn first. The
+  // key is the sprite's texture and rect and where its corners fall inside the kept picture.
+  struct ScaledKey {
+    uint64_t texture = 0;
+    float srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+    float left = 0, top = 0, right = 0, bottom = 0;  // output pixels, from the picture's top-left
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ScaledKey&, const ScaledKey&) = default;
+  };
+  struct ScaledSprite {
+    ScaledKey key;
+    SDL_Texture* texture = nullptr;
+    size_t bytes = 0;
+  };
+  std::list<ScaledSprite> m_scaled;
+  size_t m_scaledBytes = 0;
+  size_t m_scaledBudget = SdlRenderer::SCALED_SPRITE_BYTES;
+  int m_scaledOutputWidth = 0;  // the output size the kept pictures were made for
+  int m_scaledOutputHeight = 0;
+  uint64_t m_spritesScaled = 0;
+  std::vector<SDL_Vertex> m_scaledVertices;
+  // The keys drawn in the last frame and in this one: a picture is kept from its second frame
+  // at the same place on, so one that moves every frame is scaled as it is drawn, as before.
+  std::vector<ScaledKey> m_scaledSeenLast;
+  std::vector<ScaledKey> m_scaledSeen;
   // Scratch buffers reused from shape to shape.
   std::vector<engine::Vec2> m_outline;
   std::vector<engine::Vec2> m_points;

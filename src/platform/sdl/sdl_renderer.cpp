@@ -28,8 +28,18 @@ void SdlRenderer::DrawChanged(const engine::DrawList& _list, const engine::Rect*
     Draw(_list);
     return;
   }
-  if (!m_impl->windowCanvas->RenderPart(_list, *_part)) m_impl->windowCanvas->Render(_list);
-  SDL_RenderPresent(m_impl->windowRenderer);
+  SDL_Rect drawn{};
+  if (!m_impl->windowCanvas->RenderPart(_list, *_part, &drawn)) {
+    m_impl->windowCanvas->Render(_list);
+    SDL_RenderPresent(m_impl->windowRenderer);
+    return;
+  }
+  // The software renderer draws into the window's own surface: only the part redrawn is sent
+  // to the screen, not the whole surface.
+  SDL_RenderFlush(m_impl->windowRenderer);
+  SDL_Window* window = SDL_RenderGetWindow(m_impl->windowRenderer);
+  if (SDL_RectEmpty(&drawn)) return;
+  if (!window || SDL_UpdateWindowSurfaceRects(window, &drawn, 1) != 0) SDL_RenderPresent(m_impl->windowRenderer);
 }
 
 bool SdlRenderer::SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) {

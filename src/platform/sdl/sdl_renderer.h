@@ -90,7 +90,15 @@ class SdlRenderer final : public engine::RenderBackend {
   // How many baked shape textures the software renderer keeps, and how many bytes of pixels
   // they may take together, before the least recently drawn go.
   static constexpr size_t SHAPE_CACHE_CAPACITY = 128;
-  static constexpr size_t SHAPE_CACHE_BYTES = size_t{48} << 20;
+  // A shape larger than the largest kept is drawn as triangles instead. The budget may be below
+  // the largest: such a shape is then kept alone, drawn the same way as when it fitted beside
+  // others. The software window's budget is the larger of this and SHAPE_CACHE_SCREENS output
+  // screens of pixels, so a screen's own shapes stay kept at any window size.
+  static constexpr size_t SHAPE_CACHE_BYTES = size_t{16} << 20;
+  static constexpr size_t SHAPE_CACHE_SCREENS = 3;
+  static constexpr size_t SHAPE_CACHE_LARGEST_BYTES = size_t{12} << 20;
+  // Software renderer: sprites drawn scaled, kept at their size in the output.
+  static constexpr size_t SCALED_SPRITE_BYTES = size_t{24} << 20;
 
   // Built only by the platform and the offscreen factory; `Impl` is private to this folder.
   struct Impl;

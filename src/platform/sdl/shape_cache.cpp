@@ -48,6 +48,17 @@ void ShapeCache::Clear() noexcept {
   m_bytes = 0;
 }
 
+void ShapeCache::SetBudget(size_t _byteBudget) noexcept {
+  m_budget = _byteBudget;
+  while (!m_lru.empty() && m_bytes > m_budget) {
+    Entry& old = m_lru.back();
+    SDL_DestroyTexture(old.texture);
+    m_bytes -= old.bytes;
+    m_index.erase(old.key);
+    m_lru.pop_back();
+  }
+}
+
 SDL_Texture* ShapeCache::Get(SDL_Renderer* _renderer, const ShapeKey& _key) {
   if (const auto it = m_index.find(_key); it != m_index.end()) {
     m_lru.splice(m_lru.begin(), m_lru, it->second);
@@ -55,8 +66,7 @@ SDL_Texture* ShapeCache::Get(SDL_Renderer* _renderer, const ShapeKey& _key) {
   }
   if (_key.width <= 0 || _key.height <= 0) return nullptr;
   const size_t bytes = static_cast<size_t>(_key.width) * static_cast<size_t>(_key.height) * 4;
-  // One shape may not push out most of the others.
-  if (bytes > m_budget / 4) return nullptr;
+  if (bytes > m_largest) return nullptr;
   while (!m_lru.empty() && (m_lru.size() >= m_capacity || m_bytes + bytes > m_budget)) {
     Entry& old = m_lru.back();
     SDL_DestroyTexture(old.texture);

@@ -57,8 +57,11 @@ struct ShapeKey {
 
 class ShapeCache {
  public:
-  // At most `_capacity` textures and `_byteBudget` bytes of pixels at once.
-  ShapeCache(size_t _capacity, size_t _byteBudget) noexcept : m_capacity(_capacity), m_budget(_byteBudget) {}
+  // At most `_capacity` textures and `_byteBudget` bytes of pixels at once. A shape of more than
+  // `_largestBytes` is not kept (a quarter of the budget when 0); one larger than the budget
+  // but not than that is kept alone.
+  ShapeCache(size_t _capacity, size_t _byteBudget, size_t _largestBytes = 0) noexcept
+      : m_capacity(_capacity), m_budget(_byteBudget), m_largest(_largestBytes != 0 ? _largestBytes : _byteBudget / 4) {}
   ~ShapeCache();
   ShapeCache(const ShapeCache&) = delete;
   ShapeCache& operator=(const ShapeCache&) = delete;
@@ -68,6 +71,8 @@ class ShapeCache {
   [[nodiscard]] SDL_Texture* Get(SDL_Renderer* _renderer, const ShapeKey& _key);
   // Destroys every texture; to be called before their renderer goes.
   void Clear() noexcept;
+  // A new byte budget; the least recently used go until the rest fit.
+  void SetBudget(size_t _byteBudget) noexcept;
 
   [[nodiscard]] uint64_t baked() const noexcept { return m_baked; }
   [[nodiscard]] size_t cached() const noexcept { return m_lru.size(); }
@@ -88,6 +93,7 @@ class ShapeCache {
 
   size_t m_capacity;
   size_t m_budget;
+  size_t m_largest;
   List m_lru;  // most recently used first
   std::unordered_map<ShapeKey, List::iterator, KeyHash> m_index;
   size_t m_bytes = 0;

@@ -518,6 +518,8 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
   const std::optional<engine::Rect> part = shown.ChangedPart(next);
   ASSERT_TRUE(part.has_value());
   EXPECT_LT(part->w * part->h, 720.0f * 1280.0f * 0.25f) << "only the changed middle is redrawn";
+  // The part cuts the scaled picture: it is copied from its kept picture at the output's size.
+  EXPECT_GT(part->y, 380.0f) << "the part's top edge cuts the picture";
 
   for (const auto& [w, h] : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1000, 800}}) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -543,6 +545,83 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
       }
     }
     EXPECT_EQ(differing, 0) << w << " x " << h;
+  }
+}
+
+// Pictures drawn scaled are kept at their output size and copied: the copy shows, to the pixel,
+// what scaling them as they are drawn shows. Translucent detail in every pixel, at fractional
+// places and sizes, on the screen and inside a faded layer, at three output sizes and in the
+// channel orders of a test surface and of a window.
+TEST_F(CanvasLetterbox, AScaledPictureCopiedFromItsKeptPictureLooksAsOneScaledAsItIsDrawn) {
+  testing_support::Image8 image(41, 23);
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 41; ++x) image.Fill(x, y, 1, 1, testing_support::Rgba8{uint8_t(x * 6), uint8_t(y * 11), uint8_t((x * y) % 256), uint8_t(90 + (x * 3 + y) % 166)});
+  }
+  std::string error;
+  const auto texture = engine::Texture::FromPng("grain", testing_support::EncodePng(image), &error);
+  ASSERT_NE(texture, nullptr) << error;
+  const auto picture = std::make_shared<const engine::Sprite>("grain", texture);
+  engine::DrawList list;
+  list.clearColor = Rgb(240, 240, 255);
+  engine::DrawCommand back;
+  back.rect = {0, 0, 720, 1280};
+  back.gradient = true;
+  back.color = Rgb(255, 232, 240);
+  back.colorBottom = Rgb(40, 38, 90);
+  list.commands.push_back(back);
+  const engine::Rect places[] = {{37.3f, 41.7f, 440, 440}, {300.6f, 700.2f, 123.4f, 77.7f}, {500, 100, 41, 23}, {12.5f, 1100.25f, 600.5f, 90.1f}};
+  for (const engine::Rect& r : places) {
+    engine::DrawCommand c;
+    c.kind = engine::DrawCommand::Kind::IMAGE;
+    c.rect = r;
+    c.sprite = "grain";
+    c.spriteRef = picture;
+    list.commands.push_back(c);
+  }
+  engine::DrawCommand layer;
+  layer.kind = engine::DrawCommand::Kind::LAYER_BEGIN;
+  layer.rect = {80, 850, 400, 200};
+  layer.color = Rgb(255, 255, 255, 0.7f);
+  list.commands.push_back(layer);
+  engine::DrawCommand inLayer = list.commands[2];
+  inLayer.rect = {100.4f, 870.8f, 333.3f, 150.5f};
+  list.commands.push_back(inLayer);
+  layer.kind = engine::DrawCommand::Kind::LAYER_END;
+  list.commands.push_back(layer);
+
+  for (const Uint32 format : {Uint32{SDL_PIXELFORMAT_RGBA32}, Uint32{SDL_PIXELFORMAT_RGB888}}) {
+    for (const auto& [w, h] : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1080, 1900}}) {
+      std::vector<uint32_t> shown[2];
+      for (int kept = 0; kept < 2; ++kept) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+        ASSERT_NE(surface, nullptr);
+        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr);
+        {
+          Canvas canvas(renderer, *m_fonts);
+          if (kept == 0) canvas.SetScaledSpriteBytes(0);
+          // A picture that moves by a fraction of a pixel every frame is not kept.
+          for (const float dx : {0.3f, 0.6f}) {
+            engine::DrawList moving = list;
+            for (engine::DrawCommand& c : moving.commands) c.rect.x += dx;
+            canvas.Render(moving);
+          }
+          EXPECT_EQ(canvas.spritesScaled(), 0u) << "nothing drawn at the same place twice";
+          canvas.Render(list);
+          canvas.Render(list);  // drawn at the same place again: kept and copied
+          SDL_RenderFlush(renderer);
+          EXPECT_EQ(canvas.scaledSpritesCached(), kept == 0 ? 0u : 5u) << w << " x " << h;
+          EXPECT_EQ(canvas.spritesScaled(), kept == 0 ? 0u : 5u) << "each is scaled once";
+        }
+        const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
+        for (int y = 0; y < h; ++y) shown[kept].insert(shown[kept].end(), pixels + y * surface->pitch / 4, pixels + y * surface->pitch / 4 + w);
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+      }
+      int differing = 0;
+      for (size_t i = 0; i < shown[0].size(); ++i) differing += shown[0][i] != shown[1][i] ? 1 : 0;
+      EXPECT_EQ(differing, 0) << SDL_GetPixelFormatName(format) << " " << w << " x " << h;
+    }
   }
 }
 

@@ -178,5 +178,21 @@ TEST_F(ShapeCacheTest, AShapeTooLargeToKeepIsRefused) {
   cache.Clear();
 }
 
+TEST_F(ShapeCacheTest, AShapeLargerThanTheBudgetButNotThanTheLargestIsKeptAlone) {
+  // Budget for two 10 x 10 textures; the largest kept is 20 x 10, the budget's size.
+  ShapeCache cache(100, 2 * 10 * 10 * 4, 3 * 10 * 10 * 4);
+  ASSERT_NE(cache.Get(m_renderer, Key(10, 10, 0.0f, HALF_WHITE)), nullptr);
+  ASSERT_NE(cache.Get(m_renderer, Key(10, 11, 0.0f, HALF_WHITE)), nullptr);
+  ASSERT_NE(cache.Get(m_renderer, Key(30, 10, 0.0f, HALF_WHITE)), nullptr) << "larger than the budget, not than the largest";
+  EXPECT_EQ(cache.cached(), 1u) << "the others made room";
+  EXPECT_EQ(cache.bytes(), 30u * 10u * 4u);
+  ASSERT_NE(cache.Get(m_renderer, Key(30, 10, 0.0f, HALF_WHITE)), nullptr);
+  EXPECT_EQ(cache.baked(), 3u) << "kept";
+  EXPECT_EQ(cache.Get(m_renderer, Key(31, 10, 0.0f, HALF_WHITE)), nullptr) << "larger than the largest";
+  ASSERT_NE(cache.Get(m_renderer, Key(10, 10, 0.0f, HALF_WHITE)), nullptr);
+  EXPECT_LE(cache.bytes(), 2u * 10u * 10u * 4u) << "the large one made room in turn";
+  cache.Clear();
+}
+
 }  // namespace
 }  // namespace platform::sdl
