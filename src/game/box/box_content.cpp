@@ -25,6 +25,10 @@ namespace game {
 
 bool BoxContent::IsFavorite() const noexcept { return BoxData && BoxData->favorite != 0; }
 
+void BoxContent::Awake() {
+  if (BoxManager* manager = Manager.Get(); manager && gameObject().childCount() == 0) manager->MakeLayers(*this);
+}
+
 void BoxContent::OnPointerClick(const engine::PointerEventData& _e) {
   // A finger that scrolled the grid and happened to lift over the cell it started on did not
   // choose that cell.
