@@ -111,7 +111,7 @@ engine::SpritePtr BoxManager::FindSprite(const std::string& _name) {
 
 BoxContent* BoxManager::MakeContent(engine::GameObject& _root, UserAnimaBoxDataInfo& _info) {
   const GDSAnimaData* table = GameDataUtility::GetAnimaData();
-  engine::GameObject* cell = _root.CreateChild("box_" + ContentNamePart(_info.animaID, _info.userAnimaID));
+  engine::GameObject* cell = _root.CreateChild(fmt::format("box_an{:05d}_{}", _info.animaID, _info.userAnimaID));
   // The grid shows the cells in view; the others wait inactive. A cell's layers are made when it
   // first comes into view (BoxContent::Awake), so that a box of thousands opens at the cost of
   // the cells on screen.
@@ -342,7 +342,12 @@ void BoxManager::OnSortContentsObject() {
   std::vector<engine::GameObject*> order;
   order.reserve(m_boxContentsList.size());
   for (BoxContent* c : m_boxContentsList) order.push_back(&c->gameObject());
-  if (engine::GameObject* root = m_boxImageContentsRoot.Get()) root->ReorderChildren(order);
+  if (engine::GameObject* root = m_boxImageContentsRoot.Get()) {
+    root->ReorderChildren(order);
+    // The reorder moved every cell of the list to the front in the list's order: the list is
+    // what a walk of the children would find now (anything else follows the cells).
+    if (root == m_refreshedRoot) m_refreshedVersion = root->childrenVersion();
+  }
   if (BoxScrollView* scroll = m_scrollView.Get()) {
     // A new order is read from its beginning.
     scroll->SetScroll(0.0f);
