@@ -188,6 +188,12 @@ void GameObject::SetSiblingIndex(size_t _index) {
 }
 
 void GameObject::ReorderChildren(const std::vector<GameObject*>& _order) {
+  // Children already in the listed order stay as they are, and nothing that keeps a list of
+  // them has to make it again.
+  if (_order.size() <= m_children.size() &&
+      std::equal(_order.begin(), _order.end(), m_children.begin(), [](const GameObject* _o, const auto& _c) { return _o == _c.get(); })) {
+    return;
+  }
   std::unordered_map<const GameObject*, size_t> slot;
   slot.reserve(m_children.size());
   for (size_t i = 0; i < m_children.size(); ++i) slot.emplace(m_children[i].get(), i);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <typeinfo>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "engine/log.h"
@@ -37,12 +39,20 @@ constexpr float CURSOR_MARGIN = 6.0f;
 constexpr engine::Color SORT_BUTTON_COLOR{108.0f / 255.0f, 92.0f / 255.0f, 232.0f / 255.0f, 1.0f};
 constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{58.0f / 255.0f, 46.0f / 255.0f, 79.0f / 255.0f, 1.0f};
 
+// Appends "an00012_7" to the text; the format is compiled in, as a box of thousands names
+// a cell for each of its anima.
+void AppendNamePart(std::string& _out, uint32_t _animaID, uint32_t _userAnimaID) {
+  fmt::format_to(std::back_inserter(_out), FMT_COMPILE("an{:05d}_{}"), _animaID, _userAnimaID);
+}
+
 }  // namespace
 
 // ==== BoxManager
 
 std::string BoxManager::ContentNamePart(uint32_t _animaID, uint32_t _userAnimaID) {
-  return fmt::format("an{:05d}_{}", _animaID, _userAnimaID);
+  std::string part;
+  AppendNamePart(part, _animaID, _userAnimaID);
+  return part;
 }
 
 void BoxManager::Start() {
@@ -111,7 +121,10 @@ engine::SpritePtr BoxManager::FindSprite(const std::string& _name) {
 
 BoxContent* BoxManager::MakeContent(engine::GameObject& _root, UserAnimaBoxDataInfo& _info) {
   const GDSAnimaData* table = GameDataUtility::GetAnimaData();
-  engine::GameObject* cell = _root.CreateChild(fmt::format("box_an{:05d}_{}", _info.animaID, _info.userAnimaID));
+  std::string name = "box_";
+  name.reserve(24);
+  AppendNamePart(name, _info.animaID, _info.userAnimaID);
+  engine::GameObject* cell = _root.CreateChild(std::move(name));
   // The grid shows the cells in view; the others wait inactive. A cell's layers are made when it
   // first comes into view (BoxContent::Awake), so that a box of thousands opens at the cost of
   // the cells on screen.
