@@ -54,6 +54,17 @@ void ChildrenInDrawOrder(const GameObject& _object, std::vector<GameObject*>& _o
   for (size_t k = 0; k < deep.size(); ++k) _out[deep[k]] = sorted[k];
 }
 
+void ActiveChildrenInDrawOrder(const GameObject& _object, std::vector<GameObject*>& _out) {
+  const auto& active = _object.activeChildren();
+  if (std::none_of(active.begin(), active.end(), [](const GameObject* _c) { return _c->transform().position.z != 0.0f; })) {
+    // Flat children keep their places among the deep ones, so sibling order is their order.
+    _out.assign(active.begin(), active.end());
+    return;
+  }
+  ChildrenInDrawOrder(_object, _out);
+  std::erase_if(_out, [](const GameObject* _c) { return !_c->activeSelf(); });
+}
+
 namespace {
 
 // The cameras of the frame and the passes made for them so far.
@@ -287,15 +298,17 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
     }
   }
 
-  const auto& children = _o.children();
+  // Inactive children draw nothing: only the active ones are visited. When none of those has a
+  // depth they keep sibling order, whatever depth the inactive ones have.
+  const auto& children = _o.activeChildren();
   const bool anyDeep =
-      std::any_of(children.begin(), children.end(), [](const auto& _c) { return _c->transform().position.z != 0.0f; });
+      std::any_of(children.begin(), children.end(), [](const GameObject* _c) { return _c->transform().position.z != 0.0f; });
   if (anyDeep) {
     std::vector<GameObject*> ordered;
-    ChildrenInDrawOrder(_o, ordered);
+    ActiveChildrenInDrawOrder(_o, ordered);
     for (const GameObject* child : ordered) Visit(*child, here, _out, false, _cameras);
   } else {
-    for (const auto& child : children) Visit(*child, here, _out, false, _cameras);
+    for (const GameObject* child : children) Visit(*child, here, _out, false, _cameras);
   }
 
   if (cameraFound >= 0) {

@@ -132,6 +132,9 @@ inline constexpr float NEAR_PLANE = 50.0f;
 [[nodiscard]] float DepthOf(const GameObject& _object) noexcept;
 // The object's children in drawing order (see above; touches search them in reverse).
 void ChildrenInDrawOrder(const GameObject& _object, std::vector<GameObject*>& _out);
+// The same order restricted to the children that are active themselves, found from the kept
+// list of active children (a parent of thousands of inactive children costs its active ones).
+void ActiveChildrenInDrawOrder(const GameObject& _object, std::vector<GameObject*>& _out);
 
 // A drawn frame's pixels, rows top to bottom, four bytes (R, G, B, A) a pixel.
 struct Pixels {

@@ -109,9 +109,39 @@ bool GameObject::activeInHierarchy() const noexcept {
 void GameObject::SetActive(bool _active) {
   if (m_activeSelf == _active) return;
   m_activeSelf = _active;
+  if (m_parent) m_parent->NoteChildActive(*this, _active);
   NoteTreeChanged();
   // Components of an object that was made inactive wake up when it first becomes active.
   if (_active && activeInHierarchy()) WakeRecursive();
+}
+
+const std::vector<GameObject*>& GameObject::activeChildren() const {
+  if (m_activeChildrenVersion == m_childrenVersion) return m_activeChildren;
+  m_activeChildren.clear();
+  for (size_t i = 0; i < m_children.size(); ++i) {
+    GameObject* child = m_children[i].get();
+    child->m_listedSiblingIndex = i;
+    if (child->m_activeSelf) m_activeChildren.push_back(child);
+  }
+  m_activeChildrenVersion = m_childrenVersion;
+  return m_activeChildren;
+}
+
+void GameObject::NoteChildActive(GameObject& _child, bool _active) {
+  // A list made for an older set of children is made again when it is next asked for.
+  if (m_activeChildrenVersion != m_childrenVersion) return;
+  const auto at = std::lower_bound(m_activeChildren.begin(), m_activeChildren.end(), _child.m_listedSiblingIndex,
+                                   [](const GameObject* _c, size_t _index) { return _c->m_listedSiblingIndex < _index; });
+  const bool listed = at != m_activeChildren.end() && *at == &_child;
+  if (_active && !listed) {
+    try {
+      m_activeChildren.insert(at, &_child);
+    } catch (...) {
+      m_activeChildrenVersion = ~uint64_t{0};  // out of memory: made whole again when asked
+    }
+  } else if (!_active && listed) {
+    m_activeChildren.erase(at);
+  }
 }
 
 GameObject* GameObject::GetChild(size_t _index) const noexcept {
@@ -158,6 +188,12 @@ void GameObject::SetSiblingIndex(size_t _index) {
 }
 
 void GameObject::ReorderChildren(const std::vector<GameObject*>& _order) {
+  // Children already in the listed order stay as they are, and nothing that keeps a list of
+  // them has to make it again.
+  if (_order.size() <= m_children.size() &&
+      std::equal(_order.begin(), _order.end(), m_children.begin(), [](const GameObject* _o, const auto& _c) { return _o == _c.get(); })) {
+    return;
+  }
   std::unordered_map<const GameObject*, size_t> slot;
   slot.reserve(m_children.size());
   for (size_t i = 0; i < m_children.size(); ++i) slot.emplace(m_children[i].get(), i);

@@ -159,6 +159,11 @@ class GameObject : public Tracked {
   // queued for destruction or given a component), so that a list kept of them knows when to
   // be made again.
   [[nodiscard]] uint64_t childrenVersion() const noexcept { return m_childrenVersion; }
+  // The children that are active themselves, in sibling order (those queued for destruction
+  // among them). Kept as children are turned on and off, made again after the list of children
+  // changed: walks that skip inactive objects go through it, so that a parent of thousands of
+  // inactive children costs them only its active ones.
+  [[nodiscard]] const std::vector<GameObject*>& activeChildren() const;
   [[nodiscard]] GameObject* GetChild(size_t _index) const noexcept;
   [[nodiscard]] bool IsDescendantOf(const GameObject* _ancestor) const noexcept;
 
@@ -239,6 +244,8 @@ class GameObject : public Tracked {
   void WakeRecursive();
   void NotifyDestroyRecursive();
   void MarkDestroyQueuedRecursive();
+  // A child was turned on or off: its place in the kept list of active children follows.
+  void NoteChildActive(GameObject& _child, bool _active);
 
   std::string m_name;
   bool m_activeSelf = true;
@@ -251,6 +258,11 @@ class GameObject : public Tracked {
   Transform m_transform;
   std::vector<std::unique_ptr<GameObject>> m_children;
   std::vector<std::unique_ptr<Component>> m_components;
+  // The active children and the children's version they were listed for; each child's index
+  // among its siblings as of that listing orders them.
+  mutable std::vector<GameObject*> m_activeChildren;
+  mutable uint64_t m_activeChildrenVersion = ~uint64_t{0};
+  mutable size_t m_listedSiblingIndex = 0;
 };
 
 template <class T>

@@ -218,7 +218,7 @@ GameObject* RaycastTree(GameObject& _object, Vec2 _p, bool _isSortingRoot) {
   if (!_object.activeSelf() || _object.IsDestroyQueued()) return nullptr;
   if (_object.overrideSorting() && !_isSortingRoot) return nullptr;  // searched at its own place
   std::vector<GameObject*> children;
-  ChildrenInDrawOrder(_object, children);
+  ActiveChildrenInDrawOrder(_object, children);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (GameObject* hit = RaycastTree(**it, _p, false)) return hit;
   }

@@ -191,7 +191,7 @@ namespace {
 GameObject* FindActive(const GameObject& _object, std::string_view _name) {
   if (!_object.activeSelf() || _object.IsDestroyQueued()) return nullptr;
   if (_object.name() == _name) return const_cast<GameObject*>(&_object);
-  for (const auto& c : _object.children()) {
+  for (const GameObject* c : _object.activeChildren()) {
     if (GameObject* found = FindActive(*c, _name)) return found;
   }
   return nullptr;
@@ -243,9 +243,9 @@ namespace {
 
 // Active nested objects that sort on their own, in tree order.
 void CollectOverrideSorting(GameObject& _object, std::vector<GameObject*>& _out) {
-  for (const auto& child : _object.children()) {
-    if (!child->activeSelf() || child->IsDestroyQueued()) continue;
-    if (child->overrideSorting()) _out.push_back(child.get());
+  for (GameObject* child : _object.activeChildren()) {
+    if (child->IsDestroyQueued()) continue;
+    if (child->overrideSorting()) _out.push_back(child);
     CollectOverrideSorting(*child, _out);
   }
 }
@@ -279,7 +279,7 @@ void CollectCameras(const GameObject& _o, std::vector<Camera*>& _out, bool _isSo
   for (const auto& c : _o.components()) {
     if (auto* camera = c->As<Camera>(); camera && camera->enabled()) _out.push_back(camera);
   }
-  for (const auto& child : _o.children()) CollectCameras(*child, _out, false);
+  for (const GameObject* child : _o.activeChildren()) CollectCameras(*child, _out, false);
 }
 
 }  // namespace
@@ -302,7 +302,7 @@ void World::CollectComponents(GameObject& _object, std::vector<Weak<Component>>&
     const bool idle = _forFrame && c->m_casts && c->m_casts->isFrameIdle && c->m_started && c->m_tasks.empty();
     if (!idle) _out.emplace_back(c.get());
   }
-  for (const auto& child : _object.m_children) CollectComponents(*child, _out, _forFrame);
+  for (GameObject* child : _object.activeChildren()) CollectComponents(*child, _out, _forFrame);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/camera.h"
+#include "engine/draw_list.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "support/test_world.h"
@@ -268,4 +269,116 @@ TEST(TreeCaches, AComponentWithoutUpdateStartsAndRunsItsSequencesAndHearsPauses)
   te.engine().Pause(false);
   te.engine().Resume();
   EXPECT_EQ(pauses->heard, 2);
+}
+
+namespace {
+
+// A parent of `_count` inactive children "c0".."cN", each with an update counter logging its
+// name and an image whose sprite name is its name.
+engine::GameObject* MakeRow(engine::World& _w, size_t _count, std::vector<std::string>& _log) {
+  engine::GameObject* parent = _w.CreateObject("Row");
+  for (size_t i = 0; i < _count; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    engine::GameObject* child = parent->CreateChild(name);
+    child->transform().size = {10.0f, 10.0f};
+    child->SetActive(false);
+    auto* counter = child->AddComponent<Counter>();
+    counter->log = &_log;
+    counter->tag = name;
+    child->AddComponent<engine::Image>()->m_sprite = name;
+  }
+  return parent;
+}
+
+std::vector<std::string> Names(const std::vector<engine::GameObject*>& _objects) {
+  std::vector<std::string> names;
+  for (const engine::GameObject* o : _objects) names.push_back(o->name());
+  return names;
+}
+
+std::vector<std::string> DrawnSprites(engine::World& _w) {
+  engine::DrawList list;
+  engine::BuildDrawList(_w, list);
+  std::vector<std::string> sprites;
+  for (const auto& c : list.commands) {
+    if (c.kind == engine::DrawCommand::Kind::IMAGE) sprites.push_back(c.sprite);
+  }
+  return sprites;
+}
+
+}  // namespace
+
+// Children turned on and off, one at a time and in any order, join and leave the kept list of
+// active children at their sibling place; the frame's walk and the draw list see exactly those.
+TEST(TreeCaches, ChildrenTurnedOnAndOffJoinAndLeaveTheFrameAndTheDrawing) {
+  using Names_ = std::vector<std::string>;
+  struct Step {
+    const char* what;
+    std::function<void(engine::World&, engine::GameObject& _row)> change;
+    Names_ active;
+  };
+  const auto on = [](std::initializer_list<size_t> _which, bool _active) {
+    std::vector<size_t> which(_which);
+    return [which, _active](engine::World&, engine::GameObject& _row) {
+      for (size_t i : which) _row.GetChild(i)->SetActive(_active);
+    };
+  };
+  const std::vector<Step> steps = {
+      {"nothing on", [](auto&, auto&) {}, {}},
+      {"one in the middle", on({5}, true), {"c5"}},
+      {"before and after it, the later first", on({8, 2}, true), {"c2", "c5", "c8"}},
+      {"the first and the last", on({0, 9}, true), {"c0", "c2", "c5", "c8", "c9"}},
+      {"one turned off", on({5}, false), {"c0", "c2", "c8", "c9"}},
+      {"one turned on twice, and the first", on({5, 5, 0}, true), {"c0", "c2", "c5", "c8", "c9"}},
+      {"off again", on({0, 9}, false), {"c2", "c5", "c8"}},
+      {"siblings reordered",
+       [](auto&, engine::GameObject& _row) { _row.ReorderChildren({_row.GetChild(8), _row.GetChild(7)}); },
+       {"c8", "c2", "c5"}},
+      {"on after the reorder (c7 is now second)", on({1}, true), {"c8", "c7", "c2", "c5"}},
+      {"a child made active", [](auto&, engine::GameObject& _row) { _row.CreateChild("new"); }, {"c8", "c7", "c2", "c5", "new"}},
+      {"a child destroyed", [](engine::World& _w, engine::GameObject& _row) { _w.Destroy(_row.GetChild(0)); }, {"c7", "c2", "c5", "new"}},
+      {"a child moved away",
+       [](engine::World& _w, engine::GameObject& _row) {
+         engine::GameObject* off = _w.CreateObject("Off");
+         off->SetActive(false);
+         _row.GetChild(0)->SetParent(off);
+       },
+       {"c2", "c5", "new"}},
+  };
+  TestEngine te;
+  std::vector<std::string> log;
+  engine::GameObject* row = MakeRow(te.world(), 10, log);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change(te.world(), *row);
+    EXPECT_EQ(Names(row->activeChildren()), s.active);
+    log.clear();
+    te.Frames(1);
+    Names_ expectedLog;
+    for (const std::string& n : s.active) {
+      if (n != "new") expectedLog.push_back(n);
+    }
+    EXPECT_EQ(log, expectedLog) << "updated in the frame";
+    EXPECT_EQ(DrawnSprites(te.world()), expectedLog) << "drawn";
+  }
+}
+
+// Children with a depth are drawn farthest first in the places such children hold; inactive
+// ones, deep or flat, change nothing of the order of the active ones.
+TEST(TreeCaches, InactiveChildrenWithADepthLeaveTheDrawingOrderAsItWas) {
+  TestEngine te;
+  std::vector<std::string> log;
+  engine::GameObject* row = MakeRow(te.world(), 4, log);
+  row->GetChild(0)->transform().position.z = 2.0f;  // stays off
+  row->GetChild(1)->SetActive(true);
+  row->GetChild(2)->SetActive(true);
+  EXPECT_EQ(DrawnSprites(te.world()), (std::vector<std::string>{"c1", "c2"})) << "flat children in sibling order";
+  row->GetChild(1)->transform().position.z = 1.0f;
+  row->GetChild(3)->transform().position.z = 3.0f;
+  row->GetChild(3)->SetActive(true);
+  // The deep children c0, c1, c3 hold places 0, 1, 3, filled farthest first: c3, c0, c1; c0 is off.
+  EXPECT_EQ(DrawnSprites(te.world()), (std::vector<std::string>{"c3", "c2", "c1"}));
+  std::vector<engine::GameObject*> ordered;
+  engine::ActiveChildrenInDrawOrder(*row, ordered);
+  EXPECT_EQ(Names(ordered), (std::vector<std::string>{"c3", "c2", "c1"})) << "touches search the same order";
 }

@@ -128,6 +128,39 @@ TEST_F(WorldTest, ReorderChildrenPutsTheListedOnesFirst) {
   EXPECT_EQ(stranger->parent(), nullptr);
 }
 
+// A list that names the children in the order they already have (all of them or the first few)
+// changes nothing, not even the children's version; any other list does.
+TEST_F(WorldTest, ReorderChildrenIntoTheOrderTheyHaveChangesNothing) {
+  TestEngine te;
+  engine::GameObject* root = te.world().CreateObject("Root");
+  engine::GameObject* a = root->CreateChild("A");
+  engine::GameObject* b = root->CreateChild("B");
+  engine::GameObject* c = root->CreateChild("C");
+  struct Case {
+    const char* what;
+    std::vector<engine::GameObject*> order;
+    bool changes;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"all, in their order", {a, b, c}, false, {"A", "B", "C"}},
+      {"the first two", {a, b}, false, {"A", "B", "C"}},
+      {"nothing listed", {}, false, {"A", "B", "C"}},
+      {"a later one first", {b}, true, {"B", "A", "C"}},
+      {"back in the first order", {a, b, c}, true, {"A", "B", "C"}},
+      {"the same child twice", {a, a}, true, {"A", "B", "C"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const uint64_t before = root->childrenVersion();
+    root->ReorderChildren(k.order);
+    EXPECT_EQ(root->childrenVersion() != before, k.changes);
+    std::vector<std::string> names;
+    for (const auto& child : root->children()) names.push_back(child->name());
+    EXPECT_EQ(names, k.after);
+  }
+}
+
 TEST_F(WorldTest, WeakReferencesGoEmptyWhenTheTargetIsDestroyed) {
   TestEngine te;
   engine::GameObject* o = te.world().CreateObject("A");

@@ -25,6 +25,10 @@ namespace game {
 
 bool BoxContent::IsFavorite() const noexcept { return BoxData && BoxData->favorite != 0; }
 
+void BoxContent::Awake() {
+  if (BoxManager* manager = Manager.Get(); manager && gameObject().childCount() == 0) manager->MakeLayers(*this);
+}
+
 void BoxContent::OnPointerClick(const engine::PointerEventData& _e) {
   // A finger that scrolled the grid and happened to lift over the cell it started on did not
   // choose that cell.
@@ -103,6 +107,13 @@ NameCollation& Collation() {
 
 template <class Key>
 void StablePass(std::vector<BoxContent*>& _list, Key _key, bool _descending) {
+  // A stable sort leaves a list already in order as it is; a box opens in the order it is kept
+  // in, so the check spares the sort's buffer and its n log n compares.
+  if (_descending) {
+    if (std::is_sorted(_list.begin(), _list.end(), [&](const BoxContent* _a, const BoxContent* _b) { return _key(_b) < _key(_a); })) return;
+  } else if (std::is_sorted(_list.begin(), _list.end(), [&](const BoxContent* _a, const BoxContent* _b) { return _key(_a) < _key(_b); })) {
+    return;
+  }
   if (_descending) {
     std::stable_sort(_list.begin(), _list.end(), [&](const BoxContent* _a, const BoxContent* _b) { return _key(_b) < _key(_a); });
   } else {

@@ -36,6 +36,9 @@ class BoxContent : public engine::Component, public engine::IPointerHandler {
   [[nodiscard]] uint32_t userAnimaID() const noexcept { return m_userAnimaID; }
   [[nodiscard]] bool IsFavorite() const noexcept;
 
+  // The cell is shown for the first time: its layers are made now (a cell never shown has none).
+  void Awake() override;
+
   void OnPointerClick(const engine::PointerEventData& _e) override;
   void OnBeginDrag(const engine::PointerEventData& _e) override;
   void OnDrag(const engine::PointerEventData& _e) override;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <typeinfo>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "engine/log.h"
@@ -37,12 +39,20 @@ constexpr float CURSOR_MARGIN = 6.0f;
 constexpr engine::Color SORT_BUTTON_COLOR{108.0f / 255.0f, 92.0f / 255.0f, 232.0f / 255.0f, 1.0f};
 constexpr engine::Color SORT_BUTTON_CHOSEN_COLOR{58.0f / 255.0f, 46.0f / 255.0f, 79.0f / 255.0f, 1.0f};
 
+// Appends "an00012_7" to the text; the format is compiled in, as a box of thousands names
+// a cell for each of its anima.
+void AppendNamePart(std::string& _out, uint32_t _animaID, uint32_t _userAnimaID) {
+  fmt::format_to(std::back_inserter(_out), FMT_COMPILE("an{:05d}_{}"), _animaID, _userAnimaID);
+}
+
 }  // namespace
 
 // ==== BoxManager
 
 std::string BoxManager::ContentNamePart(uint32_t _animaID, uint32_t _userAnimaID) {
-  return fmt::format("an{:05d}_{}", _animaID, _userAnimaID);
+  std::string part;
+  AppendNamePart(part, _animaID, _userAnimaID);
+  return part;
 }
 
 void BoxManager::Start() {
@@ -111,9 +121,13 @@ engine::SpritePtr BoxManager::FindSprite(const std::string& _name) {
 
 BoxContent* BoxManager::MakeContent(engine::GameObject& _root, UserAnimaBoxDataInfo& _info) {
   const GDSAnimaData* table = GameDataUtility::GetAnimaData();
-  const std::string part = ContentNamePart(_info.animaID, _info.userAnimaID);
-  engine::GameObject* cell = _root.CreateChild("box_" + part);
-  // The grid shows the cells in view; the others wait inactive.
+  std::string name = "box_";
+  name.reserve(24);
+  AppendNamePart(name, _info.animaID, _info.userAnimaID);
+  engine::GameObject* cell = _root.CreateChild(std::move(name));
+  // The grid shows the cells in view; the others wait inactive. A cell's layers are made when it
+  // first comes into view (BoxContent::Awake), so that a box of thousands opens at the cost of
+  // the cells on screen.
   cell->SetActive(false);
   if (const BoxScrollView* scroll = m_scrollView.Get()) cell->transform().size = scroll->m_cellSize;
   auto* content = cell->AddComponent<BoxContent>();
@@ -121,10 +135,19 @@ BoxContent* BoxManager::MakeContent(engine::GameObject& _root, UserAnimaBoxDataI
   content->m_userAnimaID = _info.userAnimaID;
   content->AnimaData = table ? table->SearchData(_info.animaID) : nullptr;
   content->Manager = this;
+  return content;
+}
 
-  const uint32_t rare = content->AnimaData ? content->AnimaData->rare : 0;
-  const std::string sprites[] = {fmt::format("frm{:02d}", CalcFrameGrade(_info.level)), fmt::format("rare{:02d}", rare),
-                                 fmt::format("an{:05d}", _info.animaID), "favorite"};
+void BoxManager::MakeLayers(BoxContent& _content) {
+  engine::GameObject* cell = &_content.gameObject();
+  // Made for the anima the cell shows; the record's values as they are now.
+  const uint32_t animaID = _content.BoxData ? _content.BoxData->animaID : _content.AnimaData ? _content.AnimaData->animaID : 0;
+  const uint32_t level = _content.BoxData ? _content.BoxData->level : 0;
+  const bool favorite = _content.IsFavorite();
+  const std::string part = ContentNamePart(animaID, _content.userAnimaID());
+  const uint32_t rare = _content.AnimaData ? _content.AnimaData->rare : 0;
+  const std::string sprites[] = {fmt::format("frm{:02d}", CalcFrameGrade(level)), fmt::format("rare{:02d}", rare),
+                                 fmt::format("an{:05d}", animaID), "favorite"};
   // The frame and the icon fill the cell; the rarity badge and the favourite mark sit small in
   // two corners, where the round icon leaves them in sight.
   const engine::Vec2 cellSize = cell->transform().size;
@@ -150,28 +173,27 @@ BoxContent* BoxManager::MakeContent(engine::GameObject& _root, UserAnimaBoxDataI
     image->m_raycastTarget = layer == 0;
     if (!sprite) obj->SetActive(false);
     if (layer == 3) {
-      content->FavoriteIcon = obj;
-      obj->SetActive(sprite && _info.favorite != 0);
+      _content.FavoriteIcon = obj;
+      obj->SetActive(sprite && favorite);
     }
   }
   // The level, small in the corner the badges leave free, on a plate of its own so that it reads
   // over any icon.
-  engine::GameObject* level = cell->CreateChild("lv_" + part);
-  level->transform().size = {cellSize.x * 0.58f, badge * 0.8f};
-  level->transform().position = {cellSize.x * 0.5f - level->transform().size.x * 0.5f - 4.0f,
-                                 cellSize.y * 0.5f - level->transform().size.y * 0.5f - 4.0f, 0.0f};
-  auto* plate = level->AddComponent<engine::Image>();
+  engine::GameObject* levelObj = cell->CreateChild("lv_" + part);
+  levelObj->transform().size = {cellSize.x * 0.58f, badge * 0.8f};
+  levelObj->transform().position = {cellSize.x * 0.5f - levelObj->transform().size.x * 0.5f - 4.0f,
+                                    cellSize.y * 0.5f - levelObj->transform().size.y * 0.5f - 4.0f, 0.0f};
+  auto* plate = levelObj->AddComponent<engine::Image>();
   plate->m_color = CELL_LEVEL_PLATE_COLOR;
-  plate->m_cornerRadius = level->transform().size.y * 0.5f;
+  plate->m_cornerRadius = levelObj->transform().size.y * 0.5f;
   plate->m_raycastTarget = false;
-  auto* text = level->AddComponent<engine::Text>();
-  text->SetText(BoxAnimaLevel::LevelText(_info.level));
+  auto* text = levelObj->AddComponent<engine::Text>();
+  text->SetText(BoxAnimaLevel::LevelText(level));
   text->m_fontSize = CELL_LEVEL_FONT_SIZE;
   text->m_bold = true;
   text->m_color = CELL_LEVEL_TEXT_COLOR;
   text->m_raycastTarget = false;
-  content->LevelText = text;
-  return content;
+  _content.LevelText = text;
 }
 
 void BoxManager::Build() {
@@ -333,7 +355,12 @@ void BoxManager::OnSortContentsObject() {
   std::vector<engine::GameObject*> order;
   order.reserve(m_boxContentsList.size());
   for (BoxContent* c : m_boxContentsList) order.push_back(&c->gameObject());
-  if (engine::GameObject* root = m_boxImageContentsRoot.Get()) root->ReorderChildren(order);
+  if (engine::GameObject* root = m_boxImageContentsRoot.Get()) {
+    root->ReorderChildren(order);
+    // The reorder moved every cell of the list to the front in the list's order: the list is
+    // what a walk of the children would find now (anything else follows the cells).
+    if (root == m_refreshedRoot) m_refreshedVersion = root->childrenVersion();
+  }
   if (BoxScrollView* scroll = m_scrollView.Get()) {
     // A new order is read from its beginning.
     scroll->SetScroll(0.0f);

@@ -78,6 +78,10 @@ class BoxManager : public engine::Component {
   // Where a cell is in the grid, or -1.
   [[nodiscard]] int64_t IndexOf(const BoxContent* _content) const noexcept;
 
+  // Makes a cell's four image layers and its level plate under it (done once, when the cell is
+  // first shown).
+  void MakeLayers(BoxContent& _content);
+
   // "an00012_7": the part of a cell's and its layers' names that names its anima.
   [[nodiscard]] static std::string ContentNamePart(uint32_t _animaID, uint32_t _userAnimaID);
   // The frame grade of a level: 0 below 10, one more each ten levels, 5 from level 50.

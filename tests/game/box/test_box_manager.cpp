@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "box/box_scene.h"
 #include "engine/log.h"
 #include "game/anima/base_anima.h"
@@ -400,5 +402,60 @@ TEST(BoxManager, EnteringALongBoxScrollsToTheChosenAnima) {
   EXPECT_TRUE(box.Cell(57)->gameObject().activeSelf());
   EXPECT_TRUE(box.Under("Cursor")->activeSelf());
   EXPECT_TRUE(box.world().Tap(box.CellName(57))) << "the chosen cell is in view and takes touches";
+}
+
+// A cell's layers are made when it first comes into view, from its own record as it is then:
+// cells never shown have none, and a cell scrolled away and back keeps the ones it has.
+TEST(BoxManager, ACellsLayersAreMadeWhenItFirstComesIntoViewForItsOwnAnima) {
+  BoxScene box;
+  const uint32_t species[] = {30, 62, 10};
+  std::vector<BoxAnima> many;
+  for (uint32_t i = 0; i < 60; ++i) many.push_back({.animaID = species[i % 3], .level = 1 + i % 50, .favorite = i % 7 == 3});
+  ASSERT_TRUE(box.Enter(many, 0));
+  box.world().Frames(1);
+  const auto expectShows = [&](uint32_t _id) {
+    SCOPED_TRACE("user anima " + std::to_string(_id));
+    BoxContent* cell = box.Cell(_id);
+    ASSERT_NE(cell, nullptr);
+    const engine::GameObject& obj = cell->gameObject();
+    ASSERT_EQ(obj.childCount(), 5u);
+    const game::UserAnimaBoxDataInfo& record = *box.box()->SearchData(_id);
+    const std::string part = BoxManager::ContentNamePart(record.animaID, _id);
+    const std::string sprites[] = {fmt::format("frm{:02d}", BoxManager::CalcFrameGrade(record.level)),
+                                   fmt::format("rare{:02d}", cell->AnimaData->rare), fmt::format("an{:05d}", record.animaID), "favorite"};
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(obj.GetChild(i)->name(), "img_" + part);
+      EXPECT_EQ(obj.GetChild(i)->GetComponent<engine::Image>()->m_sprite, sprites[i]) << "layer " << i;
+    }
+    EXPECT_EQ(obj.GetChild(3)->activeSelf(), record.favorite != 0);
+    EXPECT_EQ(cell->FavoriteIcon.Get(), obj.GetChild(3));
+    EXPECT_EQ(cell->LevelText->text(), "Lv " + std::to_string(record.level));
+    EXPECT_EQ(obj.GetChild(4)->name(), "lv_" + part);
+  };
+  expectShows(0);
+  expectShows(3);
+  EXPECT_EQ(box.Cell(59)->gameObject().childCount(), 0u) << "a cell never shown has no layers";
+  box.box()->SearchData(59)->favorite = 1;  // changed while out of view
+
+  game::BoxScrollView* scroll = box.manager()->scrollView();
+  scroll->SetScroll(scroll->maxScroll());
+  box.world().Frames(1);
+  ASSERT_TRUE(box.Cell(59)->gameObject().activeSelf());
+  expectShows(59);
+  expectShows(58);
+  EXPECT_FALSE(box.Cell(0)->gameObject().activeSelf());
+  EXPECT_EQ(box.Cell(0)->gameObject().childCount(), 5u) << "a cell out of view keeps its layers";
+
+  // Back at the top, and then in another order: every cell in view shows its own anima.
+  scroll->SetScroll(0.0f);
+  box.world().Frames(1);
+  expectShows(0);
+  box.manager()->m_sortType = game::BoxContentSorter::SortType::kLevel;
+  box.manager()->OnSortContentsObject();
+  box.world().Frames(1);
+  for (BoxContent* c : box.manager()->m_boxContentsList) {
+    if (c->gameObject().activeSelf()) expectShows(c->userAnimaID());
+  }
+  EXPECT_EQ(box.manager()->m_boxContentsList.front()->BoxData->level, 50u);
 }
 
