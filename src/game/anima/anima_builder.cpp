@@ -181,8 +181,10 @@ engine::Task AnimaBuilder::LoadAnimaPanel(engine::Weak<engine::GameObject> _pane
   if (!m_animaPanelManager) co_return;
   const std::string panelName = PanelAssetName(_type);
   const std::string frameName = FrameAssetName(_frameType);
-  std::shared_ptr<ResAsset> panelAsset = ShareResource<ResAsset>(m_animaPanelManager->Get(m_animaPanelManager->Load(panelName, true)));
-  std::shared_ptr<ResAsset> frameAsset = ShareResource<ResAsset>(m_animaPanelManager->Get(m_animaPanelManager->Load(frameName, true)));
+  std::shared_ptr<ResAsset> panelAsset =
+      ShareResource<ResAsset>(m_animaPanelManager->Get(m_animaPanelManager->Load(panelName, true)));
+  std::shared_ptr<ResAsset> frameAsset =
+      ShareResource<ResAsset>(m_animaPanelManager->Get(m_animaPanelManager->Load(frameName, true)));
   while ((panelAsset && panelAsset->IsLoading()) || (frameAsset && frameAsset->IsLoading())) co_await engine::NextFrame();
 
   engine::GameObject* panel = _panel.Get();

@@ -54,7 +54,8 @@ void AnimaLvUI::UpdateFrame(const BaseAnima& _anima) {
 void AnimaLvUI::UpdateEvolveText(const BaseAnima& _anima) {
   if (engine::GameObject* panel = m_EvolveLvPanelObj.Get()) panel->SetActive(m_isEvolveLvPanelEnable);
   if (!m_isEvolveLvPanelEnable) return;
-  if (engine::Text* text = ChildText(m_EvolveLvPanelObj, EVOLVE_LV_TEXT_NAME)) text->SetText(std::to_string(_anima.GetEvolutionLevel()));
+  if (engine::Text* text = ChildText(m_EvolveLvPanelObj, EVOLVE_LV_TEXT_NAME))
+    text->SetText(std::to_string(_anima.GetEvolutionLevel()));
 }
 
 void AnimaLvUI::UpdateMaxLvText(const BaseAnima& _anima) {

@@ -82,7 +82,8 @@ std::pair<uint32_t, uint32_t> BaseAnima::SimulateAddPreExp(bool _isUseBonus, boo
       return known.result;
   }
   const std::pair<uint32_t, uint32_t> result = WalkExpCurve(total);
-  m_simulated[m_simulatedNext] = {.table = table, .species = m_RefGDSAnimaData, .level = m_level, .total = total, .result = result};
+  m_simulated[m_simulatedNext] = {
+      .table = table, .species = m_RefGDSAnimaData, .level = m_level, .total = total, .result = result};
   m_simulatedNext = static_cast<uint8_t>((m_simulatedNext + 1) % std::size(m_simulated));
   return result;
 }

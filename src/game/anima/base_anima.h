@@ -57,7 +57,7 @@ class BaseAnima : public engine::Component {
   [[nodiscard]] uint32_t GetNextLevelExp(uint32_t _level) const;
   // The (level, experience in that level) the anima would reach with its pending experience.
   [[nodiscard]] std::pair<uint32_t, uint32_t> SimulateAddPreExp(bool _isUseBonus, bool isUseSimulatePreExp,
-                                                                 uint32_t simulatePreExp) const;
+                                                                uint32_t simulatePreExp) const;
   [[nodiscard]] AnimaPanelFrameType GetPanelFrameType(uint32_t _level) const noexcept;
   [[nodiscard]] bool IsLvMax() const noexcept;
   [[nodiscard]] bool IsCanEvolve() const noexcept;

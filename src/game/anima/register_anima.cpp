@@ -28,9 +28,9 @@ namespace {
 
 // The motion states by the names the models' controllers give them.
 std::optional<AnimaMotState> MotStateNamed(std::string_view _name) {
-  for (const auto& [name, state] : {std::pair{"STAND", AnimaMotState::STAND}, std::pair{"SLEEP", AnimaMotState::SLEEP},
-                                    std::pair{"JOY", AnimaMotState::JOY}, std::pair{"EVOLVE", AnimaMotState::EVOLVE},
-                                    std::pair{"SAD", AnimaMotState::SAD}}) {
+  for (const auto& [name, state] :
+       {std::pair{"STAND", AnimaMotState::STAND}, std::pair{"SLEEP", AnimaMotState::SLEEP}, std::pair{"JOY", AnimaMotState::JOY},
+        std::pair{"EVOLVE", AnimaMotState::EVOLVE}, std::pair{"SAD", AnimaMotState::SAD}}) {
     if (_name == name) return state;
   }
   return std::nullopt;
@@ -46,7 +46,8 @@ engine::GameObject* FindActive(const char* _name) {
 // of any species without touching the player's data.
 bool DebugAnima(const std::vector<std::string>& _args, std::string& _what) {
   const std::optional<uint32_t> animaIDArg = IGDSBuilder::ParseUnsignedInt(_args[0]);
-  const std::optional<uint32_t> levelArg = _args.size() > 1 ? IGDSBuilder::ParseUnsignedInt(_args[1]) : std::optional<uint32_t>(0);
+  const std::optional<uint32_t> levelArg =
+      _args.size() > 1 ? IGDSBuilder::ParseUnsignedInt(_args[1]) : std::optional<uint32_t>(0);
   if (!animaIDArg || !levelArg) {
     _what = "debug-anima takes a species id and a level, both whole numbers";
     return false;
@@ -116,8 +117,9 @@ void RegisterAnimaAutomation(engine::Engine& _engine) {
     if (!anima) return nullptr;
     engine::GameObject* root = anima->GetAnimaRootObj();
     engine::Animator* animator = root ? root->GetComponentInChildren<engine::Animator>(false) : nullptr;
-    return {{"userAnimaID", anima->userAnimaID}, {"animaID", anima->GetAnimaID()}, {"level", anima->m_level},
-            {"exp", anima->m_exp},          {"built", anima->IsBuild()},   {"motion", MotionName(animator)}};
+    return {{"userAnimaID", anima->userAnimaID}, {"animaID", anima->GetAnimaID()},
+            {"level", anima->m_level},           {"exp", anima->m_exp},
+            {"built", anima->IsBuild()},         {"motion", MotionName(animator)}};
   });
   _engine.AddScriptCommand("debug-anima", {.minArgs = 1, .maxArgs = 3, .run = DebugAnima});
 }

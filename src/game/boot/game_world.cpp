@@ -4,20 +4,20 @@
 
 #include "engine/clock.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
 #include "game/core/frame_timing.h"
-#include "game/save/game_data_utility.h"
-#include "game/resources/game_world_resources.h"
-#include "engine/log.h"
 #include "game/data/text_format.h"
+#include "game/resources/game_world_resources.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
-#include "game/save/user_event_flag_data.h"
 #include "game/save/user_data.h"
+#include "game/save/user_event_flag_data.h"
 #include "game/save/user_setting_data.h"
 #include "game/scenes/game_utility.h"
 #include "game/sound/sound_manager.h"
@@ -25,25 +25,34 @@
 namespace game {
 
 const std::array<const char*, 26> GameWorld::BOOT_SE_NAMES = {
-    "enter",        "subenter",      "failed",      "levelup",     "nuts_button",   "success",         "timeslider",
-    "win_close",    "win_open",      "anima_touch", "get_star",    "win_word",      "win_word_next",   "slider_down",
-    "slider_pull",  "frame_levelup", "complete_evolve", "evolve_1", "evolve_2",     "evolve_3",        "anima_lock",
-    "shop_buy",     "shop_item_next", "win_close",  "win_open",    "anima_touch"};
+    "enter",       "subenter",       "failed",          "levelup",  "nuts_button", "success",       "timeslider",
+    "win_close",   "win_open",       "anima_touch",     "get_star", "win_word",    "win_word_next", "slider_down",
+    "slider_pull", "frame_levelup",  "complete_evolve", "evolve_1", "evolve_2",    "evolve_3",      "anima_lock",
+    "shop_buy",    "shop_item_next", "win_close",       "win_open", "anima_touch"};
 
 // Volume levels run from 0 to this.
 static constexpr int32_t VOLUME_LEVEL_MAX = 10;
 
 const char* GameWorld::StateName(State _state) noexcept {
   switch (_state) {
-    case State::NONE: return "NONE";
-    case State::BUILD_SYSTEM: return "BUILD_SYSTEM";
-    case State::BUILD_GDS: return "BUILD_GDS";
-    case State::LOGIN_USER: return "LOGIN_USER";
-    case State::BUILD_GDD: return "BUILD_GDD";
-    case State::LOAD_SOUND: return "LOAD_SOUND";
-    case State::VERSION_CHECK: return "VERSION_CHECK";
-    case State::BUILD_SCENE: return "BUILD_SCENE";
-    case State::GAME: return "GAME";
+    case State::NONE:
+      return "NONE";
+    case State::BUILD_SYSTEM:
+      return "BUILD_SYSTEM";
+    case State::BUILD_GDS:
+      return "BUILD_GDS";
+    case State::LOGIN_USER:
+      return "LOGIN_USER";
+    case State::BUILD_GDD:
+      return "BUILD_GDD";
+    case State::LOAD_SOUND:
+      return "LOAD_SOUND";
+    case State::VERSION_CHECK:
+      return "VERSION_CHECK";
+    case State::BUILD_SCENE:
+      return "BUILD_SCENE";
+    case State::GAME:
+      return "GAME";
   }
   return "";
 }
@@ -119,8 +128,8 @@ bool GameWorld::WaitSaveDamageChoice() {
                            GameDataUtility::GetUserEventFlagData()};
   for (RecordFile* record : records) {
     if (record && record->IsDamaged()) {
-      engine::Log::Warning("{}: the player chose to start over; the damaged file is kept as {}.damaged",
-                           record->GetLocalPath(), record->GetLocalPath());
+      engine::Log::Warning("{}: the player chose to start over; the damaged file is kept as {}.damaged", record->GetLocalPath(),
+                           record->GetLocalPath());
       record->StartOver();
     }
   }
@@ -130,16 +139,27 @@ bool GameWorld::WaitSaveDamageChoice() {
 void GameWorld::Update(float _deltaTime) {
   if (!m_haltReason.empty() || world().engine().isQuitRequested()) return;
   switch (m_state) {
-    case State::NONE: break;
-    case State::BUILD_SYSTEM: StateBuildSystem(); break;
-    case State::BUILD_GDS: StateBuildGDS(); break;
-    case State::LOGIN_USER: StateLoginUser(); break;
-    case State::BUILD_GDD: StateBuildGDD(); break;
+    case State::NONE:
+      break;
+    case State::BUILD_SYSTEM:
+      StateBuildSystem();
+      break;
+    case State::BUILD_GDS:
+      StateBuildGDS();
+      break;
+    case State::LOGIN_USER:
+      StateLoginUser();
+      break;
+    case State::BUILD_GDD:
+      StateBuildGDD();
+      break;
     case State::LOAD_SOUND:
       StateLoadSound();
       SoundManager::Update(_deltaTime);
       break;
-    case State::VERSION_CHECK: StateVersionCheck(); break;
+    case State::VERSION_CHECK:
+      StateVersionCheck();
+      break;
     case State::BUILD_SCENE:
       StateBuildScene();
       SoundManager::Update(_deltaTime);
@@ -167,9 +187,14 @@ void GameWorld::StateBuildGDS() {
       }
       m_subState = SubState::BUILD_WAIT;
       break;
-    case SubState::BUILD_WAIT: m_subState = SubState::EXEC; break;
-    case SubState::EXEC: ToNextState(State::LOGIN_USER); break;
-    case SubState::NONE: break;
+    case SubState::BUILD_WAIT:
+      m_subState = SubState::EXEC;
+      break;
+    case SubState::EXEC:
+      ToNextState(State::LOGIN_USER);
+      break;
+    case SubState::NONE:
+      break;
   }
 }
 
@@ -188,9 +213,14 @@ void GameWorld::StateLoginUser() {
       m_subState = SubState::BUILD_WAIT;
       break;
     }
-    case SubState::BUILD_WAIT: m_subState = SubState::EXEC; break;
-    case SubState::EXEC: ToNextState(State::BUILD_GDD); break;
-    case SubState::NONE: break;
+    case SubState::BUILD_WAIT:
+      m_subState = SubState::EXEC;
+      break;
+    case SubState::EXEC:
+      ToNextState(State::BUILD_GDD);
+      break;
+    case SubState::NONE:
+      break;
   }
 }
 
@@ -200,12 +230,15 @@ void GameWorld::StateBuildGDD() {
       GameDataUtility::CreateGDDInstance();
       m_subState = SubState::BUILD_WAIT;
       break;
-    case SubState::BUILD_WAIT: m_subState = SubState::EXEC; break;
+    case SubState::BUILD_WAIT:
+      m_subState = SubState::EXEC;
+      break;
     case SubState::EXEC:
       if (!SaveStore::Damaged().empty() && !WaitSaveDamageChoice()) return;
       ToNextState(State::LOAD_SOUND);
       break;
-    case SubState::NONE: break;
+    case SubState::NONE:
+      break;
   }
 }
 
@@ -231,7 +264,8 @@ void GameWorld::StateLoadSound() {
       }
       ToNextState(State::VERSION_CHECK);
       break;
-    case SubState::NONE: break;
+    case SubState::NONE:
+      break;
   }
 }
 
@@ -266,8 +300,11 @@ void GameWorld::StateBuildScene() {
       if (root && root->GetComponent<SceneSetup>()) m_subState = SubState::EXEC;
       break;
     }
-    case SubState::EXEC: ToNextState(State::GAME); break;
-    case SubState::NONE: break;
+    case SubState::EXEC:
+      ToNextState(State::GAME);
+      break;
+    case SubState::NONE:
+      break;
   }
 }
 
@@ -304,8 +341,8 @@ void GameWorld::ShowSaveFailureNotice() {
     if (!notice) return;
     // The player needs the cause, not the paths: the log has the whole line.
     const size_t cut = notice->rfind(": ");
-    m_saveFailureText = FormatText(GameDataUtility::SearchText("save_failed_msg"),
-                                   cut == std::string::npos ? *notice : notice->substr(cut + 2));
+    m_saveFailureText =
+        FormatText(GameDataUtility::SearchText("save_failed_msg"), cut == std::string::npos ? *notice : notice->substr(cut + 2));
   }
   // A scene's own question comes first; the notice waits for the windows to be free.
   for (MsgWin* other : {GameUtility::GetMsgWinOK(), GameUtility::GetMsgWinSimpleOK(), GameUtility::GetMsgWinYesNo(),

@@ -69,7 +69,8 @@ class NameCollation {
       m_collator.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
       if (U_FAILURE(status)) {
         m_collator.reset();
-        engine::Log::Error("[BoxContentSorter] no collation for locale '{}' ({}): names sort by their bytes", m_locale, u_errorName(status));
+        engine::Log::Error("[BoxContentSorter] no collation for locale '{}' ({}): names sort by their bytes", m_locale,
+                           u_errorName(status));
       } else {
         // Tertiary strength: letters that differ only in case are different names.
         m_collator->setStrength(icu::Collator::TERTIARY);
@@ -110,8 +111,11 @@ void StablePass(std::vector<BoxContent*>& _list, Key _key, bool _descending) {
   // A stable sort leaves a list already in order as it is; a box opens in the order it is kept
   // in, so the check spares the sort's buffer and its n log n compares.
   if (_descending) {
-    if (std::is_sorted(_list.begin(), _list.end(), [&](const BoxContent* _a, const BoxContent* _b) { return _key(_b) < _key(_a); })) return;
-  } else if (std::is_sorted(_list.begin(), _list.end(), [&](const BoxContent* _a, const BoxContent* _b) { return _key(_a) < _key(_b); })) {
+    if (std::is_sorted(_list.begin(), _list.end(),
+                       [&](const BoxContent* _a, const BoxContent* _b) { return _key(_b) < _key(_a); }))
+      return;
+  } else if (std::is_sorted(_list.begin(), _list.end(),
+                            [&](const BoxContent* _a, const BoxContent* _b) { return _key(_a) < _key(_b); })) {
     return;
   }
   if (_descending) {
@@ -135,7 +139,9 @@ void AnimaIdPasses(std::vector<BoxContent*>& _list) {
 
 }  // namespace
 
-void BoxContentSorter::SortByUserAnimaId(std::vector<BoxContent*>& _boxContentsList) { StablePass(_boxContentsList, UserAnimaIdOf, false); }
+void BoxContentSorter::SortByUserAnimaId(std::vector<BoxContent*>& _boxContentsList) {
+  StablePass(_boxContentsList, UserAnimaIdOf, false);
+}
 
 void BoxContentSorter::SortByAnimaId(std::vector<BoxContent*>& _boxContentsList) { AnimaIdPasses(_boxContentsList); }
 
@@ -181,23 +187,41 @@ void BoxContentSorter::SortByRare(std::vector<BoxContent*>& _boxContentsList) {
 
 void BoxContentSorter::SortByType(std::vector<BoxContent*>& _boxContentsList, SortType _type) {
   switch (_type) {
-    case SortType::kUserAnimaId: SortByUserAnimaId(_boxContentsList); break;
-    case SortType::kAnimaId: SortByAnimaId(_boxContentsList); break;
-    case SortType::kName: SortByName(_boxContentsList); break;
-    case SortType::kFavorite: SortByFavorite(_boxContentsList); break;
-    case SortType::kLevel: SortByLevel(_boxContentsList); break;
-    case SortType::kRare: SortByRare(_boxContentsList); break;
+    case SortType::kUserAnimaId:
+      SortByUserAnimaId(_boxContentsList);
+      break;
+    case SortType::kAnimaId:
+      SortByAnimaId(_boxContentsList);
+      break;
+    case SortType::kName:
+      SortByName(_boxContentsList);
+      break;
+    case SortType::kFavorite:
+      SortByFavorite(_boxContentsList);
+      break;
+    case SortType::kLevel:
+      SortByLevel(_boxContentsList);
+      break;
+    case SortType::kRare:
+      SortByRare(_boxContentsList);
+      break;
   }
 }
 
 const char* BoxContentSorter::SortTypeName(SortType _type) noexcept {
   switch (_type) {
-    case SortType::kUserAnimaId: return "kUserAnimaId";
-    case SortType::kAnimaId: return "kAnimaId";
-    case SortType::kName: return "kName";
-    case SortType::kFavorite: return "kFavorite";
-    case SortType::kLevel: return "kLevel";
-    case SortType::kRare: return "kRare";
+    case SortType::kUserAnimaId:
+      return "kUserAnimaId";
+    case SortType::kAnimaId:
+      return "kAnimaId";
+    case SortType::kName:
+      return "kName";
+    case SortType::kFavorite:
+      return "kFavorite";
+    case SortType::kLevel:
+      return "kLevel";
+    case SortType::kRare:
+      return "kRare";
   }
   return "";
 }

@@ -13,8 +13,8 @@
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
 #include "game/box/box_menu.h"
-#include "game/data/gds_anima_data.h"
 #include "game/core/debug_utility.h"
+#include "game/data/gds_anima_data.h"
 #include "game/save/game_data_utility.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"
@@ -26,8 +26,9 @@ namespace game {
 namespace {
 
 // The sort buttons by order, for showing which order the grid follows.
-constexpr const char* SORT_BUTTON_NAMES[BoxContentSorter::SORT_TYPE_NUM] = {
-    "SortButton_UserAnimaId", "SortButton_AnimaId", "SortButton_Name", "SortButton_Favorite", "SortButton_Level", "SortButton_Rare"};
+constexpr const char* SORT_BUTTON_NAMES[BoxContentSorter::SORT_TYPE_NUM] = {"SortButton_UserAnimaId", "SortButton_AnimaId",
+                                                                            "SortButton_Name",        "SortButton_Favorite",
+                                                                            "SortButton_Level",       "SortButton_Rare"};
 // The buttons' own colour; the chosen one in the text colour, so that it reads apart from a pressed
 // button (white labels keep their contrast on both).
 // A cell's level: white on the text colour, as the counters are.
@@ -59,7 +60,8 @@ void BoxManager::Start() {
   engine::GameObject* canvas = world().Find("BoxCanvas");
   if (!DebugUtility::Assert(canvas != nullptr, "[BoxManager] the box scene has no active \"BoxCanvas\"")) return;
   m_boxCanvas = canvas;
-  if (engine::GameObject* fav = canvas->FindDescendant("Toggle_fav", true)) m_selectFavoriteImage = fav->GetComponent<engine::Toggle>();
+  if (engine::GameObject* fav = canvas->FindDescendant("Toggle_fav", true))
+    m_selectFavoriteImage = fav->GetComponent<engine::Toggle>();
   m_sellButton = canvas->FindDescendant("Button_sell", true);
   m_sellButtonDeactive = canvas->FindDescendant("Button_sell_deactive", true);
   for (int i = 0; i < BoxContentSorter::SORT_TYPE_NUM; ++i) {
@@ -237,7 +239,8 @@ void BoxManager::RefreshContentsList() {
     if (child->IsDestroyQueued() || child->components().empty()) continue;
     // Cells carry their BoxContent first: a type check instead of a search per cell and frame.
     const engine::Component& first = *child->components().front();
-    if (typeid(first) == typeid(BoxContent)) m_boxContentsList.push_back(static_cast<BoxContent*>(child->components().front().get()));
+    if (typeid(first) == typeid(BoxContent))
+      m_boxContentsList.push_back(static_cast<BoxContent*>(child->components().front().get()));
   }
 }
 
@@ -455,7 +458,9 @@ void BoxManager::DeleteContent(BoxContent* _content) {
   if (i < 0 || !_content->BoxData) return;
   if (_content == m_selectContent.Get()) {
     const size_t index = static_cast<size_t>(i);
-    BoxContent* next = index + 1 < m_boxContentsList.size() ? m_boxContentsList[index + 1] : index > 0 ? m_boxContentsList[index - 1] : nullptr;
+    BoxContent* next = index + 1 < m_boxContentsList.size() ? m_boxContentsList[index + 1]
+                       : index > 0                          ? m_boxContentsList[index - 1]
+                                                            : nullptr;
     OnUpdateCursorContent(next);
   }
   if (UserAnimaBoxData* box = GameDataUtility::GetUserAnimaBoxData()) {

@@ -4,8 +4,8 @@
 #include "game/anima/base_anima.h"
 #include "game/box/box_manager.h"
 #include "game/core/debug_utility.h"
-#include "game/save/game_data_utility.h"
 #include "game/core/game_def.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_event_flag_data.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/fotter_ui.h"
@@ -33,17 +33,23 @@ void BoxMenu::ChangeSceneState(SceneState _state) noexcept {
 
 const char* BoxMenu::SceneStateName(SceneState _state) noexcept {
   switch (_state) {
-    case SceneState::NONE: return "NONE";
-    case SceneState::PRE_BUILD: return "PRE_BUILD";
-    case SceneState::TUTORIAL: return "TUTORIAL";
-    case SceneState::FREE: return "FREE";
+    case SceneState::NONE:
+      return "NONE";
+    case SceneState::PRE_BUILD:
+      return "PRE_BUILD";
+    case SceneState::TUTORIAL:
+      return "TUTORIAL";
+    case SceneState::FREE:
+      return "FREE";
   }
   return "";
 }
 
 void BoxMenu::Update(float /*_deltaTime*/) {
   switch (m_sceneState) {
-    case SceneState::PRE_BUILD: UpdatePreBuild(); break;
+    case SceneState::PRE_BUILD:
+      UpdatePreBuild();
+      break;
     case SceneState::TUTORIAL:
       if (m_sceneSubState == SceneSubState::BUILD) {
         // Entered only while the flag is not set; checked again in case it was set meanwhile.
@@ -56,7 +62,8 @@ void BoxMenu::Update(float /*_deltaTime*/) {
       }
       break;
     case SceneState::FREE:
-    case SceneState::NONE: break;
+    case SceneState::NONE:
+      break;
   }
 }
 
@@ -81,10 +88,12 @@ void BoxMenu::UpdatePreBuild() {
       if (FadeCtrl* fade = GameUtility::GetFadeCtrl()) fade->BeginFadeIn(GameDef::FADE_CHANGE_SCENE_SPD, 1.0f, 0.0f);
       GameUtility::SetInputEnable(true);
       // The help shows on the first visit only; every later visit goes straight to free play.
-      ChangeSceneState(GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Box) ? SceneState::FREE : SceneState::TUTORIAL);
+      ChangeSceneState(GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Box) ? SceneState::FREE
+                                                                                          : SceneState::TUTORIAL);
       break;
     }
-    case SceneSubState::NONE: break;
+    case SceneSubState::NONE:
+      break;
   }
 }
 

@@ -35,7 +35,8 @@ void BoxMenuResources::LoadIcons() {
     auto* atlas = r.resSpriteAtlasManager->GetAs<ResSpriteAtlas>(handle);
     engine::SpriteAtlasPtr data = atlas ? atlas->Data() : nullptr;
     if (!data) {
-      engine::Log::Error("[BoxMenuResources] the atlas '{}{}' did not load; its sprites are missing from the box", ATLAS_FOLDER, name);
+      engine::Log::Error("[BoxMenuResources] the atlas '{}{}' did not load; its sprites are missing from the box", ATLAS_FOLDER,
+                         name);
       continue;
     }
     r.iconsAtlasList->List.push_back(std::move(data));

@@ -16,7 +16,6 @@
 namespace game {
 
 void RegisterBoxComponents(engine::ComponentRegistry& _r) {
-
   // The box scene: its controller, the list manager, the scrolling grid and the two labels.
   _r.Register<BoxMenu>("BoxMenu");
   _r.Register<BoxManager>("BoxManager")
@@ -78,8 +77,7 @@ void RegisterBoxAutomation(engine::Engine& _engine) {
     state["cells"] = std::move(cells);
     state["favorites"] = std::move(favorites);
     state["selected"] = selected ? nlohmann::json(selected->userAnimaID()) : nlohmann::json(nullptr);
-    state["cursor"] = {{"visible", cursor && cursor->activeInHierarchy()},
-                       {"index", selected ? manager->IndexOf(selected) : -1}};
+    state["cursor"] = {{"visible", cursor && cursor->activeInHierarchy()}, {"index", selected ? manager->IndexOf(selected) : -1}};
     state["model"] = modelAnima ? nlohmann::json(modelAnima->userAnimaID) : nlohmann::json(nullptr);
     state["scroll"] = {{"offset", scroll ? scroll->scroll() : 0.0f},
                        {"max", scroll ? scroll->maxScroll() : 0.0f},

@@ -1,8 +1,8 @@
 // One owner for the state behind the game's static facades (the data facade, the save store,
 // the event flags, the sound manager, the world utilities' cached objects, the shared resource
-// sets of the world, the box and the shop, the frame rate). The running world owns one: the game makes it when it registers with an
-// engine, and it goes with the world, so every new world starts from nothing. The facades stay
-// static and reach their part here.
+// sets of the world, the box and the shop, the frame rate). The running world owns one: the game makes it when it registers with
+// an engine, and it goes with the world, so every new world starts from nothing. The facades stay static and reach their part
+// here.
 //
 // Outside any world (tools, tests of one class) a detached context stands in: a
 // `ScopedGameContext` while one is alive, otherwise one that lives for the whole process.

@@ -19,7 +19,8 @@ bool GDSAnimaData::Build() {
   static const GDSRowRules<GDSAnimaDataInfo> rules = {
       .uniqueKey = [](const GDSAnimaDataInfo& _row) { return "animaID " + std::to_string(_row.animaID); },
       .check = [](const GDSAnimaDataInfo& _row) -> std::string {
-        if (_row.rare > MAX_RARE) return "rare=\"" + std::to_string(_row.rare) + "\" is out of range (0 to " + std::to_string(MAX_RARE) + ")";
+        if (_row.rare > MAX_RARE)
+          return "rare=\"" + std::to_string(_row.rare) + "\" is out of range (0 to " + std::to_string(MAX_RARE) + ")";
         if (_row.evolution_level != 0 && _row.maxLevel != 0 && _row.evolution_level > _row.maxLevel) {
           return "evolution_level=\"" + std::to_string(_row.evolution_level) + "\" is above max_level=\"" +
                  std::to_string(_row.maxLevel) + "\", so the species could never evolve";

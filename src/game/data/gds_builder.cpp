@@ -45,10 +45,14 @@ std::optional<std::string> BadReference(std::string_view _text) {
     uint32_t code = 0;
     for (const char c : digits) {
       uint32_t d = 0;
-      if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
-      else if (hex && c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
-      else if (hex && c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
-      else return "an invalid character reference &" + std::string(name) + ";";
+      if (c >= '0' && c <= '9')
+        d = static_cast<uint32_t>(c - '0');
+      else if (hex && c >= 'a' && c <= 'f')
+        d = static_cast<uint32_t>(c - 'a' + 10);
+      else if (hex && c >= 'A' && c <= 'F')
+        d = static_cast<uint32_t>(c - 'A' + 10);
+      else
+        return "an invalid character reference &" + std::string(name) + ";";
       code = code * (hex ? 16 : 10) + d;
     }
     const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
@@ -174,8 +178,7 @@ bool IGDSBuilder::ParseRaw(const std::string& _data, std::string& _name, std::ve
     return false;
   }
   pugi::xml_document doc;
-  const pugi::xml_parse_result result =
-      doc.load_buffer(_data.data(), _data.size(), pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_parse_result result = doc.load_buffer(_data.data(), _data.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result) {
     SetError(label + ": line " + std::to_string(LineOf(_data, result.offset)) + ": malformed XML: " + result.description());
     return false;

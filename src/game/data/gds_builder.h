@@ -151,8 +151,8 @@ bool IGDSBuilder::Deserialize(const std::string& _data, const std::vector<GDSFie
     Row row{};
     for (const GDSField<Row>& f : _fields) {
       if (!f.required) continue;
-      const bool present = std::any_of(r.attributes.begin(), r.attributes.end(),
-                                       [&](const auto& _a) { return _a.first == f.attribute; });
+      const bool present =
+          std::any_of(r.attributes.begin(), r.attributes.end(), [&](const auto& _a) { return _a.first == f.attribute; });
       if (!present) {
         SetError(FileLabel() + ": line " + std::to_string(r.line) + ": the row has no attribute " + f.attribute);
         return false;

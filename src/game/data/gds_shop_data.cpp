@@ -23,8 +23,8 @@ bool GDSShopData::Build() {
 
 const GDSShopDataInfo* GDSShopData::SearchData(uint32_t _id) const {
   const auto& rows = m_DataTable.ltDataInfo;
-  const auto it = std::lower_bound(rows.begin(), rows.end(), _id,
-                                   [](const GDSShopDataInfo& _row, uint32_t _key) { return _row.id < _key; });
+  const auto it =
+      std::lower_bound(rows.begin(), rows.end(), _id, [](const GDSShopDataInfo& _row, uint32_t _key) { return _row.id < _key; });
   return it != rows.end() && it->id == _id ? &*it : nullptr;
 }
 

@@ -20,9 +20,7 @@ int HexValue(char _c) noexcept {
 bool IsAsciiLetter(char _c) noexcept { return (_c >= 'a' && _c <= 'z') || (_c >= 'A' && _c <= 'Z'); }
 
 // Length of the UTF-8 sequence that starts with `_lead` (the text is known to be valid).
-size_t SequenceLength(unsigned char _lead) noexcept {
-  return 1 + static_cast<size_t>(U8_COUNT_TRAIL_BYTES(_lead));
-}
+size_t SequenceLength(unsigned char _lead) noexcept { return 1 + static_cast<size_t>(U8_COUNT_TRAIL_BYTES(_lead)); }
 
 }  // namespace
 
@@ -47,15 +45,32 @@ std::optional<std::string> UnescapeText(std::string_view _text, std::string* _er
     const char e = _text[i + 1];
     i += 2;
     switch (e) {
-      case 'n': out.push_back('\n'); continue;
-      case 'r': out.push_back('\r'); continue;
-      case 't': out.push_back('\t'); continue;
-      case 'a': out.push_back('\a'); continue;
-      case 'b': out.push_back('\b'); continue;
-      case 'e': out.push_back('\x1B'); continue;
-      case 'f': out.push_back('\f'); continue;
-      case 'v': out.push_back('\v'); continue;
-      default: break;
+      case 'n':
+        out.push_back('\n');
+        continue;
+      case 'r':
+        out.push_back('\r');
+        continue;
+      case 't':
+        out.push_back('\t');
+        continue;
+      case 'a':
+        out.push_back('\a');
+        continue;
+      case 'b':
+        out.push_back('\b');
+        continue;
+      case 'e':
+        out.push_back('\x1B');
+        continue;
+      case 'f':
+        out.push_back('\f');
+        continue;
+      case 'v':
+        out.push_back('\v');
+        continue;
+      default:
+        break;
     }
     if (e == 'x' || e == 'u') {
       const size_t digits = e == 'x' ? 2 : 4;
@@ -143,8 +158,8 @@ bool GDSTextData::Build() {
 
 const GDSTextDataInfo* GDSTextData::SearchData(uint32_t _id) const {
   const auto& rows = m_DataTable.ltDataInfo;
-  const auto it = std::lower_bound(rows.begin(), rows.end(), _id,
-                                   [](const GDSTextDataInfo& _row, uint32_t _key) { return _row.id < _key; });
+  const auto it =
+      std::lower_bound(rows.begin(), rows.end(), _id, [](const GDSTextDataInfo& _row, uint32_t _key) { return _row.id < _key; });
   return it != rows.end() && it->id == _id ? &*it : nullptr;
 }
 

@@ -47,8 +47,8 @@ bool ValidateShopTable(const GDSShopData& _shop, const GDSAnimaData& _anima, std
   for (const GDSShopDataInfo& row : _shop.GetDataList()) {
     if (row.GetItemType() != ShopItemType::ANIMA || _anima.SearchData(row.itemTypeId)) continue;
     if (_error) {
-      *_error = std::string(&GDSShopData::GetLocalPath()[1]) + ": item " + std::to_string(row.id) + " sells species " + std::to_string(row.itemTypeId) +
-                ", which the species table does not hold (fix shop_data.xml)";
+      *_error = std::string(&GDSShopData::GetLocalPath()[1]) + ": item " + std::to_string(row.id) + " sells species " +
+                std::to_string(row.itemTypeId) + ", which the species table does not hold (fix shop_data.xml)";
     }
     return false;
   }

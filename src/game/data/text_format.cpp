@@ -33,8 +33,8 @@ std::string FormatTextArgs(std::string_view _format, const std::vector<std::stri
       ++j;
     }
     const size_t close = _format.find('}', j);
-    const bool wellFormed = hasDigits && close != std::string_view::npos &&
-                            (close == j || _format[j] == ',' || _format[j] == ':');
+    const bool wellFormed =
+        hasDigits && close != std::string_view::npos && (close == j || _format[j] == ',' || _format[j] == ':');
     if (!wellFormed || index >= _args.size()) {
       out.push_back(c);
       ++i;

@@ -7,8 +7,8 @@
 #include "engine/world.h"
 #include "game/anima/anima_utility.h"
 #include "game/anima/base_anima.h"
-#include "game/data/text_format.h"
 #include "game/core/debug_utility.h"
+#include "game/data/text_format.h"
 #include "game/save/game_data_utility.h"
 #include "game/save/user_data.h"
 #include "game/scenes/fade_ctrl.h"
@@ -32,9 +32,14 @@ void Evolution::ChangeSceneState(SceneState _state) noexcept {
 
 void Evolution::Update(float /*_deltaTime*/) {
   switch (m_sceneState) {
-    case SceneState::PRE_BUILD: StatePreBuild(); break;
-    case SceneState::EVOLVE: StateEvolve(); break;
-    case SceneState::NONE: break;
+    case SceneState::PRE_BUILD:
+      StatePreBuild();
+      break;
+    case SceneState::EVOLVE:
+      StateEvolve();
+      break;
+    case SceneState::NONE:
+      break;
   }
 }
 
@@ -108,7 +113,8 @@ void Evolution::StatePreBuild() {
       ChangeSceneState(SceneState::EVOLVE);
       break;
     }
-    case SceneSubState::NONE: break;
+    case SceneSubState::NONE:
+      break;
   }
 }
 
@@ -184,7 +190,8 @@ engine::Task Evolution::Col_Evolution() {
   const GDSAnimaData* table = GameDataUtility::GetAnimaData();
   const GDSAnimaDataInfo* src = table ? table->SearchData(m_srcAnimaID) : nullptr;
   const GDSAnimaDataInfo* dst = table ? table->SearchData(m_dstAnimaID) : nullptr;
-  const std::string finish = FormatText(GameDataUtility::SearchText(FINISH_TEXT_ID), src ? src->name : std::string(), dst ? dst->name : std::string());
+  const std::string finish =
+      FormatText(GameDataUtility::SearchText(FINISH_TEXT_ID), src ? src->name : std::string(), dst ? dst->name : std::string());
   co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(finish, false));
   GameUtility::CloseMsgWinOK();
   if (m_result.isFirstTutorial) {
@@ -222,19 +229,26 @@ engine::Task Evolution::Col_ReturnHome(bool _isFadeOut) {
 
 const char* Evolution::SceneStateName(SceneState _state) noexcept {
   switch (_state) {
-    case SceneState::NONE: return "NONE";
-    case SceneState::PRE_BUILD: return "PRE_BUILD";
-    case SceneState::EVOLVE: return "EVOLVE";
+    case SceneState::NONE:
+      return "NONE";
+    case SceneState::PRE_BUILD:
+      return "PRE_BUILD";
+    case SceneState::EVOLVE:
+      return "EVOLVE";
   }
   return "";
 }
 
 const char* Evolution::SceneSubStateName(SceneSubState _state) noexcept {
   switch (_state) {
-    case SceneSubState::NONE: return "NONE";
-    case SceneSubState::BUILD: return "BUILD";
-    case SceneSubState::BUILD_WAIT: return "BUILD_WAIT";
-    case SceneSubState::EXEC: return "EXEC";
+    case SceneSubState::NONE:
+      return "NONE";
+    case SceneSubState::BUILD:
+      return "BUILD";
+    case SceneSubState::BUILD_WAIT:
+      return "BUILD_WAIT";
+    case SceneSubState::EXEC:
+      return "EXEC";
   }
   return "";
 }

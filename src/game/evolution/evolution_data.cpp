@@ -1,9 +1,9 @@
 #include "game/evolution/evolution_data.h"
 
 #include "engine/log.h"
+#include "game/core/game_def.h"
 #include "game/data/gds_anima_data.h"
 #include "game/save/game_data_utility.h"
-#include "game/core/game_def.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
@@ -24,7 +24,8 @@ std::optional<EvolutionPlan> EvolutionData::Plan(int32_t _userAnimaID, std::stri
   }
   const GDSAnimaDataInfo* src = table->SearchData(owned->animaID);
   if (!src) {
-    _error = "species " + std::to_string(owned->animaID) + " of owned anima " + std::to_string(_userAnimaID) + " is not in the species table";
+    _error = "species " + std::to_string(owned->animaID) + " of owned anima " + std::to_string(_userAnimaID) +
+             " is not in the species table";
     return std::nullopt;
   }
   if (src->evolution_level == 0) {
@@ -51,7 +52,8 @@ EvolutionResult EvolutionData::Apply(const EvolutionPlan& _plan) {
   UserData* user = GameDataUtility::GetUserData();
   UserAnimaBoxDataInfo* owned = box ? box->SearchData(_plan.userAnimaID) : nullptr;
   if (!owned || owned->animaID != _plan.srcAnimaID || !record || !user) {
-    engine::Log::Error("[Evolution] owned anima {} is not of species {} any more: nothing changed", _plan.userAnimaID, _plan.srcAnimaID);
+    engine::Log::Error("[Evolution] owned anima {} is not of species {} any more: nothing changed", _plan.userAnimaID,
+                       _plan.srcAnimaID);
     return result;
   }
   owned->animaID = _plan.dstAnimaID;

@@ -10,9 +10,7 @@
 
 namespace game {
 
-void RegisterEvolutionComponents(engine::ComponentRegistry& _r) {
-  _r.Register<Evolution>("Evolution");
-}
+void RegisterEvolutionComponents(engine::ComponentRegistry& _r) { _r.Register<Evolution>("Evolution"); }
 
 void RegisterEvolutionAutomation(engine::Engine& _engine) {
   engine::World* world = &_engine.world();

@@ -31,17 +31,22 @@ struct OutcomeLook {
 };
 OutcomeLook LookOf(RestOutcome _outcome) {
   switch (_outcome) {
-    case RestOutcome::SUCCESS: return {"\u2713", Rgb(0x6FD3A8)};
-    case RestOutcome::WOKEN: return {"\u2600", Rgb(0xFFB3D1)};
-    case RestOutcome::LEFT: return {"\u21A9", Rgb(0x9FD4F5)};
-    case RestOutcome::QUIT: return {"\u2715", Rgb(0xC9C3E6)};
-    case RestOutcome::MAX_NUM: break;
+    case RestOutcome::SUCCESS:
+      return {"\u2713", Rgb(0x6FD3A8)};
+    case RestOutcome::WOKEN:
+      return {"\u2600", Rgb(0xFFB3D1)};
+    case RestOutcome::LEFT:
+      return {"\u21A9", Rgb(0x9FD4F5)};
+    case RestOutcome::QUIT:
+      return {"\u2715", Rgb(0xC9C3E6)};
+    case RestOutcome::MAX_NUM:
+      break;
   }
   return {"?", Rgb(0xC9C3E6)};
 }
 
-engine::Text* AddText(engine::GameObject& _parent, const std::string& _name, engine::Vec2 _pos, engine::Vec2 _size, float _fontSize,
-                      engine::Color _color, engine::Text::Align _align, bool _bold = false) {
+engine::Text* AddText(engine::GameObject& _parent, const std::string& _name, engine::Vec2 _pos, engine::Vec2 _size,
+                      float _fontSize, engine::Color _color, engine::Text::Align _align, bool _bold = false) {
   engine::GameObject* obj = _parent.CreateChild(_name);
   obj->transform().position = {_pos.x, _pos.y, 0.0f};
   obj->transform().size = _size;
@@ -98,8 +103,10 @@ void JournalList::BuildRows() {
     row.icon = icon;
 
     const float textLeft = left + 16.0f + iconSize;
-    row.date = AddText(*obj, name + "Date", {textLeft + 100.0f, -13.0f}, {200.0f, 30.0f}, 24.0f, TEXT_COLOR, engine::Text::Align::LEFT, true);
-    row.time = AddText(*obj, name + "Time", {textLeft + 100.0f, 17.0f}, {200.0f, 26.0f}, 20.0f, TEXT_SOFT_COLOR, engine::Text::Align::LEFT);
+    row.date = AddText(*obj, name + "Date", {textLeft + 100.0f, -13.0f}, {200.0f, 30.0f}, 24.0f, TEXT_COLOR,
+                       engine::Text::Align::LEFT, true);
+    row.time = AddText(*obj, name + "Time", {textLeft + 100.0f, 17.0f}, {200.0f, 26.0f}, 20.0f, TEXT_SOFT_COLOR,
+                       engine::Text::Align::LEFT);
     row.length = AddText(*obj, name + "Length", {40.0f, 0.0f}, {170.0f, 32.0f}, 24.0f, TEXT_COLOR, engine::Text::Align::CENTER);
 
     engine::GameObject* outcomeObj = obj->CreateChild(name + "Outcome");
@@ -109,9 +116,11 @@ void JournalList::BuildRows() {
     outcomePlate->m_cornerRadius = 22.0f;
     outcomePlate->m_raycastTarget = false;
     row.outcomePlate = outcomePlate;
-    row.outcome = AddText(*outcomeObj, name + "Glyph", {0.0f, 0.0f}, {44.0f, 44.0f}, 26.0f, Rgb(0xFFFFFF), engine::Text::Align::CENTER, true);
+    row.outcome = AddText(*outcomeObj, name + "Glyph", {0.0f, 0.0f}, {44.0f, 44.0f}, 26.0f, Rgb(0xFFFFFF),
+                          engine::Text::Align::CENTER, true);
 
-    row.stars = AddText(*obj, name + "Stars", {width * 0.5f - 70.0f, 0.0f}, {116.0f, 32.0f}, 24.0f, STAR_TEXT_COLOR, engine::Text::Align::RIGHT, true);
+    row.stars = AddText(*obj, name + "Stars", {width * 0.5f - 70.0f, 0.0f}, {116.0f, 32.0f}, 24.0f, STAR_TEXT_COLOR,
+                        engine::Text::Align::RIGHT, true);
     obj->SetActive(false);
     m_rows.push_back(std::move(row));
   }

@@ -146,7 +146,8 @@ void JournalMenu::LayoutChart() {
       // A legend above the bars, in the line's colour, where no bar or value can cover it.
       avg->transform().size = {400.0f, 22.0f};
       avg->transform().position = {-size.x * 0.5f + 200.0f, top - 18.0f, 0.0f};
-      avg->GetComponent<engine::Text>()->SetText(fmt::format("\u2014 average {:.0f} min a day", std::round(m_stats.averageMinutes)));
+      avg->GetComponent<engine::Text>()->SetText(
+          fmt::format("\u2014 average {:.0f} min a day", std::round(m_stats.averageMinutes)));
     }
   }
 }
@@ -167,7 +168,8 @@ void JournalMenu::Refresh() {
   SetText("TotalSuccessValue", fmt::format("{}%", m_stats.SuccessPercent()));
   SetText("TotalHoursValue", fmt::format("{:.1f}", static_cast<double>(m_stats.countTime) / 3600.0));
   SetText("TotalStarsValue", std::to_string(m_stats.stars));
-  if (engine::GameObject* empty = gameObject().FindDescendant("RestListEmpty", true)) empty->SetActive(journal->Entries().empty());
+  if (engine::GameObject* empty = gameObject().FindDescendant("RestListEmpty", true))
+    empty->SetActive(journal->Entries().empty());
 }
 
 void JournalMenu::Update(float /*_deltaTime*/) {

@@ -15,18 +15,18 @@
 namespace game {
 
 struct JournalDayBar {
-  int64_t day = 0;         // local day number since 0001-01-01
-  uint32_t weekday = 0;    // 0 Monday to 6 Sunday
-  uint32_t minutes = 0;    // whole minutes counted down that day, every outcome
+  int64_t day = 0;       // local day number since 0001-01-01
+  uint32_t weekday = 0;  // 0 Monday to 6 Sunday
+  uint32_t minutes = 0;  // whole minutes counted down that day, every outcome
   uint32_t restNum = 0;
   uint32_t successNum = 0;
 };
 
 struct JournalStats {
-  uint32_t entryNum = 0;    // entries kept one by one
-  uint32_t restNum = 0;     // every rest, folded ones included
+  uint32_t entryNum = 0;  // entries kept one by one
+  uint32_t restNum = 0;   // every rest, folded ones included
   uint32_t successNum = 0;
-  uint64_t countTime = 0;   // seconds rested
+  uint64_t countTime = 0;  // seconds rested
   uint64_t stars = 0;
   uint64_t exp = 0;
   uint32_t currentStreak = 0;
@@ -49,7 +49,8 @@ struct JournalStreaks {
   uint32_t current = 0;
   uint32_t best = 0;
 };
-[[nodiscard]] JournalStreaks ComputeStreaks(std::vector<int64_t> _days, const std::vector<UserRestDayRun>& _foldedRuns, int64_t _today);
+[[nodiscard]] JournalStreaks ComputeStreaks(std::vector<int64_t> _days, const std::vector<UserRestDayRun>& _foldedRuns,
+                                            int64_t _today);
 
 // Texts of the journal: "Mon", "Mon 21 Dec", "07:05", "30 min" / "1 h 05 min".
 [[nodiscard]] const char* WeekdayName(uint32_t _weekday) noexcept;

@@ -108,15 +108,16 @@ bool DebugJournalAdd(const std::vector<std::string>& _args, std::string& _what) 
     level = info->level;
   }
   for (uint32_t i = 0; i < *count; ++i) {
-    journal->AddEntry({.beginTick = *begin + static_cast<int64_t>(i) * static_cast<int64_t>(*every) * 60 * engine::TICKS_PER_SECOND,
-                       .settingTime = *chosen * 60,
-                       .countTime = *counted * 60,
-                       .outcome = *outcome,
-                       .stars = *stars,
-                       .exp = *outcome == RestOutcome::SUCCESS ? *chosen * 100 : 0,
-                       .animaID = animaID,
-                       .level = level,
-                       .useNuts = false});
+    journal->AddEntry(
+        {.beginTick = *begin + static_cast<int64_t>(i) * static_cast<int64_t>(*every) * 60 * engine::TICKS_PER_SECOND,
+         .settingTime = *chosen * 60,
+         .countTime = *counted * 60,
+         .outcome = *outcome,
+         .stars = *stars,
+         .exp = *outcome == RestOutcome::SUCCESS ? *chosen * 100 : 0,
+         .animaID = animaID,
+         .level = level,
+         .useNuts = false});
   }
   if (!SaveStore::SaveRecords({journal})) {
     _what = "the rest journal could not be saved";
@@ -147,10 +148,14 @@ void RegisterJournalAutomation(engine::Engine& _engine) {
     const JournalStats month = ComputeJournalStats(*journal, now, JournalMenu::MONTH_DAYS);
     nlohmann::json last = nlohmann::json::array();
     const auto& entries = journal->Entries();
-    for (size_t i = 0; i < entries.size() && i < STATE_LAST_ENTRY_NUM; ++i) last.push_back(EntryJson(entries[entries.size() - 1 - i]));
+    for (size_t i = 0; i < entries.size() && i < STATE_LAST_ENTRY_NUM; ++i)
+      last.push_back(EntryJson(entries[entries.size() - 1 - i]));
     nlohmann::json months = nlohmann::json::array();
     for (const UserRestMonthTotal& m : journal->MonthTotals()) {
-      months.push_back({{"month", m.month}, {"restNum", m.restNum}, {"successNum", m.successNum}, {"countTime", m.countTime},
+      months.push_back({{"month", m.month},
+                        {"restNum", m.restNum},
+                        {"successNum", m.successNum},
+                        {"countTime", m.countTime},
                         {"stars", m.stars}});
     }
     return {{"entryNum", week.entryNum},
@@ -175,7 +180,8 @@ void RegisterJournalAutomation(engine::Engine& _engine) {
     engine::GameObject* root = world->Find("Journal");
     const JournalMenu* menu = root ? root->GetComponent<JournalMenu>() : nullptr;
     if (!menu) return nullptr;
-    nlohmann::json state = {{"range", menu->RangeDays()}, {"bars", BarMinutes(menu->Stats())}, {"average", menu->Stats().averageMinutes}};
+    nlohmann::json state = {
+        {"range", menu->RangeDays()}, {"bars", BarMinutes(menu->Stats())}, {"average", menu->Stats().averageMinutes}};
     engine::GameObject* listObj = root->FindDescendant("RestList", true);
     if (const JournalList* list = listObj ? listObj->GetComponent<JournalList>() : nullptr) {
       state["rows"] = list->ShownRestIDs();

@@ -49,8 +49,10 @@ void PostEffect::SetupForOutline() {
   auto clear0 = std::make_shared<engine::CommandBuffer>();
   clear0->name = "Clear Target0";
   clear0->SetRenderTarget(target0);
-  if (prevTexture) clear0->Blit(prevTexture, target0);
-  else clear0->ClearRenderTarget(false, true, CLEAR_COLOR);
+  if (prevTexture)
+    clear0->Blit(prevTexture, target0);
+  else
+    clear0->ClearRenderTarget(false, true, CLEAR_COLOR);
   Add(engine::CameraEvent::BEFORE_FORWARD_OPAQUE, std::move(clear0));
 
   auto clear1 = std::make_shared<engine::CommandBuffer>();

@@ -24,7 +24,7 @@ class PostEffect : public engine::Component {
   engine::MaterialPtr material_outline;
   engine::RenderTexturePtr prevTexture;
   std::vector<engine::RenderTexturePtr> renderTexture;  // [0] colours, [1] material ids
-  engine::RenderTexturePtr resultTexture;              // made at start when not set
+  engine::RenderTexturePtr resultTexture;               // made at start when not set
 
   void Start() override;
   void OnDestroy() override;

@@ -28,16 +28,16 @@ void RegisterPresentationComponents(engine::ComponentRegistry& _r) {
       .Field("m_fStartAlpha", &SimpleAnime::m_fStartAlpha)
       .Field("m_fEndAlpha", &SimpleAnime::m_fEndAlpha)
       .Field("m_fMoveAlphaAnimeTime", &SimpleAnime::m_fMoveAlphaAnimeTime);
-  _r.Register<MaterialColorSetter>("MaterialColorSetter").Field("color", &MaterialColorSetter::color).Field("glossiness", &MaterialColorSetter::glossiness);
+  _r.Register<MaterialColorSetter>("MaterialColorSetter")
+      .Field("color", &MaterialColorSetter::color)
+      .Field("glossiness", &MaterialColorSetter::glossiness);
   _r.Register<PostEffect>("PostEffect")
       .FieldReader("material_outline",
                    [](PostEffect& _p, const nlohmann::json& _v, engine::LayoutContext& _ctx, const std::string& _where) {
                      _p.material_outline = engine::ReadMaterial(_v, _ctx, _where);
                    })
-      .FieldReader("prevTexture",
-                   [](PostEffect& _p, const nlohmann::json& _v, engine::LayoutContext& _ctx, const std::string& _where) {
-                     _p.prevTexture = engine::ReadRenderTexture(_v, _ctx, _where);
-                   })
+      .FieldReader("prevTexture", [](PostEffect& _p, const nlohmann::json& _v, engine::LayoutContext& _ctx,
+                                     const std::string& _where) { _p.prevTexture = engine::ReadRenderTexture(_v, _ctx, _where); })
       .FieldReader("renderTexture",
                    [](PostEffect& _p, const nlohmann::json& _v, engine::LayoutContext& _ctx, const std::string& _where) {
                      if (!_v.is_array()) {
@@ -54,7 +54,8 @@ void RegisterPresentationComponents(engine::ComponentRegistry& _r) {
                      _p.resultTexture = engine::ReadRenderTexture(_v, _ctx, _where);
                    });
   _r.Register<CustomCamera>("CustomCamera").Field("baseAspectRatio", &CustomCamera::baseAspectRatio);
-  _r.Register<MaterialAdaptiveScaler>("MaterialAdaptiveScaler").Field("baseAspectRatio", &MaterialAdaptiveScaler::baseAspectRatio);
+  _r.Register<MaterialAdaptiveScaler>("MaterialAdaptiveScaler")
+      .Field("baseAspectRatio", &MaterialAdaptiveScaler::baseAspectRatio);
   _r.Register<DeactiveAnimaPostProcess>("DeactiveAnimaPostProcess");
   _r.Register<ActiveChangePlatform>("ActiveChangePlatform").Field("Types", &ActiveChangePlatform::Types);
   _r.Register<CameraController>("CameraController")
@@ -78,7 +79,8 @@ void RegisterPresentationAutomation(engine::Engine& _engine) {
       if (effect) {
         for (const auto& [event, buffer] : effect->commandBuffers()) names.push_back(buffer->name);
       }
-      nlohmann::json state = {{"name", camera->gameObject().name()}, {"commandBuffers", names}, {"targets", camera->colorBuffers().size()}};
+      nlohmann::json state = {
+          {"name", camera->gameObject().name()}, {"commandBuffers", names}, {"targets", camera->colorBuffers().size()}};
       if (custom) {
         const engine::Vec4& s = custom->m_adaptiveScale;
         state["adaptiveScale"] = {s.x, s.y, s.z, s.w};

@@ -33,10 +33,9 @@ void SimpleAnime::Update(float _deltaTime) {
   if (!m_isDoingAnime) return;
   bool moveDone = false;
   const float moveF = Advance(m_fPosAnimeTime, m_fMovePosAnimeTime, _deltaTime, moveDone);
-  const engine::Vec2 pos = m_fMovePosAnimeTime <= 0.0f
-                               ? m_vEndPos
-                               : engine::Vec2{m_vStartPos.x + (m_vEndPos.x - m_vStartPos.x) * moveF,
-                                              m_vStartPos.y + (m_vEndPos.y - m_vStartPos.y) * moveF};
+  const engine::Vec2 pos = m_fMovePosAnimeTime <= 0.0f ? m_vEndPos
+                                                       : engine::Vec2{m_vStartPos.x + (m_vEndPos.x - m_vStartPos.x) * moveF,
+                                                                      m_vStartPos.y + (m_vEndPos.y - m_vStartPos.y) * moveF};
   gameObject().transform().position = engine::Vec3{pos.x, pos.y, 0.0f};
 
   bool fadeDone = false;

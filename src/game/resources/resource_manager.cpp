@@ -111,10 +111,11 @@ void ResBaseResources::LoadAsync(const std::string& _path) {
   auto request = assets->LoadResourceAsync(_path, m_kind);
   m_state = State::kLoading;
   auto self = std::static_pointer_cast<ResBaseResources>(shared_from_this());
-  m_asyncLoadWaiter = StartWaiter(WaitRequest<engine::AssetRequest>(self, request, PollMilliseconds(), [self](const engine::AssetRequest& _r) {
-    self->m_baseRes = _r.asset();
-    self->m_state = State::kLoaded;
-  }));
+  m_asyncLoadWaiter =
+      StartWaiter(WaitRequest<engine::AssetRequest>(self, request, PollMilliseconds(), [self](const engine::AssetRequest& _r) {
+        self->m_baseRes = _r.asset();
+        self->m_state = State::kLoaded;
+      }));
 }
 
 void ResBaseResources::Dispose() {
@@ -139,17 +140,19 @@ void ResAssetBundle::LoadAsync(const std::string& _path) {
   auto request = assets->OpenBundleAsync(_path);
   m_state = State::kLoading;
   auto self = std::static_pointer_cast<ResAssetBundle>(shared_from_this());
-  m_asyncLoadWaiter = StartWaiter(WaitRequest<engine::AssetBundleRequest>(self, request, PollMilliseconds(), [self](const engine::AssetBundleRequest& _r) {
-    self->m_bundle = _r.bundle();
-    self->m_state = State::kLoaded;
-  }));
+  m_asyncLoadWaiter = StartWaiter(
+      WaitRequest<engine::AssetBundleRequest>(self, request, PollMilliseconds(), [self](const engine::AssetBundleRequest& _r) {
+        self->m_bundle = _r.bundle();
+        self->m_state = State::kLoaded;
+      }));
 }
 
 void ResAssetBundle::LoadManifest(bool _async) {
   if (m_manifest || IsLoading() || !m_bundle) return;
   if (!_async) {
     std::string error;
-    m_manifest = std::dynamic_pointer_cast<const engine::AssetBundleManifest>(m_bundle->LoadAsset(engine::ASSET_BUNDLE_MANIFEST_NAME, &error));
+    m_manifest = std::dynamic_pointer_cast<const engine::AssetBundleManifest>(
+        m_bundle->LoadAsset(engine::ASSET_BUNDLE_MANIFEST_NAME, &error));
     return;
   }
   engine::Assets* assets = PlatformAssets();
@@ -157,10 +160,11 @@ void ResAssetBundle::LoadManifest(bool _async) {
   auto request = m_bundle->LoadAssetAsync(*assets, engine::ASSET_BUNDLE_MANIFEST_NAME);
   m_state = State::kLoading;
   auto self = std::static_pointer_cast<ResAssetBundle>(shared_from_this());
-  m_asyncLoadWaiter = StartWaiter(WaitRequest<engine::AssetRequest>(self, request, PollMilliseconds(), [self](const engine::AssetRequest& _r) {
-    self->m_manifest = std::dynamic_pointer_cast<const engine::AssetBundleManifest>(_r.asset());
-    self->m_state = State::kLoaded;
-  }));
+  m_asyncLoadWaiter =
+      StartWaiter(WaitRequest<engine::AssetRequest>(self, request, PollMilliseconds(), [self](const engine::AssetRequest& _r) {
+        self->m_manifest = std::dynamic_pointer_cast<const engine::AssetBundleManifest>(_r.asset());
+        self->m_state = State::kLoaded;
+      }));
 }
 
 void ResAssetBundle::Dispose() {
@@ -193,10 +197,11 @@ void ResAsset::LoadAsync(const std::string& _path) {
   auto request = m_bundle->LoadAssetAsync(*assets, _path);
   m_state = State::kLoading;
   auto self = std::static_pointer_cast<ResAsset>(shared_from_this());
-  m_asyncLoadWaiter = StartWaiter(WaitRequest<engine::AssetRequest>(self, request, PollMilliseconds(), [self](const engine::AssetRequest& _r) {
-    self->m_baseRes = _r.asset();
-    self->m_state = State::kLoaded;
-  }));
+  m_asyncLoadWaiter =
+      StartWaiter(WaitRequest<engine::AssetRequest>(self, request, PollMilliseconds(), [self](const engine::AssetRequest& _r) {
+        self->m_baseRes = _r.asset();
+        self->m_state = State::kLoaded;
+      }));
 }
 
 void ResAsset::Dispose() { DisposeAfter(shared_from_this(), m_asyncLoadWaiter, nullptr); }

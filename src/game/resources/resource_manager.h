@@ -216,6 +216,8 @@ template <class R>
   if (!dynamic_cast<R*>(_resource)) return nullptr;
   return std::static_pointer_cast<R>(_resource->shared_from_this());
 }
-[[nodiscard]] inline std::shared_ptr<ResAssetBundle> ShareBundle(IResource* _resource) { return ShareResource<ResAssetBundle>(_resource); }
+[[nodiscard]] inline std::shared_ptr<ResAssetBundle> ShareBundle(IResource* _resource) {
+  return ShareResource<ResAssetBundle>(_resource);
+}
 
 }  // namespace game

@@ -6,8 +6,10 @@ namespace game {
 
 const char* EventFlagName(EventFlags _flag) noexcept {
   switch (_flag) {
-    case EventFlags::FirstTutorial_Box: return "FirstTutorial_Box";
-    case EventFlags::FirstTutorial_Shop: return "FirstTutorial_Shop";
+    case EventFlags::FirstTutorial_Box:
+      return "FirstTutorial_Box";
+    case EventFlags::FirstTutorial_Shop:
+      return "FirstTutorial_Shop";
   }
   return "";
 }
@@ -23,9 +25,7 @@ struct EventFlagState final : GameContext::Part {
   EventFlag flags;
 };
 
-EventFlag& EventFlag::Instance() {
-  return GameContext::Current().Get<EventFlagState>(GameContext::Slot::EVENT_FLAGS).flags;
-}
+EventFlag& EventFlag::Instance() { return GameContext::Current().Get<EventFlagState>(GameContext::Slot::EVENT_FLAGS).flags; }
 
 void EventFlag::Clear() { Instance() = EventFlag(); }
 

@@ -9,8 +9,8 @@
 #include "game/core/game_context.h"
 #include "game/data/crc32.h"
 #include "game/data/gds_anima_data.h"
-#include "game/data/gds_validation.h"
 #include "game/data/gds_text_data.h"
+#include "game/data/gds_validation.h"
 #include "game/data/hash32.h"
 #include "game/save/event_flag.h"
 #include "game/save/user_anima_box_data.h"
@@ -55,9 +55,9 @@ bool GameDataUtility::CreateGDSInstance(const std::string& _dataFolder) {
   const bool expOk = f.animaExpTableData->Build();
   f.textData = std::make_unique<GDSTextData>(_dataFolder);
   const bool textOk = f.textData->Build();
-  for (const IGDSBuilder* table : {static_cast<const IGDSBuilder*>(f.animaData.get()),
-                                   static_cast<const IGDSBuilder*>(f.animaExpTableData.get()),
-                                   static_cast<const IGDSBuilder*>(f.textData.get())}) {
+  for (const IGDSBuilder* table :
+       {static_cast<const IGDSBuilder*>(f.animaData.get()), static_cast<const IGDSBuilder*>(f.animaExpTableData.get()),
+        static_cast<const IGDSBuilder*>(f.textData.get())}) {
     if (!table->GetLastError().empty()) {
       if (!f.lastError.empty()) f.lastError += "\n";
       f.lastError += table->GetLastError();

@@ -81,8 +81,8 @@ bool DebugBoxAdd(const std::vector<std::string>& _args, std::string& _what) {
   const uint32_t userAnimaID = GameDataUtility::AddUserAnima(*animaID, *level, /*_isSave=*/false);
   UserData* user = GameDataUtility::GetUserData();
   if (select) user->SetSelectUserAnimaID(userAnimaID);
-  (void)SaveStore::SaveRecords({GameDataUtility::GetUserAnimaBoxData(), GameDataUtility::GetUserAnimaRecordData(),
-                                select ? user : nullptr});
+  (void)SaveStore::SaveRecords(
+      {GameDataUtility::GetUserAnimaBoxData(), GameDataUtility::GetUserAnimaRecordData(), select ? user : nullptr});
   return true;
 }
 
@@ -115,9 +115,7 @@ bool DebugFlag(const std::vector<std::string>& _args, std::string& _what) {
 
 }  // namespace
 
-void RegisterSaveComponents(engine::ComponentRegistry& _r) {
-  _r.Register<UserData>("UserData");
-}
+void RegisterSaveComponents(engine::ComponentRegistry& _r) { _r.Register<UserData>("UserData"); }
 
 void RegisterSaveAutomation(engine::Engine& _engine) {
   _engine.AddStateProvider("user", []() -> nlohmann::json {

@@ -29,11 +29,11 @@ struct StoreState final : GameContext::Part {
   std::string key;
   std::string iv;
   std::vector<SaveStore::Damage> damaged;
-  bool savingFails = false;            // some record is behind since a save failed
-  std::optional<std::string> notice;   // what the player has yet to be told
-  std::vector<RecordFile*> behind;     // records whose memory differs from their file
+  bool savingFails = false;                    // some record is behind since a save failed
+  std::optional<std::string> notice;           // what the player has yet to be told
+  std::vector<RecordFile*> behind;             // records whose memory differs from their file
   std::map<std::string, std::string> pending;  // journal content that could not be written at start
-  bool journalOnDisk = false;          // a journal is on disk and must be superseded, not left stale
+  bool journalOnDisk = false;                  // a journal is on disk and must be superseded, not left stale
 };
 
 // Kept by the world's game context, which drops it after the records that report to it.
@@ -383,8 +383,9 @@ bool SaveStore::SaveRecords(const std::vector<RecordFile*>& _records) {
   for (RecordFile* r : s.behind) {
     if (std::find(records.begin(), records.end(), r) == records.end()) records.push_back(r);
   }
-  std::stable_sort(records.begin(), records.end(),
-                   [](const RecordFile* _a, const RecordFile* _b) { return WriteRank(_a->GetLocalPath()) < WriteRank(_b->GetLocalPath()); });
+  std::stable_sort(records.begin(), records.end(), [](const RecordFile* _a, const RecordFile* _b) {
+    return WriteRank(_a->GetLocalPath()) < WriteRank(_b->GetLocalPath());
+  });
   if (records.empty()) return true;
   const std::string first = records.front()->GetLocalPath();
 
@@ -410,8 +411,9 @@ bool SaveStore::SaveRecords(const std::vector<RecordFile*>& _records) {
     auto content = r->EncodeFile();
     if (!content) return refuse(r, "the content cannot be encrypted", true);
     if (content->size() > MAX_FILE_BYTES) {
-      return refuse(r, "its " + std::to_string(content->size() / (1024 * 1024)) + " MiB would pass the limit of " +
-                           std::to_string(MAX_FILE_BYTES / (1024 * 1024)) + " MiB that a start can read back",
+      return refuse(r,
+                    "its " + std::to_string(content->size() / (1024 * 1024)) + " MiB would pass the limit of " +
+                        std::to_string(MAX_FILE_BYTES / (1024 * 1024)) + " MiB that a start can read back",
                     true);
     }
     entries.push_back({r->GetLocalPath(), std::move(*content)});
@@ -475,8 +477,7 @@ std::optional<std::string> EncodeRecordFile(const std::string& _json, const Stri
   return _cipher->Encryption(_json);
 }
 
-std::optional<nlohmann::json> DecodeRecordFile(const std::string& _bytes, const StringCryptioner* _cipher,
-                                               std::string* _error) {
+std::optional<nlohmann::json> DecodeRecordFile(const std::string& _bytes, const StringCryptioner* _cipher, std::string* _error) {
   std::string text;
   if (_cipher) {
     auto plain = _cipher->Decryption(_bytes, _error);
@@ -549,7 +550,8 @@ bool RecordFile::BuildJson(const std::function<bool(const nlohmann::json&, std::
     std::string why;
     auto doc = DecodeRecordFile(*pending, cipher, &why);
     if (doc && _take(*doc, why)) {
-      engine::Log::Warning("[SaveStore] {}: built from the journal of the last operation; it is saved again at the next save", local);
+      engine::Log::Warning("[SaveStore] {}: built from the journal of the last operation; it is saved again at the next save",
+                           local);
       m_isBehind = true;
       SaveStore::NoteSaveResult(local, false, local + ": cannot save: the last operation could not be finished");
       S().behind.push_back(this);
@@ -658,7 +660,8 @@ bool WrongType(const char* _name, const char* _expected, std::string& _error) {
 bool ReadMember(const nlohmann::json& _obj, const char* _name, uint32_t& _out, std::string& _error) {
   const auto it = _obj.find(_name);
   if (it == _obj.end()) return true;
-  if (!it->is_number_unsigned() || it->get<uint64_t>() > 0xFFFFFFFFull) return WrongType(_name, "an unsigned 32-bit number", _error);
+  if (!it->is_number_unsigned() || it->get<uint64_t>() > 0xFFFFFFFFull)
+    return WrongType(_name, "an unsigned 32-bit number", _error);
   _out = static_cast<uint32_t>(it->get<uint64_t>());
   return true;
 }
@@ -667,8 +670,8 @@ bool ReadMember(const nlohmann::json& _obj, const char* _name, int32_t& _out, st
   const auto it = _obj.find(_name);
   if (it == _obj.end()) return true;
   if (!it->is_number_integer()) return WrongType(_name, "a 32-bit number", _error);
-  const int64_t v = it->is_number_unsigned() ? (it->get<uint64_t>() > 0x7FFFFFFFull ? INT64_MAX : it->get<int64_t>())
-                                             : it->get<int64_t>();
+  const int64_t v =
+      it->is_number_unsigned() ? (it->get<uint64_t>() > 0x7FFFFFFFull ? INT64_MAX : it->get<int64_t>()) : it->get<int64_t>();
   if (v < INT32_MIN || v > INT32_MAX) return WrongType(_name, "a 32-bit number", _error);
   _out = static_cast<int32_t>(v);
   return true;

@@ -21,9 +21,9 @@
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
-#include "game/save/user_rest_journal_data.h"
 #include "game/save/user_data.h"
 #include "game/save/user_event_flag_data.h"
+#include "game/save/user_rest_journal_data.h"
 #include "game/save/user_setting_data.h"
 
 namespace game {
@@ -137,7 +137,8 @@ std::string FreeBackupName(const fs::path& _parent) {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string name = std::string(SAVE_FOLDER) + ".backup-" + stamp;
   std::error_code ec;
-  for (int n = 2; fs::exists(_parent / name, ec); ++n) name = std::string(SAVE_FOLDER) + ".backup-" + stamp + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(_parent / name, ec); ++n)
+    name = std::string(SAVE_FOLDER) + ".backup-" + stamp + "-" + std::to_string(n);
   return name;
 }
 
@@ -195,7 +196,8 @@ SaveTransferResult SaveTransfer::Export(const std::string& _file) const {
     const std::string name = entry.path().filename().string();
     if (entry.is_regular_file(ec) && IsCarried(name)) names.push_back(name);
   }
-  if (ec && ec != std::errc::no_such_file_or_directory) return Fail("cannot read the save folder " + folder.string() + ": " + ec.message());
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    return Fail("cannot read the save folder " + folder.string() + ": " + ec.message());
   if (names.empty()) return Fail("there are no saves to export in " + folder.string());
   std::sort(names.begin(), names.end());
 
@@ -210,8 +212,8 @@ SaveTransferResult SaveTransfer::Export(const std::string& _file) const {
     files.push_back({{"name", name}, {"size", bytes->size()}, {"sha256", Sha256Hex(*bytes)}});
     contents.push_back(std::move(*bytes));
   }
-  nlohmann::ordered_json manifest = {{"format", FORMAT}, {"formatVersion", FORMAT_VERSION},
-                                     {"gameVersion", m_gameVersion}, {"files", files}};
+  nlohmann::ordered_json manifest = {
+      {"format", FORMAT}, {"formatVersion", FORMAT_VERSION}, {"gameVersion", m_gameVersion}, {"files", files}};
   const std::string manifestText = manifest.dump(2) + "\n";
   const std::string manifestSum = Sha256Hex(manifestText) + "\n";
 
@@ -285,10 +287,11 @@ SaveTransferResult SaveTransfer::Import(const std::string& _file) const {
   if (sumText != Sha256Hex(*manifestText)) return Fail(_file + " is damaged: the manifest does not match its checksum");
 
   const auto formatVersion = manifest.find("formatVersion");
-  if (formatVersion == manifest.end() || !formatVersion->is_number_integer()) return Fail(_file + " is damaged: the manifest has no format version");
+  if (formatVersion == manifest.end() || !formatVersion->is_number_integer())
+    return Fail(_file + " is damaged: the manifest has no format version");
   if (formatVersion->get<long long>() > FORMAT_VERSION) {
-    return Fail(_file + " was written by a newer version of Nappet (export format " + std::to_string(formatVersion->get<long long>()) +
-                "; this one reads " + std::to_string(FORMAT_VERSION) + ")");
+    return Fail(_file + " was written by a newer version of Nappet (export format " +
+                std::to_string(formatVersion->get<long long>()) + "; this one reads " + std::to_string(FORMAT_VERSION) + ")");
   }
   const std::string gameVersion = manifest.value("gameVersion", std::string());
   if (CompareVersions(gameVersion, m_gameVersion) > 0) {
@@ -302,12 +305,13 @@ SaveTransferResult SaveTransfer::Import(const std::string& _file) const {
   std::vector<std::pair<std::string, std::string>> records;
   std::set<std::string> seen;
   for (const auto& f : *list) {
-    if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("size") || !f["size"].is_number_unsigned() ||
-        !f.contains("sha256") || !f["sha256"].is_string()) {
+    if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("size") ||
+        !f["size"].is_number_unsigned() || !f.contains("sha256") || !f["sha256"].is_string()) {
       return Fail(_file + " is damaged: a manifest entry is malformed");
     }
     const std::string name = f["name"].get<std::string>();
-    if (!IsCarried(name) || !seen.insert(name).second) return Fail(_file + " is damaged: the manifest names \"" + name + "\", which is no record");
+    if (!IsCarried(name) || !seen.insert(name).second)
+      return Fail(_file + " is damaged: the manifest names \"" + name + "\", which is no record");
     auto bytes = ReadEntry(zip.get(), ENTRY_PREFIX + name, why);
     if (!bytes) return Fail(_file + " is damaged: " + why);
     if (bytes->size() != f["size"].get<uint64_t>() || Sha256Hex(*bytes) != f["sha256"].get<std::string>()) {
@@ -317,7 +321,8 @@ SaveTransferResult SaveTransfer::Import(const std::string& _file) const {
   }
   // Nothing beside what the manifest lists.
   const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
-  if (entries != static_cast<zip_int64_t>(records.size()) + 2) return Fail(_file + " is damaged: it holds files its manifest does not list");
+  if (entries != static_cast<zip_int64_t>(records.size()) + 2)
+    return Fail(_file + " is damaged: it holds files its manifest does not list");
 
   // Every known record decodes with this game's key: an export from elsewhere is refused here.
   std::string setupError;

@@ -15,9 +15,8 @@ void UserAnimaBoxData::ResetData() { DataList.clear(); }
 
 bool UserAnimaBoxData::Build() {
   const bool ok = BuildJson([this](const nlohmann::json& _json, std::string& _error) {
-    auto read = ReadListEntries<UserAnimaBoxDataInfo>(_json, _error, [](const nlohmann::json& _e, auto& _info, std::string& _why) {
-      return FromJson(_e, _info, _why);
-    });
+    auto read = ReadListEntries<UserAnimaBoxDataInfo>(
+        _json, _error, [](const nlohmann::json& _e, auto& _info, std::string& _why) { return FromJson(_e, _info, _why); });
     if (!read) return false;
     DataList.insert(DataList.end(), read->begin(), read->end());
     return true;
@@ -58,8 +57,10 @@ uint32_t UserAnimaBoxData::AddUserAnimaBoxData(UserAnimaBoxDataInfo _data) {
     for (const auto& info : DataList) used.push_back(info.userAnimaID);
     std::sort(used.begin(), used.end());
     for (const uint32_t id : used) {
-      if (id == candidate) ++candidate;
-      else if (id > candidate) break;
+      if (id == candidate)
+        ++candidate;
+      else if (id > candidate)
+        break;
     }
   }
   _data.userAnimaID = candidate;

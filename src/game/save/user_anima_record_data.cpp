@@ -15,9 +15,10 @@ void UserAnimaRecordData::ResetData() { DataList.clear(); }
 
 bool UserAnimaRecordData::Build() {
   const bool ok = BuildJson([this](const nlohmann::json& _json, std::string& _error) {
-    auto read = ReadListEntries<UserAnimaRecordDataInfo>(_json, _error, [](const nlohmann::json& _e, auto& _info, std::string& _why) {
-      return ReadMember(_e, "animaID", _info.animaID, _why) && ReadMember(_e, "getCount", _info.getCount, _why);
-    });
+    auto read =
+        ReadListEntries<UserAnimaRecordDataInfo>(_json, _error, [](const nlohmann::json& _e, auto& _info, std::string& _why) {
+          return ReadMember(_e, "animaID", _info.animaID, _why) && ReadMember(_e, "getCount", _info.getCount, _why);
+        });
     if (!read) return false;
     DataList.insert(DataList.end(), read->begin(), read->end());
     return true;

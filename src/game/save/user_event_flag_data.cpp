@@ -36,9 +36,10 @@ bool UserEventFlagData::HoldsOwnValues(const nlohmann::json& _doc) const { retur
 
 bool UserEventFlagData::Build() {
   const bool ok = BuildJson([](const nlohmann::json& _json, std::string& _error) {
-    auto read = ReadListEntries<SaveBitFlags>(_json, _error, [](const nlohmann::json& _e, SaveBitFlags& _flag, std::string& _why) {
-      return ReadMember(_e, "key", _flag.key, _why) && ReadMember(_e, "value", _flag.value, _why);
-    });
+    auto read =
+        ReadListEntries<SaveBitFlags>(_json, _error, [](const nlohmann::json& _e, SaveBitFlags& _flag, std::string& _why) {
+          return ReadMember(_e, "key", _flag.key, _why) && ReadMember(_e, "value", _flag.value, _why);
+        });
     if (!read) return false;
     auto& table = EventFlag::Instance().globalBitFlags;
     for (const SaveBitFlags& flag : *read) table.Add(Hash32::ComputeCrc32(flag.key, kStringEncode::UTF8), flag.value);
@@ -53,8 +54,10 @@ bool UserEventFlagData::IsFlagEnable(EventFlags _flag) const { return EventFlag:
 void UserEventFlagData::SetFlagEnable(EventFlags _flag, bool _isEnable) {
   auto& table = EventFlag::Instance().globalBitFlags;
   const Hash32 key = FlagKey(_flag);
-  if (table.IsExist(key)) table.Set(key, _isEnable);
-  else table.Add(key, _isEnable);
+  if (table.IsExist(key))
+    table.Set(key, _isEnable);
+  else
+    table.Add(key, _isEnable);
 }
 
 }  // namespace game

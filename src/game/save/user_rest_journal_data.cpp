@@ -10,11 +10,16 @@ namespace game {
 
 const char* RestOutcomeName(RestOutcome _outcome) noexcept {
   switch (_outcome) {
-    case RestOutcome::SUCCESS: return "SUCCESS";
-    case RestOutcome::WOKEN: return "WOKEN";
-    case RestOutcome::LEFT: return "LEFT";
-    case RestOutcome::QUIT: return "QUIT";
-    case RestOutcome::MAX_NUM: break;
+    case RestOutcome::SUCCESS:
+      return "SUCCESS";
+    case RestOutcome::WOKEN:
+      return "WOKEN";
+    case RestOutcome::LEFT:
+      return "LEFT";
+    case RestOutcome::QUIT:
+      return "QUIT";
+    case RestOutcome::MAX_NUM:
+      break;
   }
   return "";
 }
@@ -47,26 +52,27 @@ bool UserRestJournalData::Build() {
 bool UserRestJournalData::TakeJson(const nlohmann::json& _doc, std::string& _error) {
   uint32_t nextRestID = 1;
   if (!ReadMember(_doc, "nextRestID", nextRestID, _error)) return false;
-  auto entries = ReadListEntries<UserRestJournalEntry>(_doc, _error, [](const nlohmann::json& _e, UserRestJournalEntry& _x, std::string& _why) {
-    uint32_t outcome = 0;
-    if (!(ReadMember(_e, "restID", _x.restID, _why) && ReadMember(_e, "beginTick", _x.beginTick, _why) &&
-          ReadMember(_e, "settingTime", _x.settingTime, _why) && ReadMember(_e, "countTime", _x.countTime, _why) &&
-          ReadMember(_e, "outcome", outcome, _why) && ReadMember(_e, "stars", _x.stars, _why) &&
-          ReadMember(_e, "exp", _x.exp, _why) && ReadMember(_e, "animaID", _x.animaID, _why) &&
-          ReadMember(_e, "level", _x.level, _why) && ReadMember(_e, "useNuts", _x.useNuts, _why))) {
-      return false;
-    }
-    if (outcome >= static_cast<uint32_t>(RestOutcome::MAX_NUM)) {
-      _why = "\"outcome\" " + std::to_string(outcome) + " is no outcome (0 to 3)";
-      return false;
-    }
-    if (_x.beginTick < 0) {
-      _why = "\"beginTick\" is negative";
-      return false;
-    }
-    _x.outcome = static_cast<RestOutcome>(outcome);
-    return true;
-  });
+  auto entries = ReadListEntries<UserRestJournalEntry>(
+      _doc, _error, [](const nlohmann::json& _e, UserRestJournalEntry& _x, std::string& _why) {
+        uint32_t outcome = 0;
+        if (!(ReadMember(_e, "restID", _x.restID, _why) && ReadMember(_e, "beginTick", _x.beginTick, _why) &&
+              ReadMember(_e, "settingTime", _x.settingTime, _why) && ReadMember(_e, "countTime", _x.countTime, _why) &&
+              ReadMember(_e, "outcome", outcome, _why) && ReadMember(_e, "stars", _x.stars, _why) &&
+              ReadMember(_e, "exp", _x.exp, _why) && ReadMember(_e, "animaID", _x.animaID, _why) &&
+              ReadMember(_e, "level", _x.level, _why) && ReadMember(_e, "useNuts", _x.useNuts, _why))) {
+          return false;
+        }
+        if (outcome >= static_cast<uint32_t>(RestOutcome::MAX_NUM)) {
+          _why = "\"outcome\" " + std::to_string(outcome) + " is no outcome (0 to 3)";
+          return false;
+        }
+        if (_x.beginTick < 0) {
+          _why = "\"beginTick\" is negative";
+          return false;
+        }
+        _x.outcome = static_cast<RestOutcome>(outcome);
+        return true;
+      });
   if (!entries) return false;
 
   std::vector<UserRestMonthTotal> months;
@@ -98,8 +104,8 @@ bool UserRestJournalData::TakeJson(const nlohmann::json& _doc, std::string& _err
       return false;
     }
     for (const nlohmann::json& r : _doc["foldedDays"]) {
-      if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() || !r[1].is_number_integer() ||
-          r[0].get<int64_t>() < 0 || r[1].get<int64_t>() < r[0].get<int64_t>()) {
+      if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() || !r[1].is_number_integer() || r[0].get<int64_t>() < 0 ||
+          r[1].get<int64_t>() < r[0].get<int64_t>()) {
         _error = "a run of \"foldedDays\" is not [first day, last day]";
         return false;
       }
@@ -107,7 +113,8 @@ bool UserRestJournalData::TakeJson(const nlohmann::json& _doc, std::string& _err
     }
   }
   m_entries = std::move(*entries);
-  std::stable_sort(m_entries.begin(), m_entries.end(), [](const auto& _a, const auto& _b) { return _a.beginTick < _b.beginTick; });
+  std::stable_sort(m_entries.begin(), m_entries.end(),
+                   [](const auto& _a, const auto& _b) { return _a.beginTick < _b.beginTick; });
   m_monthTotals = std::move(months);
   std::sort(m_monthTotals.begin(), m_monthTotals.end(), [](const auto& _a, const auto& _b) { return _a.month < _b.month; });
   m_foldedSuccessDays.clear();
@@ -193,7 +200,8 @@ uint32_t UserRestJournalData::AddEntry(UserRestJournalEntry _entry) {
 void UserRestJournalData::AddFoldedSuccessDay(int64_t _day) {
   auto& runs = m_foldedSuccessDays;
   // The first run that ends at or after the day before this one.
-  auto it = std::lower_bound(runs.begin(), runs.end(), _day - 1, [](const UserRestDayRun& _r, int64_t _d) { return _r.lastDay < _d; });
+  auto it =
+      std::lower_bound(runs.begin(), runs.end(), _day - 1, [](const UserRestDayRun& _r, int64_t _d) { return _r.lastDay < _d; });
   if (it != runs.end() && it->firstDay <= _day + 1) {
     if (_day >= it->firstDay && _day <= it->lastDay) return;
     if (_day == it->lastDay + 1) {

@@ -26,16 +26,16 @@ enum class RestOutcome : uint32_t { SUCCESS = 0, WOKEN = 1, LEFT = 2, QUIT = 3, 
 [[nodiscard]] const char* RestOutcomeName(RestOutcome _outcome) noexcept;
 
 struct UserRestJournalEntry {
-  uint32_t restID = 0;      // given by the record, one per rest, never reused
-  int64_t beginTick = 0;    // local wall-clock ticks when the rest began
-  uint32_t settingTime = 0; // seconds chosen
-  uint32_t countTime = 0;   // seconds counted down before the rest ended
+  uint32_t restID = 0;       // given by the record, one per rest, never reused
+  int64_t beginTick = 0;     // local wall-clock ticks when the rest began
+  uint32_t settingTime = 0;  // seconds chosen
+  uint32_t countTime = 0;    // seconds counted down before the rest ended
   RestOutcome outcome = RestOutcome::SUCCESS;
-  uint32_t stars = 0;       // stars paid (0 for a rest that did not succeed)
-  uint32_t exp = 0;         // experience given
-  uint32_t animaID = 0;     // species of the anima that slept
-  uint32_t level = 0;       // its level when the rest began
-  bool useNuts = false;     // a nut was used
+  uint32_t stars = 0;    // stars paid (0 for a rest that did not succeed)
+  uint32_t exp = 0;      // experience given
+  uint32_t animaID = 0;  // species of the anima that slept
+  uint32_t level = 0;    // its level when the rest began
+  bool useNuts = false;  // a nut was used
 };
 
 // The rests of one calendar month that were folded out of the entries.
@@ -96,8 +96,8 @@ class UserRestJournalData : public RecordFile {
 
   uint32_t m_nextRestID = 1;
   std::vector<UserRestJournalEntry> m_entries;
-  std::vector<UserRestMonthTotal> m_monthTotals;      // by month, ascending
-  std::vector<UserRestDayRun> m_foldedSuccessDays;    // by day, ascending, never touching
+  std::vector<UserRestMonthTotal> m_monthTotals;    // by month, ascending
+  std::vector<UserRestDayRun> m_foldedSuccessDays;  // by day, ascending, never touching
   uint64_t m_revision = 0;
 };
 

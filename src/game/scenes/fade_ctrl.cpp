@@ -35,8 +35,8 @@ void FadeCtrl::Update(float _deltaTime) {
   const bool finished = m_fNowFadeTime >= m_fFadeTime;
   if (finished) m_fNowFadeTime = m_fFadeTime;
   // A finished fade shows exactly its end value, also when its time is 0.
-  const float opacity = finished ? m_fEndFadeValue
-                                 : m_fBeginFadeValue + (m_fEndFadeValue - m_fBeginFadeValue) * (m_fNowFadeTime / m_fFadeTime);
+  const float opacity =
+      finished ? m_fEndFadeValue : m_fBeginFadeValue + (m_fEndFadeValue - m_fBeginFadeValue) * (m_fNowFadeTime / m_fFadeTime);
   if (auto* image = target->GetComponent<engine::Image>()) {
     image->m_color = engine::Color{m_FadeColor.r, m_FadeColor.g, m_FadeColor.b, opacity};
   }

@@ -19,7 +19,8 @@ void FotterSceneEntry::Update(float /*_deltaTime*/) {
       if (fotter && setup && fotter->IsSetupEnd()) Enter(*fotter, *setup);
       break;
     }
-    case State::DONE: break;
+    case State::DONE:
+      break;
   }
 }
 

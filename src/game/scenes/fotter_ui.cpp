@@ -26,7 +26,8 @@ bool FotterUI::Initialize() {
   m_tabs.Set(IconType::BOX, {box, m_BoxIconImage, m_BoxIconSelectImage});
   m_tabs.Set(IconType::DICTIONARY, {nullptr, m_DictionaryIconImage, m_DictionaryIconSelectImage});
   m_tabs.Set(IconType::SHOP, {shop, m_ShopIconImage, m_ShopIconSelectImage});
-  m_tabs.Set(IconType::JOURNAL, {gameObject().FindDescendant("IconJournal", false), m_JournalIconImage, m_JournalIconSelectImage});
+  m_tabs.Set(IconType::JOURNAL,
+             {gameObject().FindDescendant("IconJournal", false), m_JournalIconImage, m_JournalIconSelectImage});
   m_isSetupEnd = true;
   return true;
 }
@@ -47,11 +48,16 @@ bool FotterUI::IsCanChangeScene(IconType _type) const {
 
 SceneID FotterUI::GetIconTypeToSceneID(IconType _type) noexcept {
   switch (_type) {
-    case IconType::HOME: return SceneID::MainGame;
-    case IconType::BOX: return SceneID::BoxMenu;
-    case IconType::SHOP: return SceneID::EggShop;
-    case IconType::JOURNAL: return SceneID::Journal;
-    default: return SceneID::None;
+    case IconType::HOME:
+      return SceneID::MainGame;
+    case IconType::BOX:
+      return SceneID::BoxMenu;
+    case IconType::SHOP:
+      return SceneID::EggShop;
+    case IconType::JOURNAL:
+      return SceneID::Journal;
+    default:
+      return SceneID::None;
   }
 }
 
@@ -64,7 +70,9 @@ void FotterUI::ChangeScene(IconType _type, IconType _prevType) {
 }
 
 bool FotterUI::IsKeepBGM(SceneID _newSceneID, SceneID _prevSceneID) {
-  const auto homeOrBox = [](SceneID _id) { return _id == SceneID::MainGame || _id == SceneID::BoxMenu || _id == SceneID::Journal; };
+  const auto homeOrBox = [](SceneID _id) {
+    return _id == SceneID::MainGame || _id == SceneID::BoxMenu || _id == SceneID::Journal;
+  };
   return homeOrBox(_newSceneID) && homeOrBox(_prevSceneID) && SoundManager::IsPlayBGM(GameUtility::GetNowTimeMainBGM());
 }
 

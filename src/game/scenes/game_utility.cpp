@@ -177,5 +177,4 @@ void GameUtility::SetInputMaskEnable(bool _isEnable) {
   if (mask->activeSelf() != _isEnable) mask->SetActive(_isEnable);
 }
 
-
 }  // namespace game

@@ -20,7 +20,7 @@ class MsgWin : public engine::Component {
   // Set in the scene.
   engine::Weak<engine::GameObject> m_RefBlackBoardObj;  // the dimming board behind; may be absent
   engine::Weak<engine::Text> m_RefWinTextComp;          // shows the message
-  std::string m_sOpenSE = "win_open";                  // "" plays nothing
+  std::string m_sOpenSE = "win_open";                   // "" plays nothing
   std::string m_sCloseSE = "win_close";
 
   // The answer back to NONE, the board and the window shown, the open sound.

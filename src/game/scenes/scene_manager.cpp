@@ -10,14 +10,22 @@ namespace game {
 
 const char* SceneIDName(SceneID _id) noexcept {
   switch (_id) {
-    case SceneID::None: return "None";
-    case SceneID::Prologue: return "Prologue";
-    case SceneID::MainGame: return "MainGame";
-    case SceneID::Evolution: return "Evolution";
-    case SceneID::BoxMenu: return "BoxMenu";
-    case SceneID::EggShop: return "EggShop";
-    case SceneID::Credit: return "Credit";
-    case SceneID::Journal: return "Journal";
+    case SceneID::None:
+      return "None";
+    case SceneID::Prologue:
+      return "Prologue";
+    case SceneID::MainGame:
+      return "MainGame";
+    case SceneID::Evolution:
+      return "Evolution";
+    case SceneID::BoxMenu:
+      return "BoxMenu";
+    case SceneID::EggShop:
+      return "EggShop";
+    case SceneID::Credit:
+      return "Credit";
+    case SceneID::Journal:
+      return "Journal";
   }
   return "";
 }
@@ -25,8 +33,8 @@ const char* SceneIDName(SceneID _id) noexcept {
 const std::map<SceneID, std::vector<std::string>>& SceneDef::mapCreateSceneTbl() {
   static const std::map<SceneID, std::vector<std::string>> s_tbl = [] {
     std::map<SceneID, std::vector<std::string>> tbl;
-    for (SceneID id : {SceneID::Prologue, SceneID::MainGame, SceneID::Evolution, SceneID::BoxMenu, SceneID::EggShop, SceneID::Credit,
-                       SceneID::Journal}) {
+    for (SceneID id : {SceneID::Prologue, SceneID::MainGame, SceneID::Evolution, SceneID::BoxMenu, SceneID::EggShop,
+                       SceneID::Credit, SceneID::Journal}) {
       tbl[id] = {SceneIDName(id)};
     }
     return tbl;
@@ -147,7 +155,8 @@ bool SceneManager::AddScene(SceneCreateManageInfo& _info) {
       const bool alive = std::any_of(mgr->m_ltReserveInfo.begin(), mgr->m_ltReserveInfo.end(),
                                      [target](const auto& r) { return r.get() == target; });
       if (!alive) return;
-      if (rawOp->failed() && target->loadError.empty()) target->loadError = "scene '" + name + "' could not be loaded: " + rawOp->error();
+      if (rawOp->failed() && target->loadError.empty())
+        target->loadError = "scene '" + name + "' could not be loaded: " + rawOp->error();
       DebugUtility::Print("[SceneManager] Finish LoadScene({}) {}", target->loadEndSceneNum, name);
       ++target->loadEndSceneNum;
     });

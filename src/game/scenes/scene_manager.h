@@ -4,9 +4,9 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,16 @@
 
 namespace game {
 
-enum class SceneID : int32_t { None = 0, Prologue = 1, MainGame = 2, Evolution = 3, BoxMenu = 4, EggShop = 5, Credit = 6, Journal = 7 };
+enum class SceneID : int32_t {
+  None = 0,
+  Prologue = 1,
+  MainGame = 2,
+  Evolution = 3,
+  BoxMenu = 4,
+  EggShop = 5,
+  Credit = 6,
+  Journal = 7
+};
 
 // The enumerator's name ("MainGame"); "None" for None and "" for a number outside the table.
 [[nodiscard]] const char* SceneIDName(SceneID _id) noexcept;
@@ -77,7 +86,9 @@ class SceneManager : public engine::Component {
   // is dropped, since waiting for it would leave an empty screen for ever.
   [[nodiscard]] std::optional<std::string> TakeSceneLoadError();
 
-  [[nodiscard]] const std::vector<std::unique_ptr<SceneCreateManageInfo>>& reservations() const noexcept { return m_ltReserveInfo; }
+  [[nodiscard]] const std::vector<std::unique_ptr<SceneCreateManageInfo>>& reservations() const noexcept {
+    return m_ltReserveInfo;
+  }
 
  private:
   bool AddScene(SceneCreateManageInfo& _info);

@@ -4,12 +4,12 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/core/debug_utility.h"
+#include "game/core/game_def.h"
 #include "game/data/gds_anima_data.h"
 #include "game/data/text_format.h"
-#include "game/core/debug_utility.h"
-#include "game/save/game_data_utility.h"
-#include "game/core/game_def.h"
 #include "game/save/event_flag.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
@@ -47,20 +47,28 @@ void SetText(const engine::Weak<engine::Text>& _text, std::string _value) {
 
 const char* EggShop::SceneStateName(SceneState _state) noexcept {
   switch (_state) {
-    case SceneState::NONE: return "NONE";
-    case SceneState::PRE_BUILD: return "PRE_BUILD";
-    case SceneState::TUTORIAL: return "TUTORIAL";
-    case SceneState::FREE: return "FREE";
+    case SceneState::NONE:
+      return "NONE";
+    case SceneState::PRE_BUILD:
+      return "PRE_BUILD";
+    case SceneState::TUTORIAL:
+      return "TUTORIAL";
+    case SceneState::FREE:
+      return "FREE";
   }
   return "?";
 }
 
 const char* EggShop::SceneSubStateName(SceneSubState _state) noexcept {
   switch (_state) {
-    case SceneSubState::NONE: return "NONE";
-    case SceneSubState::BUILD: return "BUILD";
-    case SceneSubState::BUILD_WAIT: return "BUILD_WAIT";
-    case SceneSubState::EXEC: return "EXEC";
+    case SceneSubState::NONE:
+      return "NONE";
+    case SceneSubState::BUILD:
+      return "BUILD";
+    case SceneSubState::BUILD_WAIT:
+      return "BUILD_WAIT";
+    case SceneSubState::EXEC:
+      return "EXEC";
   }
   return "?";
 }
@@ -94,7 +102,9 @@ ShopGroupTab* EggShop::FindGroupTab() const {
 
 void EggShop::Update(float /*_deltaTime*/) {
   switch (m_sceneState) {
-    case SceneState::PRE_BUILD: UpdatePreBuild(); break;
+    case SceneState::PRE_BUILD:
+      UpdatePreBuild();
+      break;
     case SceneState::TUTORIAL:
       if (m_sceneSubState == SceneSubState::BUILD) {
         if (!GameDataUtility::IsUserEventFlagSet(EventFlags::FirstTutorial_Shop)) {
@@ -116,7 +126,8 @@ void EggShop::Update(float /*_deltaTime*/) {
         UpdateInformation();
       }
       break;
-    case SceneState::NONE: break;
+    case SceneState::NONE:
+      break;
   }
 }
 
@@ -170,7 +181,8 @@ void EggShop::UpdatePreBuild() {
       }
       break;
     }
-    case SceneSubState::NONE: break;
+    case SceneSubState::NONE:
+      break;
   }
 }
 
@@ -225,8 +237,10 @@ void EggShop::UpdateInformation() {
   }
 
   const auto group = static_cast<uint32_t>(item->GetGroup());
-  SetText(m_ShopSubGroupTitleTextComp, GameDataUtility::SearchText(fmt::format("shop_sub_group_title_{0}_{1}", group, item->GetSubGroup())));
-  SetText(m_ShopSubGroupDetailTextComp, GameDataUtility::SearchText(fmt::format("shop_sub_group_detail_{0}_{1}", group, item->GetSubGroup())));
+  SetText(m_ShopSubGroupTitleTextComp,
+          GameDataUtility::SearchText(fmt::format("shop_sub_group_title_{0}_{1}", group, item->GetSubGroup())));
+  SetText(m_ShopSubGroupDetailTextComp,
+          GameDataUtility::SearchText(fmt::format("shop_sub_group_detail_{0}_{1}", group, item->GetSubGroup())));
 
   engine::GameObject* buy = world().Find("BuyButton");
   if (engine::GameObject* payStar = buy ? buy->FindChild("PayStarButton") : nullptr) {
@@ -327,9 +341,10 @@ engine::Task EggShop::WaitBuyMsgWin() {
   // The egg, its species and the stars paid are one operation: on disk all of them or none.
   GameDataUtility::AddUserAnima(row.itemTypeId, 1, /*_isSave=*/false);
   GameDataUtility::SetUserCoinNum(starsNow - price);
-  if (!SaveStore::SaveRecords({GameDataUtility::GetUserAnimaBoxData(), GameDataUtility::GetUserAnimaRecordData(),
-                               GameDataUtility::GetUserData()})) {
-    engine::Log::Error("[EggShop] the purchase of item {} could not be saved yet; it is kept and saved with the next save", row.id);
+  if (!SaveStore::SaveRecords(
+          {GameDataUtility::GetUserAnimaBoxData(), GameDataUtility::GetUserAnimaRecordData(), GameDataUtility::GetUserData()})) {
+    engine::Log::Error("[EggShop] the purchase of item {} could not be saved yet; it is kept and saved with the next save",
+                       row.id);
   }
   if (ShopItem* bought = item.Get(); bought && !wasOwned && bought->IsSilhouette()) bought->OpenSilhouette();
 

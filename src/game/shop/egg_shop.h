@@ -58,7 +58,9 @@ class EggShop : public engine::Component {
   void OnBuyButton();
   // Bound (through ShopGroupTabButton) to the tabs, each passing its ShopGroup number.
   void OnGroupTabButton(int32_t _gruop);
-  [[nodiscard]] bool IsFreeExec() const noexcept { return m_sceneState == SceneState::FREE && m_sceneSubState == SceneSubState::EXEC; }
+  [[nodiscard]] bool IsFreeExec() const noexcept {
+    return m_sceneState == SceneState::FREE && m_sceneSubState == SceneSubState::EXEC;
+  }
   void ChangeSceneState(SceneState _state) noexcept;
   // True from the buy button's press until the purchase or the notice has ended.
   [[nodiscard]] bool IsBuying() const noexcept { return m_isBuying; }

@@ -36,7 +36,8 @@ nlohmann::json EggShopStateJson(engine::World& _world) {
     for (size_t i = 0; i < mgr->ItemCount(); ++i) {
       const ShopItem* item = mgr->ItemAt(i);
       if (!item) continue;
-      const engine::GameObject* question = item->GetItemObject() ? item->GetItemObject()->FindChild(ShopItem::QUESTION_EFFECT_NAME) : nullptr;
+      const engine::GameObject* question =
+          item->GetItemObject() ? item->GetItemObject()->FindChild(ShopItem::QUESTION_EFFECT_NAME) : nullptr;
       items.push_back({{"id", item->GetId()},
                        {"name", item->GetName()},
                        {"itemTypeId", item->GetItemTypeId()},

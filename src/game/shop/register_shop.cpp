@@ -35,7 +35,9 @@ void RegisterShopComponents(engine::ComponentRegistry& _r) {
       .Field("m_AnimaIconSelectImage", &ShopGroupTab::m_AnimaIconSelectImage)
       .Field("m_StarIconImage", &ShopGroupTab::m_StarIconImage)
       .Field("m_StarIconSelectImage", &ShopGroupTab::m_StarIconSelectImage);
-  _r.Register<ShopGroupTabButton>("ShopGroupTabButton").Field("m_group", &ShopGroupTabButton::m_group).Method("OnClick", &ShopGroupTabButton::OnClick);
+  _r.Register<ShopGroupTabButton>("ShopGroupTabButton")
+      .Field("m_group", &ShopGroupTabButton::m_group)
+      .Method("OnClick", &ShopGroupTabButton::OnClick);
   _r.Register<EggShop>("EggShop").Method("OnBuyButton", &EggShop::OnBuyButton);
 }
 

@@ -11,8 +11,8 @@
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
 #include "game/core/debug_utility.h"
-#include "game/save/game_data_utility.h"
 #include "game/presentation/material_color_setter.h"
+#include "game/save/game_data_utility.h"
 #include "game/scenes/game_utility.h"
 
 namespace game {
@@ -54,7 +54,8 @@ void ShopItem::Build(const GDSShopDataInfo& _info) {
       StartCoroutine(LoadStarModel(fmt::format(fmt::runtime(STAR_MODEL_RESOURCE_PATH), m_ShopData.modelName)));
       break;
     }
-    case ShopItemType::NONE: break;
+    case ShopItemType::NONE:
+      break;
   }
   SetVisible(false);
 }

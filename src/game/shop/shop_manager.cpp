@@ -44,7 +44,8 @@ bool ShopManager::Initialize(ShopGroup _group, uint32_t _subGroup) {
 bool ShopManager::Build() {
   m_GDSShopData = std::make_unique<GDSShopData>(world().engine().folders().readOnly);
   if (!m_GDSShopData->Build()) {
-    engine::Log::Error("[ShopManager] the shop table '{}' could not be loaded: the shop shows no items", m_GDSShopData->GetFullPath());
+    engine::Log::Error("[ShopManager] the shop table '{}' could not be loaded: the shop shows no items",
+                       m_GDSShopData->GetFullPath());
     return false;
   }
   CreateItems();
@@ -72,7 +73,8 @@ void ShopManager::CreateItems() {
     m_ltShopItem.emplace_back(item);
   }
   if (m_ltShopItem.empty()) {
-    engine::Log::Error("[ShopManager] the shop table has no items in group {} sub-group {}", static_cast<int32_t>(m_currentGroup), m_currentSubGroup);
+    engine::Log::Error("[ShopManager] the shop table has no items in group {} sub-group {}", static_cast<int32_t>(m_currentGroup),
+                       m_currentSubGroup);
   }
 }
 
@@ -127,7 +129,8 @@ float ShopManager::ItemAngle(size_t _index) const {
   if (n <= 0.0f) return 0.0f;
   const float step = 360.0f / n;
   // Told as the turn from the front, (-180, 180]: the place on the ring is the same.
-  float angle = std::fmod(step * (static_cast<float>(_index) - static_cast<float>(m_shopItemSelectIdx - m_shopItemNextVec)) - m_fMoveAngle, 360.0f);
+  float angle = std::fmod(
+      step * (static_cast<float>(_index) - static_cast<float>(m_shopItemSelectIdx - m_shopItemNextVec)) - m_fMoveAngle, 360.0f);
   if (angle > 180.0f) angle -= 360.0f;
   if (angle <= -180.0f) angle += 360.0f;
   return angle;

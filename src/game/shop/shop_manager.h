@@ -22,18 +22,18 @@ class ShopItem;
 class ShopManager : public engine::Component {
  public:
   // Set in the scene.
-  float CENTER_LENGTH = 0.0f;              // ring radius, logical pixels
+  float CENTER_LENGTH = 0.0f;  // ring radius, logical pixels
   // How much smaller and fainter an item is at the back of the ring than at its front.
   static constexpr float BACK_SHRINK = 0.4f;
   static constexpr float BACK_FADE = 0.6f;
-  float TOUCH_MOVE_VEC_MAG = 0.0f;         // ring degrees per pixel of finger movement
-  float TOUCH_MOVE_VEC_RESET_MAG = 0.0f;   // return to rest after a short swipe
-  float NEXT_ITEM_MOVE_LENGTH = 0.0f;      // degrees beyond which a release moves to the neighbour
-  float NEXT_ITEM_VEC_MOVE_MAG = 0.0f;     // speed of the move to the neighbour
-  float BUILD_AFTER_WAIT_TIME = 0.0f;      // seconds the built models wait out of view
-  engine::Vec3 ANIMA_POSE_ROTATE_VEC{};    // Euler degrees; the screen shows the turn about z
+  float TOUCH_MOVE_VEC_MAG = 0.0f;        // ring degrees per pixel of finger movement
+  float TOUCH_MOVE_VEC_RESET_MAG = 0.0f;  // return to rest after a short swipe
+  float NEXT_ITEM_MOVE_LENGTH = 0.0f;     // degrees beyond which a release moves to the neighbour
+  float NEXT_ITEM_VEC_MOVE_MAG = 0.0f;    // speed of the move to the neighbour
+  float BUILD_AFTER_WAIT_TIME = 0.0f;     // seconds the built models wait out of view
+  engine::Vec3 ANIMA_POSE_ROTATE_VEC{};   // Euler degrees; the screen shows the turn about z
   engine::Vec3 ANIMA_POSE_SCALE_VEC{1.0f, 1.0f, 1.0f};
-  float RING_VIEW_PITCH = 0.0f;            // degrees the camera looks down on the ring
+  float RING_VIEW_PITCH = 0.0f;  // degrees the camera looks down on the ring
 
   // Where models wait out of view.
   static constexpr engine::Vec3 PARKED_POS{0.0f, -10000.0f, 0.0f};

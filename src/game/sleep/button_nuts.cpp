@@ -7,9 +7,9 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "game/core/game_def.h"
 #include "game/data/text_format.h"
 #include "game/save/game_data_utility.h"
-#include "game/core/game_def.h"
 #include "game/save/user_data.h"
 #include "game/scenes/game_utility.h"
 #include "game/scenes/msg_win.h"
@@ -91,7 +91,8 @@ void ButtonNuts::OnValueChanged(bool _isValue) {
   if (auto* slider = sliderObj->GetComponent<SliderTimeLimit>()) slider->UpdateSliderInfo();
   if (engine::GameObject* timerButton = world().Find("TimerButton")) {
     engine::GameObject* start = timerButton->FindChild("TimerStartButton");
-    if (engine::GameObject* nutsStart = start ? start->FindChild("TimerNutsStartButton") : nullptr) nutsStart->SetActive(_isValue);
+    if (engine::GameObject* nutsStart = start ? start->FindChild("TimerNutsStartButton") : nullptr)
+      nutsStart->SetActive(_isValue);
   }
   SoundManager::PlaySE("nuts_button");
 }
@@ -125,7 +126,8 @@ void ButtonNuts::PlaceEffect(const engine::TemplatePtr& _effect, const char* _na
   engine::GameObject* mainGame = world().Find("MainGame");
   engine::GameObject* root = mainGame ? mainGame->FindChild("RootTempObj") : nullptr;
   if (!root) {
-    engine::Log::Error("[ButtonNuts] no \"RootTempObj\" under \"MainGame\" to hold the effect \"{}\": add it to the home scene", _name);
+    engine::Log::Error("[ButtonNuts] no \"RootTempObj\" under \"MainGame\" to hold the effect \"{}\": add it to the home scene",
+                       _name);
     return;
   }
   // Only the copy of this frame keeps the name: the old one is gone at the frame's end.
@@ -154,8 +156,8 @@ engine::Task ButtonNuts::WaitConfirmMsgWin() {
   const UserData* user = GameDataUtility::GetUserData();
   const uint64_t nuts = GameDataUtility::GetUserNutsNum();
   const uint32_t left = user ? DailyBonusLeft(*user) : 0;
-  const engine::Weak<MsgWin> win =
-      GameUtility::ShowMsgWinYesNo(FormatText(GameDataUtility::SearchText("main_bonus_nuts_confirm"), nuts, nuts + 1, left), false);
+  const engine::Weak<MsgWin> win = GameUtility::ShowMsgWinYesNo(
+      FormatText(GameDataUtility::SearchText("main_bonus_nuts_confirm"), nuts, nuts + 1, left), false);
   co_await WaitMsgWinResult(win);
   GameUtility::CloseMsgWinYesNo();
   if (win && win->IsResultYes()) m_isOnGiveReward = true;
@@ -176,7 +178,8 @@ engine::Task ButtonNuts::ShowGiveRewardMsgWin() {
   }
   if (const UserData* user = GameDataUtility::GetUserData(); user && IsDailyBonusUsedUp(*user)) SetAdRewardButtonActive(false);
 
-  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(FormatText(GameDataUtility::SearchText("main_bonus_nuts_result"), before, before + 1), false));
+  co_await WaitMsgWinResult(
+      GameUtility::ShowMsgWinOK(FormatText(GameDataUtility::SearchText("main_bonus_nuts_result"), before, before + 1), false));
   GameUtility::CloseMsgWinOK();
 }
 

@@ -38,7 +38,8 @@ void ChatManager::BeginChat() {
   m_fShowTime = 0.0f;
   engine::GameObject* obj = RefChatObj.Get();
   DebugUtility::Assert(obj && obj->GetComponentInChildren<engine::Text>(true),
-                       "[ChatManager] RefChatObj of \"{}\" must be an object with a Text; set it in the scene", gameObject().name());
+                       "[ChatManager] RefChatObj of \"{}\" must be an object with a Text; set it in the scene",
+                       gameObject().name());
   if (obj) obj->SetActive(true);
   ChangeChat();
 }

@@ -6,9 +6,9 @@
 #include "engine/world.h"
 #include "game/anima/base_anima.h"
 #include "game/core/debug_utility.h"
+#include "game/core/game_def.h"
 #include "game/presentation/simple_anime.h"
 #include "game/save/game_data_utility.h"
-#include "game/core/game_def.h"
 #include "game/scenes/game_utility.h"
 #include "game/sleep/event_sleep_success.h"
 #include "game/sleep/slider_time_limit.h"
@@ -122,8 +122,8 @@ void EventSleepStart::OnSetupEvent() {
   m_state = EventState::SETUP;
   if (BaseAnima* anima = GameUtility::SearchDisplayAnimaInfo()) anima->ChangeMotion(AnimaMotState::SLEEP);
   static constexpr AnimeEntry ENTRIES[] = {
-      {"FotterUI", "SimpleAnime", 2, false},      {"HeaderUI", "SimpleAnime", 2, false},   {"ExpLvUI", "SimpleAnime", 2, false},
-      {"TimerUI", "SimpleAnime", 0, false},       {"RootNutsButton", "AnimeNode", 2, true}, {"AdNutsButton", "AnimeNode", 2, true},
+      {"FotterUI", "SimpleAnime", 2, false}, {"HeaderUI", "SimpleAnime", 2, false},    {"ExpLvUI", "SimpleAnime", 2, false},
+      {"TimerUI", "SimpleAnime", 0, false},  {"RootNutsButton", "AnimeNode", 2, true}, {"AdNutsButton", "AnimeNode", 2, true},
   };
   CollectAnime(ENTRIES, std::size(ENTRIES));
   SetSleepControlsActive(false);
@@ -157,8 +157,8 @@ void EventSleepSuccessEnd::OnSetupEvent() {
   m_state = EventState::SETUP;
   ResetTimeSlider();
   static constexpr AnimeEntry ENTRIES[] = {
-      {"FotterUI", "SimpleAnime", 0, false},       {"HeaderUI", "SimpleAnime", 0, false},  {"TimerUI", "SimpleAnime", 2, false},
-      {"RootNutsButton", "AnimeNode", 0, true},    {"AdNutsButton", "AnimeNode", 0, true},
+      {"FotterUI", "SimpleAnime", 0, false},    {"HeaderUI", "SimpleAnime", 0, false},  {"TimerUI", "SimpleAnime", 2, false},
+      {"RootNutsButton", "AnimeNode", 0, true}, {"AdNutsButton", "AnimeNode", 0, true},
   };
   CollectAnime(ENTRIES, std::size(ENTRIES));
   SetSleepControlsActive(true);
@@ -171,11 +171,20 @@ void EventSleepSuccessEnd::OnSetupEvent() {
 BaseEvent* EventManager::AddEvent(EventID _eventID) {
   std::unique_ptr<BaseEvent> event;
   switch (_eventID) {
-    case EventID::START_SLEEP: event = std::make_unique<EventSleepStart>(); break;
-    case EventID::END_SLEEP: event = std::make_unique<EventSleepEnd>(); break;
-    case EventID::SUCCESS_SLEEP: event = std::make_unique<EventSleepSuccess>(); break;
-    case EventID::END_SUCCESS_SLEEP: event = std::make_unique<EventSleepSuccessEnd>(); break;
-    case EventID::NONE: break;
+    case EventID::START_SLEEP:
+      event = std::make_unique<EventSleepStart>();
+      break;
+    case EventID::END_SLEEP:
+      event = std::make_unique<EventSleepEnd>();
+      break;
+    case EventID::SUCCESS_SLEEP:
+      event = std::make_unique<EventSleepSuccess>();
+      break;
+    case EventID::END_SUCCESS_SLEEP:
+      event = std::make_unique<EventSleepSuccessEnd>();
+      break;
+    case EventID::NONE:
+      break;
   }
   if (!event) {
     // An id outside the table is a mistake of the caller; nothing is created for it.

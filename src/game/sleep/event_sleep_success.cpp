@@ -25,7 +25,8 @@ engine::TemplatePtr LoadEffect(const char* _path) {
   engine::World* world = engine::World::Current();
   if (!world) return nullptr;
   std::string error;
-  auto tpl = std::dynamic_pointer_cast<const engine::Template>(world->engine().assets().LoadResource(_path, engine::AssetKind::TEMPLATE, &error));
+  auto tpl = std::dynamic_pointer_cast<const engine::Template>(
+      world->engine().assets().LoadResource(_path, engine::AssetKind::TEMPLATE, &error));
   if (!tpl) engine::Log::Error("EventSleepSuccess: effect '{}' could not be loaded: {}", _path, error);
   return tpl;
 }

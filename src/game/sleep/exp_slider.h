@@ -24,10 +24,10 @@ class ExpSlider : public engine::Component {
   float EXP_CHASE_SPD = 3.0f;
   engine::Weak<engine::Image> m_RefAddBonusBarImage;
 
-  engine::Weak<BaseAnima> m_RefAnimaComp;           // the displayed anima
-  engine::Weak<engine::Image> m_RefBarImage;        // the child "ExpBar"
-  engine::Weak<engine::Image> m_RefAddBarBackImage; // the child "AddBarBack"
-  uint32_t m_memChasePreExp = 0;                    // the pending gain as shown now
+  engine::Weak<BaseAnima> m_RefAnimaComp;            // the displayed anima
+  engine::Weak<engine::Image> m_RefBarImage;         // the child "ExpBar"
+  engine::Weak<engine::Image> m_RefAddBarBackImage;  // the child "AddBarBack"
+  uint32_t m_memChasePreExp = 0;                     // the pending gain as shown now
   bool m_isAutoChase = false;
 
   void Update(float _deltaTime) override;

@@ -8,8 +8,8 @@
 #include "game/anima/anima_utility.h"
 #include "game/anima/base_anima.h"
 #include "game/core/debug_utility.h"
-#include "game/save/game_data_utility.h"
 #include "game/core/game_def.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_anima_record_data.h"
 #include "game/save/user_data.h"
@@ -119,13 +119,18 @@ void MainGame::OnOptionCloseButton() {
 
 void MainGame::Update(float /*_deltaTime*/) {
   switch (m_sceneState) {
-    case SceneState::SLEEP: UpdateSleep(); break;
+    case SceneState::SLEEP:
+      UpdateSleep();
+      break;
     case SceneState::TUTORIAL:
       if (m_sceneSubState == SceneSubState::BUILD) StartTutorial();
       break;
-    case SceneState::PRE_BUILD: UpdatePreBuild(); break;
+    case SceneState::PRE_BUILD:
+      UpdatePreBuild();
+      break;
     case SceneState::FREE:
-    case SceneState::NONE: break;
+    case SceneState::NONE:
+      break;
   }
 }
 
@@ -186,7 +191,8 @@ void MainGame::UpdatePreBuild() {
       }
       break;
     }
-    case SceneSubState::NONE: break;
+    case SceneSubState::NONE:
+      break;
   }
 }
 
@@ -205,9 +211,11 @@ void MainGame::StartTutorial() {
 engine::Task MainGame::WaitHelpMsgWin(bool _isNutsHelp) {
   co_await engine::WaitSeconds(0.5f);
   GameUtility::SetInputEnable(true);
-  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText(_isNutsHelp ? "tutorial_first_nuts_1" : "tutorial_first_main_1"), false));
+  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(
+      GameDataUtility::SearchText(_isNutsHelp ? "tutorial_first_nuts_1" : "tutorial_first_main_1"), false));
   GameUtility::CloseMsgWinOK();
-  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(GameDataUtility::SearchText(_isNutsHelp ? "tutorial_first_nuts_2" : "tutorial_first_main_2"), false));
+  co_await WaitMsgWinResult(GameUtility::ShowMsgWinOK(
+      GameDataUtility::SearchText(_isNutsHelp ? "tutorial_first_nuts_2" : "tutorial_first_main_2"), false));
   GameUtility::CloseMsgWinOK();
   GameDataUtility::SetTutorialState(_isNutsHelp ? TutorialState::NUTS_HELP_WIN_END : TutorialState::MAIN_HELP_WIN_END);
   GameDataUtility::Save();
@@ -261,7 +269,8 @@ void MainGame::UpdateSleep() {
         if (UserCoin* counter = FindStarCounter()) counter->HoldAt(GameDataUtility::GetUserCoinNum());
         ApplySleepReward();
       } else if (sleep) {
-        RecordUnrewardedRest(*sleep, sleep->GetSleepEnd() == SleepManager::SleepEnd::LEFT ? RestOutcome::LEFT : RestOutcome::WOKEN);
+        RecordUnrewardedRest(*sleep,
+                             sleep->GetSleepEnd() == SleepManager::SleepEnd::LEFT ? RestOutcome::LEFT : RestOutcome::WOKEN);
       }
       m_sleepState = SleepState::RESULT;
       break;
@@ -273,7 +282,8 @@ void MainGame::UpdateSleep() {
       break;
     }
     case SleepState::RESULT_MSGWIN:
-    case SleepState::RESULT_MSGWIN_WAIT: break;
+    case SleepState::RESULT_MSGWIN_WAIT:
+      break;
     case SleepState::SUCCESS:
       if (EventManager* events = m_EventManager.Get()) events->ReserveEvent(EventID::SUCCESS_SLEEP);
       m_sleepState = SleepState::SUCCESS_WAIT;
@@ -290,7 +300,8 @@ void MainGame::UpdateSleep() {
       }
       break;
     }
-    case SleepState::EVOLVE_WAIT: break;
+    case SleepState::EVOLVE_WAIT:
+      break;
     case SleepState::LEAVE: {
       if (engine::GameObject* timer = FindActive("Timer")) {
         if (TimeCounter* counter = timer->GetComponent<TimeCounter>()) counter->EndCount();
@@ -299,7 +310,8 @@ void MainGame::UpdateSleep() {
       SetCanvasChildActive("SleepUnderText", false);
       if (engine::GameObject* timerButton = FindActive("TimerButton")) {
         engine::GameObject* start = timerButton->FindChild("TimerStartButton");
-        if (engine::GameObject* nutsStart = start ? start->FindChild("TimerNutsStartButton") : nullptr) nutsStart->SetActive(false);
+        if (engine::GameObject* nutsStart = start ? start->FindChild("TimerNutsStartButton") : nullptr)
+          nutsStart->SetActive(false);
       }
       const SleepManager* sleep = m_SleepManager.Get();
       if (EventManager* events = m_EventManager.Get()) {
@@ -321,7 +333,8 @@ void MainGame::UpdateSleep() {
       m_sleepState = SleepState::NONE;
       ChangeSceneState(SceneState::FREE);
       break;
-    case SleepState::NONE: break;
+    case SleepState::NONE:
+      break;
   }
 }
 
@@ -376,7 +389,9 @@ engine::Task MainGame::WaitResultMsgWin(bool _isSuccess) {
       // A failure says why: the anima woken, or the game left for too long.
       const SleepManager* sleep = m_SleepManager.Get();
       const bool isLeft = sleep && sleep->GetSleepEnd() == SleepManager::SleepEnd::LEFT;
-      text->SetText(GameDataUtility::SearchText(_isSuccess ? "main_success_msg" : isLeft ? "main_failure_leave_msg" : "main_failure_msg"));
+      text->SetText(GameDataUtility::SearchText(_isSuccess ? "main_success_msg"
+                                                : isLeft   ? "main_failure_leave_msg"
+                                                           : "main_failure_msg"));
     }
   }
   SetCanvasChildActive("MsgWinBlackBoard", true);
@@ -421,19 +436,24 @@ engine::Task MainGame::Col_ChangeEvolutionScene() {
 
 const char* MainGame::SceneStateName(SceneState _state) noexcept {
   switch (_state) {
-    case SceneState::NONE: return "NONE";
-    case SceneState::PRE_BUILD: return "PRE_BUILD";
-    case SceneState::TUTORIAL: return "TUTORIAL";
-    case SceneState::FREE: return "FREE";
-    case SceneState::SLEEP: return "SLEEP";
+    case SceneState::NONE:
+      return "NONE";
+    case SceneState::PRE_BUILD:
+      return "PRE_BUILD";
+    case SceneState::TUTORIAL:
+      return "TUTORIAL";
+    case SceneState::FREE:
+      return "FREE";
+    case SceneState::SLEEP:
+      return "SLEEP";
   }
   return "";
 }
 
 const char* MainGame::SleepStateName(SleepState _state) noexcept {
-  static constexpr const char* NAMES[] = {"NONE",          "INITIALIZE",   "READY",       "MAIN",  "RESULT",
-                                          "RESULT_MSGWIN", "RESULT_MSGWIN_WAIT", "SUCCESS", "SUCCESS_WAIT",
-                                          "EVOLVE_WAIT",   "LEAVE",        "LEAVE_WAIT",  "END"};
+  static constexpr const char* NAMES[] = {"NONE",          "INITIALIZE",         "READY",   "MAIN",         "RESULT",
+                                          "RESULT_MSGWIN", "RESULT_MSGWIN_WAIT", "SUCCESS", "SUCCESS_WAIT", "EVOLVE_WAIT",
+                                          "LEAVE",         "LEAVE_WAIT",         "END"};
   const auto index = static_cast<size_t>(_state);
   return index < std::size(NAMES) ? NAMES[index] : "";
 }

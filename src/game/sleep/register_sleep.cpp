@@ -28,7 +28,9 @@ void RegisterSleepComponents(engine::ComponentRegistry& _r) {
   _r.Register<TimeCounter>("TimeCounter");
   _r.Register<SleepManager>("SleepManager");
   _r.Register<TimeCountData>("TimeCountData");
-  _r.Register<ChatManager>("ChatManager").Field("SHOW_TIME", &ChatManager::SHOW_TIME).Field("RefChatObj", &ChatManager::RefChatObj);
+  _r.Register<ChatManager>("ChatManager")
+      .Field("SHOW_TIME", &ChatManager::SHOW_TIME)
+      .Field("RefChatObj", &ChatManager::RefChatObj);
   _r.Register<LineChatManager>("LineChatManager")
       .Field("m_ChatObjTemplate", &LineChatManager::m_ChatObjTemplate)
       .Field("SHOW_TIME", &LineChatManager::SHOW_TIME)
@@ -50,7 +52,9 @@ void RegisterSleepComponents(engine::ComponentRegistry& _r) {
       .Method("OnValueChanged", &ButtonNuts::OnValueChanged)
       .Method("OnRewardButton", &ButtonNuts::OnRewardButton);
   _r.Register<UserNuts>("UserNuts").Field("m_NutsNumText", &UserNuts::m_NutsNumText);
-  _r.Register<UserCoin>("UserCoin").Field("ANIME_DELTA_TIME", &UserCoin::ANIME_DELTA_TIME).Field("m_CoinText", &UserCoin::m_CoinText);
+  _r.Register<UserCoin>("UserCoin")
+      .Field("ANIME_DELTA_TIME", &UserCoin::ANIME_DELTA_TIME)
+      .Field("m_CoinText", &UserCoin::m_CoinText);
   _r.Register<ExpSlider>("ExpSlider")
       .Field("EXP_CHASE_SPD", &ExpSlider::EXP_CHASE_SPD)
       .Field("m_RefAddBonusBarImage", &ExpSlider::m_RefAddBonusBarImage);
@@ -62,7 +66,9 @@ void RegisterSleepComponents(engine::ComponentRegistry& _r) {
       .Field("m_ScoreTexts", &ResultWin::m_ScoreTexts)
       .Field("m_ExpGainedText", &ResultWin::m_ExpGainedText)
       .Field("m_LevelReachedText", &ResultWin::m_LevelReachedText);
-  _r.Register<MainGame>("MainGame").Method("OnOptionButton", &MainGame::OnOptionButton).Method("OnOptionCloseButton", &MainGame::OnOptionCloseButton);
+  _r.Register<MainGame>("MainGame")
+      .Method("OnOptionButton", &MainGame::OnOptionButton)
+      .Method("OnOptionCloseButton", &MainGame::OnOptionCloseButton);
   _r.Register<EventManager>("EventManager");
   _r.Register<ButtonTimerStart>("ButtonTimerStart").Method("OnClick", &ButtonTimerStart::OnClick);
   _r.Register<ButtonTimerWake>("ButtonTimerWake").Method("OnClick", &ButtonTimerWake::OnClick);

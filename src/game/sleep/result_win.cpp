@@ -10,8 +10,8 @@ void ResultWin::Start() {
   size_t present = 0;
   for (const auto& text : m_ScoreTexts) present += text ? 1 : 0;
   if (present != LINE_NUM) {
-    engine::Log::Error("[ResultWin] '{}' has {} of its {} score texts: set m_ScoreTexts in the scene", gameObject().PathName(), present,
-                       LINE_NUM);
+    engine::Log::Error("[ResultWin] '{}' has {} of its {} score texts: set m_ScoreTexts in the scene", gameObject().PathName(),
+                       present, LINE_NUM);
   }
 }
 

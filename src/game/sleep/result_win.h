@@ -1,7 +1,7 @@
 // The score window of a successful sleep, on "ResultWin" under "MainUICanvas": four lines (the
 // base score, the rarity bonus, the frame bonus, the total), each showing its score while the
-// window is open, and below them the experience gained and the level reached. The reward computation fills the scores; the success show clears the window,
-// opens it and waits for its OK.
+// window is open, and below them the experience gained and the level reached. The reward computation fills the scores; the
+// success show clears the window, opens it and waits for its OK.
 #pragma once
 
 #include <array>

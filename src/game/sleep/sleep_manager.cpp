@@ -89,10 +89,14 @@ bool SleepManager::CheckCounter(const char* _caller) const {
 
 const char* SleepManager::SleepEndName(SleepEnd _end) noexcept {
   switch (_end) {
-    case SleepEnd::NONE: return "NONE";
-    case SleepEnd::SUCCESS: return "SUCCESS";
-    case SleepEnd::WOKEN: return "WOKEN";
-    case SleepEnd::LEFT: return "LEFT";
+    case SleepEnd::NONE:
+      return "NONE";
+    case SleepEnd::SUCCESS:
+      return "SUCCESS";
+    case SleepEnd::WOKEN:
+      return "WOKEN";
+    case SleepEnd::LEFT:
+      return "LEFT";
   }
   return "";
 }
@@ -130,8 +134,8 @@ void SleepManager::FinishSleep(SleepEnd _end, double _awaySeconds) {
   world().engine().notices().KeepScreenOn(false);
   // The play-time totals of a whole rest reach their file now, not at the next minute.
   world().engine().prefs().RequestFlush();
-  const double ran = static_cast<double>(world().engine().clock().NowTicks() - m_beginSleepTime) /
-                     static_cast<double>(engine::TICKS_PER_SECOND);
+  const double ran =
+      static_cast<double>(world().engine().clock().NowTicks() - m_beginSleepTime) / static_cast<double>(engine::TICKS_PER_SECOND);
   const uint32_t left = GetUnixTimeLimit();
   switch (_end) {
     case SleepEnd::SUCCESS:
@@ -145,7 +149,8 @@ void SleepManager::FinishSleep(SleepEnd _end, double _awaySeconds) {
       engine::Log::Info("[SleepManager] rest ends: left the game by choice for {:.1f} s (10 s or more) with {} s left, no reward",
                         _awaySeconds, left);
       break;
-    case SleepEnd::NONE: break;
+    case SleepEnd::NONE:
+      break;
   }
   world().engine().notices().CancelRestEnd();
 }
@@ -156,7 +161,8 @@ void SleepManager::TellPlayerAway() {
   const bool shown = notices.ShowNotice(RESTED_TITLE, GameDataUtility::SearchText("main_rested_notice_msg"));
   notices.RequestAttention();
   m_restedUnseen = true;
-  engine::Log::Info("[SleepManager] the rest ended with the game not in front: {}", shown ? "notice shown" : "no notice could be shown");
+  engine::Log::Info("[SleepManager] the rest ended with the game not in front: {}",
+                    shown ? "notice shown" : "no notice could be shown");
 }
 
 uint32_t SleepManager::GetUnixTimeLimit() const noexcept {
@@ -187,7 +193,8 @@ void SleepManager::OnApplicationPause(bool _isPause) {
   if (span < 0.0) {
     // The clock was set back while away: how long the player was gone is unknown, and a
     // change of clock is no reason to break the sleep.
-    engine::Log::Warning("[SleepManager] the clock went back {:.0f} s while the app was away; the absence counts as no time", -span);
+    engine::Log::Warning("[SleepManager] the clock went back {:.0f} s while the app was away; the absence counts as no time",
+                         -span);
     span = 0.0;
   }
   const char* how = isExecSuspend ? "not by choice" : "by choice";

@@ -70,8 +70,8 @@ void RecordUnrewardedRest(SleepManager& _sleep, RestOutcome _outcome) {
   if (!entry || !journal) return;
   const uint32_t id = journal->AddEntry(*entry);
   if (SaveStore::SaveRecords({journal})) {
-    engine::Log::Info("[SleepReward] rest {} written to the journal: {}, {} s of {} s", id, RestOutcomeName(_outcome), entry->countTime,
-                      entry->settingTime);
+    engine::Log::Info("[SleepReward] rest {} written to the journal: {}, {} s of {} s", id, RestOutcomeName(_outcome),
+                      entry->countTime, entry->settingTime);
   } else {
     engine::Log::Error("rest journal: rest {} could not be saved yet; it is kept and saved with the next save", id);
   }
@@ -82,12 +82,14 @@ void ApplySleepReward() {
   SleepManager* sleep = FindSleepManager(world);
   std::optional<UserRestJournalEntry> rest = TakeRestEntry(sleep, RestOutcome::SUCCESS, IsNutsOn(world));
   const uint32_t settingTime = sleep ? sleep->GetUnixSettingTime() : 0;
-  const SleepScore score = CalcSleepScore(settingTime, GameDataUtility::CalcTotalPanelFrameLv(), GameDataUtility::CalcTotalRare());
+  const SleepScore score =
+      CalcSleepScore(settingTime, GameDataUtility::CalcTotalPanelFrameLv(), GameDataUtility::CalcTotalRare());
 
   engine::GameObject* canvas = world ? world->Find("MainUICanvas") : nullptr;
   engine::GameObject* resultObj = canvas ? canvas->FindChild("ResultWin") : nullptr;
   ResultWin* resultWin = resultObj ? resultObj->GetComponent<ResultWin>() : nullptr;
-  if (DebugUtility::Assert(resultWin != nullptr, "[SleepReward] the home scene's \"ResultWin\" under \"MainUICanvas\" is missing")) {
+  if (DebugUtility::Assert(resultWin != nullptr,
+                           "[SleepReward] the home scene's \"ResultWin\" under \"MainUICanvas\" is missing")) {
     auto set = [&](ResultWinTextKind _kind, uint32_t _value) {
       resultWin->m_ResultWinInfos[static_cast<size_t>(_kind)].score = static_cast<int32_t>(_value);
     };

@@ -14,13 +14,13 @@ namespace game {
 class UserCoin : public engine::Component {
  public:
   // Set in the scene.
-  float ANIME_DELTA_TIME = 1.0f;         // length of the count-up, seconds
+  float ANIME_DELTA_TIME = 1.0f;  // length of the count-up, seconds
   engine::Weak<engine::Text> m_CoinText;
   engine::ShownValue<uint32_t> m_shown;  // the number the text shows
 
-  uint32_t m_coinNum = 0;        // shown now
-  uint32_t m_prevCoinNum = 0;    // where the count-up started
-  uint32_t m_targetCoinNum = 0;  // what it counts toward
+  uint32_t m_coinNum = 0;             // shown now
+  uint32_t m_prevCoinNum = 0;         // where the count-up started
+  uint32_t m_targetCoinNum = 0;       // what it counts toward
   float m_fCountUpAnimeFrame = 0.0f;  // seconds into the count-up
 
   void Start() override { SyncUserCoinNum(); }

@@ -1,9 +1,9 @@
 #include "game/sleep/user_nuts.h"
 
 #include "engine/world.h"
+#include "game/core/game_def.h"
 #include "game/data/text_format.h"
 #include "game/save/game_data_utility.h"
-#include "game/core/game_def.h"
 #include "game/sleep/button_nuts.h"
 
 namespace game {

@@ -64,10 +64,15 @@ void MusicPlayer::Update(float _deltaTime) {
   engine::AudioSource* source = m_AudioSource.Get();
   if (!source) return;
   switch (m_state) {
-    case State::STOP: m_state = StopStep(*source, _deltaTime); break;
-    case State::PLAY: PlayStep(*source, _deltaTime); break;
+    case State::STOP:
+      m_state = StopStep(*source, _deltaTime);
+      break;
+    case State::PLAY:
+      PlayStep(*source, _deltaTime);
+      break;
     case State::PAUSE:
-    case State::NONE: break;
+    case State::NONE:
+      break;
   }
 }
 

@@ -23,9 +23,7 @@ engine::Audio* CurrentAudio() {
 
 }  // namespace
 
-SoundManager& SoundManager::GetInstance() {
-  return GameContext::Current().Get<SoundState>(GameContext::Slot::SOUND).instance;
-}
+SoundManager& SoundManager::GetInstance() { return GameContext::Current().Get<SoundState>(GameContext::Slot::SOUND).instance; }
 
 void SoundManager::Reset() { GameContext::Current().Reset(GameContext::Slot::SOUND); }
 

@@ -21,10 +21,14 @@ std::string Credit::SpecialThanksLines(const std::string& _name) {
 
 const char* Credit::SceneStateName(SceneState _state) noexcept {
   switch (_state) {
-    case SceneState::NONE: return "NONE";
-    case SceneState::PRE_BUILD: return "PRE_BUILD";
-    case SceneState::FREE: return "FREE";
-    case SceneState::LEAVE: return "LEAVE";
+    case SceneState::NONE:
+      return "NONE";
+    case SceneState::PRE_BUILD:
+      return "PRE_BUILD";
+    case SceneState::FREE:
+      return "FREE";
+    case SceneState::LEAVE:
+      return "LEAVE";
   }
   return "";
 }
@@ -44,15 +48,20 @@ void Credit::ChangeSceneState(SceneState _state) noexcept {
 
 void Credit::Update(float _deltaTime) {
   switch (m_sceneState) {
-    case SceneState::PRE_BUILD: UpdatePreBuild(); break;
-    case SceneState::FREE: UpdateFree(_deltaTime); break;
+    case SceneState::PRE_BUILD:
+      UpdatePreBuild();
+      break;
+    case SceneState::FREE:
+      UpdateFree(_deltaTime);
+      break;
     case SceneState::LEAVE:
       if (m_sceneSubState == SceneSubState::BUILD) {
         StartCoroutine(Col_ReturnMainGame());
         m_sceneSubState = SceneSubState::EXEC;
       }
       break;
-    case SceneState::NONE: break;
+    case SceneState::NONE:
+      break;
   }
 }
 
@@ -61,7 +70,9 @@ void Credit::UpdatePreBuild() {
     case SceneSubState::BUILD:
       if (gameObject().GetComponent<SceneSetup>()) m_sceneSubState = SceneSubState::BUILD_WAIT;
       break;
-    case SceneSubState::BUILD_WAIT: m_sceneSubState = SceneSubState::EXEC; break;
+    case SceneSubState::BUILD_WAIT:
+      m_sceneSubState = SceneSubState::EXEC;
+      break;
     case SceneSubState::EXEC:
       if (engine::Text* text = m_SpecialThanksText.Get()) text->SetText(text->text() + SpecialThanksLines(SPECIAL_THANKS_NAME));
       SoundManager::PlayBGM("credit", 0.0f, 0.0f);
@@ -70,7 +81,8 @@ void Credit::UpdatePreBuild() {
       GameUtility::SetInputEnable(true);
       ChangeSceneState(SceneState::FREE);
       break;
-    case SceneSubState::NONE: break;
+    case SceneSubState::NONE:
+      break;
   }
 }
 

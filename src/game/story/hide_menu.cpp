@@ -49,7 +49,9 @@ void HideMenu::Update(float _deltaTime) {
       position = SlidePosition();
       if (deltaTime <= 0.0f) state = State::kNone;
       break;
-    case State::kNone: deltaTime = 0.0f; break;
+    case State::kNone:
+      deltaTime = 0.0f;
+      break;
   }
   SetPosition(position);
 }

@@ -42,13 +42,21 @@ void KeyboardControls::Update(float /*_deltaTime*/) {
   int steps = input.wheelSteps();
   for (const engine::Key key : input.keysPressed()) {
     switch (key) {
-      case engine::Key::ESCAPE: OnEscape(); break;
+      case engine::Key::ESCAPE:
+        OnEscape();
+        break;
       case engine::Key::ENTER:
-      case engine::Key::SPACE: OnConfirm(); break;
+      case engine::Key::SPACE:
+        OnConfirm();
+        break;
       case engine::Key::RIGHT:
-      case engine::Key::UP: ++steps; break;
+      case engine::Key::UP:
+        ++steps;
+        break;
       case engine::Key::LEFT:
-      case engine::Key::DOWN: --steps; break;
+      case engine::Key::DOWN:
+        --steps;
+        break;
     }
   }
   if (steps != 0) MoveSlider(steps);

@@ -8,9 +8,9 @@
 #include "engine/log.h"
 #include "engine/transform.h"
 #include "engine/world.h"
-#include "game/save/game_data_utility.h"
-#include "game/data/text_format.h"
 #include "game/core/game_def.h"
+#include "game/data/text_format.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/save_transfer.h"
 #include "game/save/user_setting_data.h"
 #include "game/scenes/fade_ctrl.h"
@@ -88,7 +88,8 @@ void OptionMenu::FindStepButtons() {
 
 void OptionMenu::ShowStepPossible(StepButton& _step, bool _isPossible) {
   // The press still reaches the handler, which does nothing past a limit; only the look changes.
-  if (engine::Button* button = _step.button.Get()) button->m_pressedTint = _isPossible ? _step.pressedTint : engine::Color{1, 1, 1, 1};
+  if (engine::Button* button = _step.button.Get())
+    button->m_pressedTint = _isPossible ? _step.pressedTint : engine::Color{1, 1, 1, 1};
   if (engine::Image* plate = _step.plate.Get()) plate->m_color = _isPossible ? _step.plateColor : STEP_DISABLED_COLOR;
   if (engine::Text* label = _step.label.Get()) label->m_color = _isPossible ? _step.labelColor : STEP_DISABLED_LABEL_COLOR;
 }
@@ -211,9 +212,12 @@ engine::Task OptionMenu::Col_Transfer(bool _isExport) {
       const SaveTransferResult r = _isExport ? transfer.Export(answer.path) : transfer.Import(answer.path);
       m_lastTransferMessage = r.message;
       (r.ok ? engine::Log::Info("OptionMenu: {}", r.message) : engine::Log::Warning("OptionMenu: {}", r.message));
-      if (r.ok && _isExport) text = FormatText(GameDataUtility::SearchText("option_export_done"), answer.path);
-      else if (r.ok) text = GameDataUtility::SearchText("option_import_done");
-      else text = FormatText(GameDataUtility::SearchText(_isExport ? "option_export_failed" : "option_import_failed"), r.message);
+      if (r.ok && _isExport)
+        text = FormatText(GameDataUtility::SearchText("option_export_done"), answer.path);
+      else if (r.ok)
+        text = GameDataUtility::SearchText("option_import_done");
+      else
+        text = FormatText(GameDataUtility::SearchText(_isExport ? "option_export_failed" : "option_import_failed"), r.message);
       quitAfter = r.ok && !_isExport;
       break;
     }

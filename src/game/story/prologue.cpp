@@ -11,8 +11,8 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "game/core/debug_utility.h"
-#include "game/save/game_data_utility.h"
 #include "game/core/game_def.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_data.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/game_utility.h"
@@ -49,16 +49,22 @@ void Prologue::Awake() {
 
 void Prologue::Update(float /*_deltaTime*/) {
   switch (m_sceneState) {
-    case SceneState::PRE_BUILD: StatePreBuild(); break;
-    case SceneState::PRE_BUILD_WAIT: StatePreBuildWait(); break;
+    case SceneState::PRE_BUILD:
+      StatePreBuild();
+      break;
+    case SceneState::PRE_BUILD_WAIT:
+      StatePreBuildWait();
+      break;
     case SceneState::RUN:
-    case SceneState::NONE: break;
+    case SceneState::NONE:
+      break;
   }
 }
 
 bool Prologue::IsAnyTouchBegan() const noexcept {
   const auto& touches = world().engine().input().touches();
-  return std::any_of(touches.begin(), touches.end(), [](const engine::Touch& _t) { return _t.phase == engine::TouchPhase::BEGAN; });
+  return std::any_of(touches.begin(), touches.end(),
+                     [](const engine::Touch& _t) { return _t.phase == engine::TouchPhase::BEGAN; });
 }
 
 float Prologue::dovrinAlpha() const noexcept {

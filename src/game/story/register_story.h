@@ -1,5 +1,5 @@
-// The registration of the prologue, the option menu, the credits and the hiding menus: what the game's module wires into an engine for this
-// folder.
+// The registration of the prologue, the option menu, the credits and the hiding menus: what the game's module wires into an
+// engine for this folder.
 #pragma once
 
 namespace engine {

@@ -10,9 +10,9 @@
 #include "game/anima/anima_builder.h"
 #include "game/anima/base_anima.h"
 #include "game/core/frame_timing.h"
-#include "game/save/game_data_utility.h"
 #include "game/game_module.h"
 #include "game/resources/game_world_resources.h"
+#include "game/save/game_data_utility.h"
 #include "game/scenes/game_utility.h"
 #include "scenes/shipped_world.h"
 
@@ -172,7 +172,8 @@ TEST_F(AnimaBuilderTest, MissingArtIsNamedAndTheGameGoesOn) {
 
 TEST_F(AnimaBuilderTest, LightsSwitchByName) {
   engine::GameObject* group = world.world().CreateObject("LightingGroup");
-  for (const char* name : {"Spot Light_Sleep", "Directional Light_main", "Directional Light_back", "Other"}) group->CreateChild(name);
+  for (const char* name : {"Spot Light_Sleep", "Directional Light_main", "Directional Light_back", "Other"})
+    group->CreateChild(name);
   game::AnimaUtility::ChangeSleepLightActive(false);
   game::AnimaUtility::ChangeAnimaLightActive(false);
   EXPECT_FALSE(group->FindChild("Spot Light_Sleep")->activeSelf());

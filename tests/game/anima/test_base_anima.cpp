@@ -106,9 +106,9 @@ TEST_F(GrowthTest, AMissingExperienceRowIsReportedNamingTheCurve) {
 
 TEST_F(GrowthTest, FrameGradesByLevel) {
   const std::pair<uint32_t, AnimaPanelFrameType> cases[] = {
-      {0, AnimaPanelFrameType::PLASTIC},  {9, AnimaPanelFrameType::PLASTIC}, {10, AnimaPanelFrameType::IRON},
-      {19, AnimaPanelFrameType::IRON},    {20, AnimaPanelFrameType::COPPER}, {39, AnimaPanelFrameType::SILVER},
-      {49, AnimaPanelFrameType::GOLD},    {50, AnimaPanelFrameType::PLATINUM}, {99, AnimaPanelFrameType::PLATINUM},
+      {0, AnimaPanelFrameType::PLASTIC}, {9, AnimaPanelFrameType::PLASTIC},   {10, AnimaPanelFrameType::IRON},
+      {19, AnimaPanelFrameType::IRON},   {20, AnimaPanelFrameType::COPPER},   {39, AnimaPanelFrameType::SILVER},
+      {49, AnimaPanelFrameType::GOLD},   {50, AnimaPanelFrameType::PLATINUM}, {99, AnimaPanelFrameType::PLATINUM},
   };
   for (const auto& [level, grade] : cases) EXPECT_EQ(game::AnimaDef::GetPanelFrameType(level), grade) << level;
   // Only the component's rule reads 0 as "the current level".
@@ -124,7 +124,7 @@ TEST_F(GrowthTest, MaximumLevelAndEvolutionReadiness) {
     bool lvMax, canEvolve;
   };
   const Case cases[] = {
-      {1, 9, false, false}, {1, 10, true, false},  // a species that never evolves
+      {1, 9, false, false},  {1, 10, true, false},  // a species that never evolves
       {2, 15, false, false}, {2, 16, false, true}, {2, 19, false, true}, {2, 20, true, true},
   };
   for (const Case& c : cases) {

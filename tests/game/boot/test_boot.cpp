@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/core/debug_utility.h"
 #include "game/boot/game_world.h"
+#include "game/core/debug_utility.h"
 #include "game/core/frame_timing.h"
 #include "game/game_module.h"
 #include "game/save/save_store.h"
@@ -78,18 +78,27 @@ TEST_F(BootTest, StagesRunInOrderOneStepPerFrame) {
     seen.emplace_back(gw->state(), gw->subState());
   }
   const std::vector<std::pair<State, SubState>> expected = {
-      {State::BUILD_GDS, SubState::BUILD},       // frame 1: the frame rate is set
-      {State::BUILD_GDS, SubState::BUILD_WAIT},  {State::BUILD_GDS, SubState::EXEC},
-      {State::LOGIN_USER, SubState::BUILD},      {State::LOGIN_USER, SubState::BUILD_WAIT},
-      {State::LOGIN_USER, SubState::EXEC},       {State::BUILD_GDD, SubState::BUILD},
-      {State::BUILD_GDD, SubState::BUILD_WAIT},  {State::BUILD_GDD, SubState::EXEC},
-      {State::LOAD_SOUND, SubState::BUILD},      {State::LOAD_SOUND, SubState::BUILD_WAIT},
+      {State::BUILD_GDS, SubState::BUILD},  // frame 1: the frame rate is set
+      {State::BUILD_GDS, SubState::BUILD_WAIT},
+      {State::BUILD_GDS, SubState::EXEC},
+      {State::LOGIN_USER, SubState::BUILD},
+      {State::LOGIN_USER, SubState::BUILD_WAIT},
+      {State::LOGIN_USER, SubState::EXEC},
+      {State::BUILD_GDD, SubState::BUILD},
+      {State::BUILD_GDD, SubState::BUILD_WAIT},
+      {State::BUILD_GDD, SubState::EXEC},
+      {State::LOAD_SOUND, SubState::BUILD},
+      {State::LOAD_SOUND, SubState::BUILD_WAIT},
       // The effect loads finish at the start of the next frame; the sound step sees it after
       // the state step, so the wait ends a frame later.
-      {State::LOAD_SOUND, SubState::BUILD_WAIT}, {State::LOAD_SOUND, SubState::EXEC},       {State::VERSION_CHECK, SubState::BUILD},
-      {State::BUILD_SCENE, SubState::BUILD},     {State::BUILD_SCENE, SubState::BUILD_WAIT},
+      {State::LOAD_SOUND, SubState::BUILD_WAIT},
+      {State::LOAD_SOUND, SubState::EXEC},
+      {State::VERSION_CHECK, SubState::BUILD},
+      {State::BUILD_SCENE, SubState::BUILD},
+      {State::BUILD_SCENE, SubState::BUILD_WAIT},
       // The first scene's load completes in the next frame; its root gets SceneSetup then.
-      {State::BUILD_SCENE, SubState::BUILD_WAIT}, {State::BUILD_SCENE, SubState::EXEC},
+      {State::BUILD_SCENE, SubState::BUILD_WAIT},
+      {State::BUILD_SCENE, SubState::EXEC},
       {State::GAME, SubState::BUILD},
   };
   EXPECT_EQ(seen, expected);
@@ -117,8 +126,13 @@ TEST_F(BootTest, ReturningPlayerStartsAtHome) {
 TEST_F(BootTest, OlderRecordIsRelabelledAndSavedOnceKeepingItsValues) {
   // Tutorial state 0 starts at the prologue: the home scene saves for reasons of its own (a first
   // anima, the daily nut count), and only the boot's saves are counted here.
-  const game::UserDataInfo old{.coinNum = 1234, .nutsNum = 7, .selectUserAnimaID = 2, .tutorialState = 0,
-                               .dailyNutsBonusNum = 3, .lastDailyNutsBonusTicks = 638000000000000000, .version = "1.0.0"};
+  const game::UserDataInfo old{.coinNum = 1234,
+                               .nutsNum = 7,
+                               .selectUserAnimaID = 2,
+                               .tutorialState = 0,
+                               .dailyNutsBonusNum = 3,
+                               .lastDailyNutsBonusTicks = 638000000000000000,
+                               .version = "1.0.0"};
   WritePlayerRecord(old);
   Boot();
   ASSERT_GT(FramesUntilGame(), 0);
@@ -200,9 +214,9 @@ TEST(BootTrace, DebugLinesNameEveryStageWhenCompiledIn) {
   std::string error;
   ASSERT_TRUE(e.Initialize(&error)) << error;
   for (int i = 0; i < 40; ++i) e.RunFrame(1.0f / 60.0f);
-  for (const char* line : {"[GameWorld] BUILD_SYSTEM", "[GameWorld] targetFrameRate:60", "[GameWorld] LOGIN_USER",
-                           "[GameWorld] LoadSound\u2026 ", "[SceneManager] ReserveAddScene Prologue",
-                           "[SceneManager] Finish LoadScene(0) Prologue", "[GameWorld] GAME"}) {
+  for (const char* line :
+       {"[GameWorld] BUILD_SYSTEM", "[GameWorld] targetFrameRate:60", "[GameWorld] LOGIN_USER", "[GameWorld] LoadSound\u2026 ",
+        "[SceneManager] ReserveAddScene Prologue", "[SceneManager] Finish LoadScene(0) Prologue", "[GameWorld] GAME"}) {
     EXPECT_TRUE(capture.Contains(line)) << line;
   }
 }

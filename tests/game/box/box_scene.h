@@ -45,7 +45,8 @@ class BoxScene {
     if (!m_world.Enter("BoxMenu")) return false;
     return m_world.FramesUntil([&] {
       const game::BoxMenu* menu = boxMenu();
-      return menu && menu->m_sceneState != game::BoxMenu::SceneState::PRE_BUILD && manager() && (_anima.empty() || manager()->m_isBuild);
+      return menu && menu->m_sceneState != game::BoxMenu::SceneState::PRE_BUILD && manager() &&
+             (_anima.empty() || manager()->m_isBuild);
     });
   }
 

@@ -30,7 +30,8 @@ class Cells {
   Cells(std::vector<game::GDSAnimaDataInfo> _species, const std::vector<Row>& _rows) : m_species(std::move(_species)) {
     m_records.reserve(_rows.size());
     for (const Row& r : _rows) {
-      m_records.push_back({.userAnimaID = r.userAnimaID, .animaID = r.animaID, .level = r.level, .exp = 0, .favorite = r.favorite});
+      m_records.push_back(
+          {.userAnimaID = r.userAnimaID, .animaID = r.animaID, .level = r.level, .exp = 0, .favorite = r.favorite});
     }
     for (auto& record : m_records) {
       auto cell = std::make_unique<BoxContent>();
@@ -101,11 +102,11 @@ TEST(BoxContentSorter, EachOrderIsItsChainOfStablePasses) {
   };
   const Case cases[] = {
       {SortType::kUserAnimaId, {0, 1, 2, 3, 4}},
-      {SortType::kAnimaId, {2, 3, 0, 4, 1}},       // species 10, 20, 30; ties by user anima id
-      {SortType::kName, {1, 0, 4, 2, 3}},          // Amber, Moss, Zephyr
-      {SortType::kFavorite, {0, 1, 2, 3, 4}},      // favourites 0 and 1 first, each part by species
-      {SortType::kLevel, {3, 1, 0, 4, 2}},         // 40, 15, 7, 7, 2
-      {SortType::kRare, {0, 4, 1, 2, 3}},          // rarity 3, 2, 1
+      {SortType::kAnimaId, {2, 3, 0, 4, 1}},   // species 10, 20, 30; ties by user anima id
+      {SortType::kName, {1, 0, 4, 2, 3}},      // Amber, Moss, Zephyr
+      {SortType::kFavorite, {0, 1, 2, 3, 4}},  // favourites 0 and 1 first, each part by species
+      {SortType::kLevel, {3, 1, 0, 4, 2}},     // 40, 15, 7, 7, 2
+      {SortType::kRare, {0, 4, 1, 2, 3}},      // rarity 3, 2, 1
   };
   for (const Case& c : cases) {
     Cells cells = MixedBox();
@@ -152,7 +153,8 @@ TEST(BoxContentSorter, TheSameSpeciesAtTheSameLevelKeepsTheOrderOfUserAnimaIds) 
 // case before upper case of the same letters, and never "all capitals first" as bytes would.
 TEST(BoxContentSorter, NamesFollowTheCulturesOrderNotTheirCodePoints) {
   LocaleScope locale("en_US");
-  Cells cells({Species(10, "Banana", 1), Species(20, "apple", 1), Species(30, "banana", 1), Species(40, "Éclair", 1), Species(50, "eel", 1)},
+  Cells cells({Species(10, "Banana", 1), Species(20, "apple", 1), Species(30, "banana", 1), Species(40, "Éclair", 1),
+               Species(50, "eel", 1)},
               {{.userAnimaID = 0, .animaID = 10, .level = 1, .favorite = 0},
                {.userAnimaID = 1, .animaID = 20, .level = 1, .favorite = 0},
                {.userAnimaID = 2, .animaID = 30, .level = 1, .favorite = 0},
@@ -182,7 +184,8 @@ TEST(BoxManager, FrameGradeRisesEveryTenLevelsUpToFive) {
     uint32_t level;
     uint32_t grade;
   };
-  for (const Case c : {Case{0, 0}, Case{9, 0}, Case{10, 1}, Case{19, 1}, Case{20, 2}, Case{39, 3}, Case{49, 4}, Case{50, 5}, Case{99, 5}}) {
+  for (const Case c :
+       {Case{0, 0}, Case{9, 0}, Case{10, 1}, Case{19, 1}, Case{20, 2}, Case{39, 3}, Case{49, 4}, Case{50, 5}, Case{99, 5}}) {
     EXPECT_EQ(game::BoxManager::CalcFrameGrade(c.level), c.grade) << c.level;
   }
   EXPECT_EQ(game::BoxManager::ContentNamePart(12, 7), "an00012_7");

@@ -40,7 +40,8 @@ void Answer(BoxScene& _box, const char* _button) {
 // badge is drawn in front of the icon.
 TEST(BoxManager, BuildsOneCellWithFourLayersPerOwnedAnima) {
   BoxScene box;
-  ASSERT_TRUE(box.Enter({{.animaID = 30, .level = 49}, {.animaID = 62, .level = 50, .favorite = true}, {.animaID = 10, .level = 9}}, 0));
+  ASSERT_TRUE(
+      box.Enter({{.animaID = 30, .level = 49}, {.animaID = 62, .level = 50, .favorite = true}, {.animaID = 10, .level = 9}}, 0));
   EXPECT_EQ(box.Cells(), (Ids{0, 1, 2}));
   struct Case {
     uint32_t userAnimaID;
@@ -71,7 +72,8 @@ TEST(BoxManager, BuildsOneCellWithFourLayersPerOwnedAnima) {
     }
     EXPECT_EQ(obj.GetChild(3)->activeSelf(), c.favoriteShown) << c.name;
     EXPECT_EQ(cell->FavoriteIcon.Get(), obj.GetChild(3));
-    EXPECT_LT(obj.GetChild(1)->transform().position.z, obj.GetChild(2)->transform().position.z) << "the badge is nearer than the icon";
+    EXPECT_LT(obj.GetChild(1)->transform().position.z, obj.GetChild(2)->transform().position.z)
+        << "the badge is nearer than the icon";
     const engine::GameObject* level = obj.GetChild(4);
     ASSERT_NE(level->GetComponent<engine::Text>(), nullptr) << c.name;
     EXPECT_EQ(level->GetComponent<engine::Text>()->text(), "Lv " + std::to_string(cell->BoxData->level)) << c.name;
@@ -159,7 +161,9 @@ TEST(BoxManager, QuickTapsOnCellsLogNoErrorsAndShowTheLastChoice) {
 TEST(BoxManager, SortButtonsSetTheOrderAndReorderTheGrid) {
   BoxScene box;
   // Species 62 Rivetron (rarity 4), 10 Sandle (1), 30 Sproutle (1), 50 Wisplet (2).
-  ASSERT_TRUE(box.Enter({{.animaID = 62, .level = 3}, {.animaID = 30, .level = 20, .favorite = true}, {.animaID = 10, .level = 8},
+  ASSERT_TRUE(box.Enter({{.animaID = 62, .level = 3},
+                         {.animaID = 30, .level = 20, .favorite = true},
+                         {.animaID = 10, .level = 8},
                          {.animaID = 50, .level = 30}},
                         0));
   struct Case {
@@ -182,7 +186,8 @@ TEST(BoxManager, SortButtonsSetTheOrderAndReorderTheGrid) {
     // The order is the cells' sibling order: it holds across frames.
     box.world().Frames(2);
     Ids siblings;
-    for (const auto& child : box.Under("Content")->children()) siblings.push_back(child->GetComponent<BoxContent>()->userAnimaID());
+    for (const auto& child : box.Under("Content")->children())
+      siblings.push_back(child->GetComponent<BoxContent>()->userAnimaID());
     EXPECT_EQ(siblings, c.cells) << c.button;
   }
   // A setter alone sorts nothing until the sort is asked for.
@@ -258,7 +263,8 @@ TEST(BoxManager, SendingAwayChoosesTheNeighbourAndSaves) {
     EXPECT_EQ(box.selectedHome(), c.next);
     EXPECT_EQ(box.box()->SearchData(c.selected), nullptr);
     EXPECT_EQ(box.box()->DataList.size(), 2u);
-    for (BoxContent* cell : box.manager()->m_boxContentsList) EXPECT_EQ(cell->BoxData, box.box()->SearchData(cell->userAnimaID()));
+    for (BoxContent* cell : box.manager()->m_boxContentsList)
+      EXPECT_EQ(cell->BoxData, box.box()->SearchData(cell->userAnimaID()));
     EXPECT_EQ(ModelUserAnimaID(*box.manager()), c.next);
     EXPECT_EQ(box.w().Find(std::string("box_an00") + (c.selected == 1 ? "010_1" : "062_2")), nullptr);
     // What was saved is what a new start reads.
@@ -422,7 +428,8 @@ TEST(BoxManager, ACellsLayersAreMadeWhenItFirstComesIntoViewForItsOwnAnima) {
     const game::UserAnimaBoxDataInfo& record = *box.box()->SearchData(_id);
     const std::string part = BoxManager::ContentNamePart(record.animaID, _id);
     const std::string sprites[] = {fmt::format("frm{:02d}", BoxManager::CalcFrameGrade(record.level)),
-                                   fmt::format("rare{:02d}", cell->AnimaData->rare), fmt::format("an{:05d}", record.animaID), "favorite"};
+                                   fmt::format("rare{:02d}", cell->AnimaData->rare), fmt::format("an{:05d}", record.animaID),
+                                   "favorite"};
     for (size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(obj.GetChild(i)->name(), "img_" + part);
       EXPECT_EQ(obj.GetChild(i)->GetComponent<engine::Image>()->m_sprite, sprites[i]) << "layer " << i;
@@ -458,4 +465,3 @@ TEST(BoxManager, ACellsLayersAreMadeWhenItFirstComesIntoViewForItsOwnAnima) {
   }
   EXPECT_EQ(box.manager()->m_boxContentsList.front()->BoxData->level, 50u);
 }
-

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/core/game_context.h"
-#include "game/core/frame_timing.h"
-#include "game/core/game_def.h"
 #include "game/boot/game_world.h"
+#include "game/core/frame_timing.h"
+#include "game/core/game_context.h"
+#include "game/core/game_def.h"
 #include "game/scenes/game_utility.h"
 
 TEST(GameDef, VersionText) { EXPECT_EQ(game::GameDef::GetNowVersion(), "1.1.0"); }

@@ -21,7 +21,9 @@ struct TableFolder {
   void Put(const char* _localPath, const std::string& _xml) const { dir.Write(&_localPath[1], _xml); }
 };
 
-std::string Table(const std::string& _rows) { return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<table name=\"t\">\n" + _rows + "</table>\n"; }
+std::string Table(const std::string& _rows) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<table name=\"t\">\n" + _rows + "</table>\n";
+}
 
 }  // namespace
 
@@ -31,10 +33,23 @@ TEST(GDSValues, UnsignedIntTakesTheSchemaFormsOnly) {
     std::optional<uint32_t> value;
   };
   const std::vector<Case> cases = {
-      {"0", 0u},           {"42", 42u},          {"+5", 5u},        {" 7\n", 7u},  {"007", 7u},
-      {"-0", 0u},          {"4294967295", 4294967295u},             {"4294967296", std::nullopt},
-      {"-1", std::nullopt}, {"", std::nullopt},  {" ", std::nullopt}, {"1.0", std::nullopt},
-      {"0x10", std::nullopt}, {"1e3", std::nullopt}, {"12a", std::nullopt}, {"+", std::nullopt}, {"1 2", std::nullopt},
+      {"0", 0u},
+      {"42", 42u},
+      {"+5", 5u},
+      {" 7\n", 7u},
+      {"007", 7u},
+      {"-0", 0u},
+      {"4294967295", 4294967295u},
+      {"4294967296", std::nullopt},
+      {"-1", std::nullopt},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"1.0", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1e3", std::nullopt},
+      {"12a", std::nullopt},
+      {"+", std::nullopt},
+      {"1 2", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(IGDSBuilder::ParseUnsignedInt(c.text), c.value) << '"' << c.text << '"';
 }
@@ -44,9 +59,9 @@ TEST(GDSValues, BooleanTakesTrueFalseOneAndZero) {
     const char* text;
     std::optional<bool> value;
   };
-  const std::vector<Case> cases = {{"true", true},         {"false", false},       {"1", true},
-                                   {"0", false},           {" true ", true},       {"True", std::nullopt},
-                                   {"yes", std::nullopt},  {"2", std::nullopt},    {"", std::nullopt}};
+  const std::vector<Case> cases = {{"true", true},        {"false", false},    {"1", true},
+                                   {"0", false},          {" true ", true},    {"True", std::nullopt},
+                                   {"yes", std::nullopt}, {"2", std::nullopt}, {"", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(IGDSBuilder::ParseBoolean(c.text), c.value) << '"' << c.text << '"';
 }
 
@@ -137,12 +152,11 @@ TEST(GDSShopData, GroupsComeInIdOrderAndSecretDefaultsToFalse) {
 
 TEST(GDSTextData, BuildUnescapesAndFindsTheLowestRowOfAnId) {
   TableFolder f;
-  f.Put(game::GDSTextData::GetLocalPath(),
-        Table("<info id=\"3\" str_id=\"twice\" text=\"later\"/>"
-              "<info id=\"1\" str_id=\"lines\" text=\"one\\ntwo\"/>"
-              "<info id=\"2\" str_id=\"twice\" text=\"earlier\"/>"
-              "<info id=\"4\" str_id=\"slash\" text=\"a\\\\b\"/>"
-              "<info id=\"5\" str_id=\"名前\" text=\"ねむる &amp; \\u263A\"/>"));
+  f.Put(game::GDSTextData::GetLocalPath(), Table("<info id=\"3\" str_id=\"twice\" text=\"later\"/>"
+                                                 "<info id=\"1\" str_id=\"lines\" text=\"one\\ntwo\"/>"
+                                                 "<info id=\"2\" str_id=\"twice\" text=\"earlier\"/>"
+                                                 "<info id=\"4\" str_id=\"slash\" text=\"a\\\\b\"/>"
+                                                 "<info id=\"5\" str_id=\"名前\" text=\"ねむる &amp; \\u263A\"/>"));
   game::GDSTextData table(f.dir.path());
   EXPECT_FALSE(table.IsBuild());
   ASSERT_TRUE(table.Build()) << table.GetLastError();
@@ -227,7 +241,8 @@ TEST(GDSBuild, XmlThatIsNotWellFormedFailsNamingTheFileAndLine) {
        "line 3: malformed XML: a character reference &#0; to no allowed character in the value of attribute text"},
       {"bad character reference", Table("<info id=\"2\" str_id=\"b\" text=\"&#x4G;\"/>\n"),
        "line 3: malformed XML: an invalid character reference &#x4G; in the value of attribute text"},
-      {"references that exist", Table("<info id=\"2\" str_id=\"a\" text=\"&amp;nbsp; &lt;&gt;&quot;&apos; &#65;&#x42;\"/>\n"), ""},
+      {"references that exist", Table("<info id=\"2\" str_id=\"a\" text=\"&amp;nbsp; &lt;&gt;&quot;&apos; &#65;&#x42;\"/>\n"),
+       ""},
       {"comments and instructions beside the root", Table(row) + "<!-- end -->\n<?done?>\n", ""},
       {"a greater-than in a value", Table("<info id=\"2\" str_id=\"a\" text=\"2 > 1\"/>\n"), ""},
   };
@@ -270,12 +285,22 @@ TEST(UnescapeText, EverySequenceGivesItsCharacter) {
     std::string shown;
   };
   const std::vector<Case> cases = {
-      {"a\\nb", "a\nb"},        {"\\r\\t\\a\\b", "\r\t\a\b"}, {"\\e\\f\\v", "\x1B\f\v"},
-      {"\\x41\\x7e", "A~"},     {"\\xe9", "\u00E9"},          {"\\u00e9\\u263A", "\u00E9\u263A"},
-      {"\\uD83D\\uDE34", "\U0001F634"},                       {"\\101\\60", "A0"},
-      {"\\0", std::string(1, '\0')},                           {"\\501", "A"},  // 321 modulo 256 is 65
-      {"\\1234", "S4"},         {"\\cA\\cz", "\x01\x1A"},      {"\\\\", "\\"},
-      {"\\.\\{\\ \\\"", ".{ \""}, {"\\é", "é"},                {"plain", "plain"},
+      {"a\\nb", "a\nb"},
+      {"\\r\\t\\a\\b", "\r\t\a\b"},
+      {"\\e\\f\\v", "\x1B\f\v"},
+      {"\\x41\\x7e", "A~"},
+      {"\\xe9", "\u00E9"},
+      {"\\u00e9\\u263A", "\u00E9\u263A"},
+      {"\\uD83D\\uDE34", "\U0001F634"},
+      {"\\101\\60", "A0"},
+      {"\\0", std::string(1, '\0')},
+      {"\\501", "A"},  // 321 modulo 256 is 65
+      {"\\1234", "S4"},
+      {"\\cA\\cz", "\x01\x1A"},
+      {"\\\\", "\\"},
+      {"\\.\\{\\ \\\"", ".{ \""},
+      {"\\é", "é"},
+      {"plain", "plain"},
       {"", ""},
   };
   for (const Case& c : cases) {
@@ -287,8 +312,8 @@ TEST(UnescapeText, EverySequenceGivesItsCharacter) {
 }
 
 TEST(UnescapeText, InvalidSequencesAreErrors) {
-  for (const char* bad : {"end\\", "\\q", "\\N", "\\8", "\\9", "\\_", "\\x4", "\\x4g", "\\u12", "\\c1", "\\c",
-                          "\\uD83D", "\\uDE34", "\\uD83Dx"}) {
+  for (const char* bad :
+       {"end\\", "\\q", "\\N", "\\8", "\\9", "\\_", "\\x4", "\\x4g", "\\u12", "\\c1", "\\c", "\\uD83D", "\\uDE34", "\\uD83Dx"}) {
     std::string error;
     EXPECT_FALSE(game::UnescapeText(bad, &error).has_value()) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -53,7 +53,8 @@ class EvolutionScene {
   }
   // Runs frames until the home scene is loaded and the evolution scene gone.
   bool UntilHome() {
-    return m_world.FramesUntil([&] { return w().ContentSceneNames() == std::vector<std::string>{"MainGame"} && w().Find("MainGame"); }, 60 * 30);
+    return m_world.FramesUntil(
+        [&] { return w().ContentSceneNames() == std::vector<std::string>{"MainGame"} && w().Find("MainGame"); }, 60 * 30);
   }
 
   ShippedWorld& world() { return m_world; }

@@ -22,11 +22,17 @@ constexpr float FRAME = 1.0f / 60.0f;
 
 const char* const SHOW_SOUNDS[] = {"evolve_1", "evolve_2", "evolve_3", "complete_evolve"};
 
-bool IsShowSound(const std::string& _name) { return std::find(std::begin(SHOW_SOUNDS), std::end(SHOW_SOUNDS), _name) != std::end(SHOW_SOUNDS); }
+bool IsShowSound(const std::string& _name) {
+  return std::find(std::begin(SHOW_SOUNDS), std::end(SHOW_SOUNDS), _name) != std::end(SHOW_SOUNDS);
+}
 
-engine::GameObject* RootOf(const engine::Weak<game::BaseAnima>& _anima) { return _anima.Get() ? _anima.Get()->GetAnimaRootObj() : nullptr; }
+engine::GameObject* RootOf(const engine::Weak<game::BaseAnima>& _anima) {
+  return _anima.Get() ? _anima.Get()->GetAnimaRootObj() : nullptr;
+}
 
-std::string WinText(game::MsgWin* _win) { return _win && _win->m_RefWinTextComp.Get() ? _win->m_RefWinTextComp.Get()->text() : std::string(); }
+std::string WinText(game::MsgWin* _win) {
+  return _win && _win->m_RefWinTextComp.Get() ? _win->m_RefWinTextComp.Get()->text() : std::string();
+}
 
 // Every object of that name in the loaded scenes, active or not.
 int CountNamed(engine::World& _w, const std::string& _name) {
@@ -120,9 +126,10 @@ TEST(EvolutionScene, AConfirmedEvolutionPlaysTheTimedShowAndGoesHome) {
     const char* what;
     float from, to, expected;
   };
-  for (const Gap& g : {Gap{"answer to evolve_1", 0.0f, e1.time, 2 * FRAME}, Gap{"evolve_1 to evolve_2", e1.time, e2.time, 1.45f},
-                       Gap{"evolve_2 to evolve_3", e2.time, e3.time, 2.69f}, Gap{"evolve_3 to complete_evolve", e3.time, done.time, 3.5f},
-                       Gap{"complete_evolve to the result", done.time, time, 3.5f}}) {
+  for (const Gap& g :
+       {Gap{"answer to evolve_1", 0.0f, e1.time, 2 * FRAME}, Gap{"evolve_1 to evolve_2", e1.time, e2.time, 1.45f},
+        Gap{"evolve_2 to evolve_3", e2.time, e3.time, 2.69f}, Gap{"evolve_3 to complete_evolve", e3.time, done.time, 3.5f},
+        Gap{"complete_evolve to the result", done.time, time, 3.5f}}) {
     EXPECT_NEAR(g.to - g.from, g.expected, 2 * FRAME) << g.what;
   }
   EXPECT_NEAR(e3.time - e1.time, 1.45f + 2.69f, 2 * FRAME);

@@ -5,8 +5,8 @@
 
 #include "engine/log.h"
 #include "evolution/evolution_scene.h"
-#include "game/evolution/evolution_data.h"
 #include "game/core/game_def.h"
+#include "game/evolution/evolution_data.h"
 #include "game/save/user_anima_record_data.h"
 
 using game::EvolutionData;
@@ -131,9 +131,10 @@ TEST(EvolutionData, TheFirstEvolutionGivesTheFirstNuts) {
     TutorialState before;
     bool isFirst;
   };
-  for (const Case c : {Case{TutorialState::NONE, true}, Case{TutorialState::PROLOGUE_END, true}, Case{TutorialState::MAIN_HELP_WIN_END, true},
-                       Case{TutorialState::EVOLVE_HELPWIN_START, false}, Case{TutorialState::EVOLVE_HELPWIN_END, false},
-                       Case{TutorialState::NUTS_ENABLE_END, false}, Case{TutorialState::NUTS_HELP_WIN_END, false}}) {
+  for (const Case c :
+       {Case{TutorialState::NONE, true}, Case{TutorialState::PROLOGUE_END, true}, Case{TutorialState::MAIN_HELP_WIN_END, true},
+        Case{TutorialState::EVOLVE_HELPWIN_START, false}, Case{TutorialState::EVOLVE_HELPWIN_END, false},
+        Case{TutorialState::NUTS_ENABLE_END, false}, Case{TutorialState::NUTS_HELP_WIN_END, false}}) {
     SCOPED_TRACE("tutorial state " + std::to_string(static_cast<int>(c.before)));
     EvolutionScene scene;
     ASSERT_TRUE(scene.Prepare(30, 16, c.before));

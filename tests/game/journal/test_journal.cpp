@@ -13,8 +13,8 @@
 #include "game/core/game_context.h"
 #include "game/journal/journal_stats.h"
 #include "game/save/game_data_utility.h"
-#include "game/save/user_rest_journal_data.h"
 #include "game/save/save_transfer.h"
+#include "game/save/user_rest_journal_data.h"
 #include "save_fixture.h"
 #include "support/zip_writer.h"
 
@@ -27,7 +27,8 @@ using game::UserRestJournalEntry;
 int64_t At(const char* _local) { return *engine::WallClock::ParseLocal(_local); }
 int64_t DayAt(const char* _local) { return UserRestJournalData::DayOf(At(_local)); }
 
-UserRestJournalEntry Rest(const char* _begin, uint32_t _minutes, RestOutcome _outcome = RestOutcome::SUCCESS, uint32_t _stars = 0) {
+UserRestJournalEntry Rest(const char* _begin, uint32_t _minutes, RestOutcome _outcome = RestOutcome::SUCCESS,
+                          uint32_t _stars = 0) {
   return {.beginTick = At(_begin),
           .settingTime = _minutes * 60,
           .countTime = _outcome == RestOutcome::SUCCESS ? _minutes * 60 : _minutes * 30,
@@ -178,8 +179,12 @@ TEST_F(JournalRecordTest, ExportAndImportCarryTheJournal) {
 
   // The same archive made by hand with a journal cut short.
   const std::string bad = "{\"nextRestID\":2,\"list\":[{\"restID\"";
-  nlohmann::json manifest = {{"format", "nappet-saves"}, {"formatVersion", 1}, {"gameVersion", "1.1.0"},
-                             {"files", {{{"name", "j_user_rest_journal_data.bin"}, {"size", bad.size()}, {"sha256", game::SaveTransfer::Sha256Hex(bad)}}}}};
+  nlohmann::json manifest = {
+      {"format", "nappet-saves"},
+      {"formatVersion", 1},
+      {"gameVersion", "1.1.0"},
+      {"files",
+       {{{"name", "j_user_rest_journal_data.bin"}, {"size", bad.size()}, {"sha256", game::SaveTransfer::Sha256Hex(bad)}}}}};
   std::map<std::string, std::string> entries = {{"Save/j_user_rest_journal_data.bin", bad}, {"manifest.json", manifest.dump()}};
   entries["manifest.sha256"] = game::SaveTransfer::Sha256Hex(entries["manifest.json"]) + "\n";
   const std::string badFile = work.path() + "/bad.zip";
@@ -222,10 +227,10 @@ TEST(JournalStreaks, RunsOfDaysWithASuccessfulRest) {
 TEST_F(JournalRecordTest, BarsByTheDayARestBegan) {
   UserRestJournalData journal;
   journal.Initialize();
-  journal.AddEntry(Rest("2026-01-03T23:59:59", 30));                    // Saturday, over midnight
+  journal.AddEntry(Rest("2026-01-03T23:59:59", 30));                      // Saturday, over midnight
   journal.AddEntry(Rest("2026-01-04T00:00:00", 10, RestOutcome::WOKEN));  // Sunday, 5 counted
-  journal.AddEntry(Rest("2025-12-29T08:00:00", 45));                    // Monday, out of the week
-  journal.AddEntry(Rest("2026-01-06T08:00:00", 20));                    // ahead of the clock
+  journal.AddEntry(Rest("2025-12-29T08:00:00", 45));                      // Monday, out of the week
+  journal.AddEntry(Rest("2026-01-06T08:00:00", 20));                      // ahead of the clock
   const game::JournalStats st = game::ComputeJournalStats(journal, At("2026-01-05T10:00:00"), 7);
   ASSERT_EQ(st.bars.size(), 7u);
   std::vector<uint32_t> minutes;
@@ -251,7 +256,8 @@ TEST(JournalTexts, DatesTimesAndLengths) {
   EXPECT_EQ(game::FormatDayDate(At("2024-02-29T12:00:00")), "Thu 29 Feb");
   EXPECT_EQ(game::FormatClockTime(At("2026-01-05T06:04:59")), "06:04");
   const std::vector<std::pair<uint32_t, std::string>> lengths = {
-      {0, "0 min"}, {59, "0 min"}, {300, "5 min"}, {3599, "59 min"}, {3600, "1 h 00 min"}, {5400, "1 h 30 min"}, {86400, "24 h 00 min"}};
+      {0, "0 min"},         {59, "0 min"},        {300, "5 min"},        {3599, "59 min"},
+      {3600, "1 h 00 min"}, {5400, "1 h 30 min"}, {86400, "24 h 00 min"}};
   for (const auto& [seconds, text] : lengths) EXPECT_EQ(game::FormatDuration(seconds), text) << seconds;
   EXPECT_STREQ(game::WeekdayName(game::WeekdayOf(0)), "Mon");  // 1 January of the year 1
 }

@@ -42,11 +42,11 @@ TEST(AdaptiveScale, ScreensTallerThanTheBaseShrinkTheHeightOthersTheWidth) {
     float x, y;
   };
   const std::vector<Case> cases = {
-      {1080, 2340, 1.0f, 0.8205128f},  // 19.5:9, taller than 16:9
-      {1080, 1920, 1.0f, 1.0f},        // exactly 16:9
-      {720, 1280, 1.0f, 1.0f},         // the logical screen
-      {1536, 2048, 0.75f, 1.0f},       // 4:3
-      {1920, 1080, 0.31640625f, 1.0f}, // a landscape window
+      {1080, 2340, 1.0f, 0.8205128f},   // 19.5:9, taller than 16:9
+      {1080, 1920, 1.0f, 1.0f},         // exactly 16:9
+      {720, 1280, 1.0f, 1.0f},          // the logical screen
+      {1536, 2048, 0.75f, 1.0f},        // 4:3
+      {1920, 1080, 0.31640625f, 1.0f},  // a landscape window
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -167,7 +167,8 @@ TEST(PostEffect, AddsItsFourCommandListsInOrderWithTheirSteps) {
   };
   const std::vector<Case> cases = {
       {"no input picture", "", {{K::SET_RENDER_TARGET, "Target0", "", false}, {K::CLEAR_RENDER_TARGET, "", "", false}}},
-      {"an input picture", R"(, "prevTexture": {"name": "Prev"})",
+      {"an input picture",
+       R"(, "prevTexture": {"name": "Prev"})",
        {{K::SET_RENDER_TARGET, "Target0", "", false}, {K::BLIT, "Target0", "Prev", false}}},
   };
   for (const Case& c : cases) {
@@ -197,9 +198,13 @@ TEST(PostEffect, AddsItsFourCommandListsInOrderWithTheirSteps) {
     };
     const std::vector<List> lists = {
         {CameraEvent::BEFORE_FORWARD_OPAQUE, "Clear Target0", c.clear0},
-        {CameraEvent::BEFORE_FORWARD_OPAQUE, "Clear Target1", {{K::SET_RENDER_TARGET, "Target1", "", false}, {K::CLEAR_RENDER_TARGET, "", "", false}}},
+        {CameraEvent::BEFORE_FORWARD_OPAQUE,
+         "Clear Target1",
+         {{K::SET_RENDER_TARGET, "Target1", "", false}, {K::CLEAR_RENDER_TARGET, "", "", false}}},
         {CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE, "Outline", {{K::BLIT, "result", c.prev.empty() ? "" : "Prev", true}}},
-        {CameraEvent::AFTER_EVERYTHING, "Composite", {{K::SET_RENDER_TARGET, "active", "", false}, {K::BLIT, "active", "result", false}}},
+        {CameraEvent::AFTER_EVERYTHING,
+         "Composite",
+         {{K::SET_RENDER_TARGET, "active", "", false}, {K::BLIT, "active", "result", false}}},
     };
     ASSERT_EQ(effect->commandBuffers().size(), lists.size());
     for (size_t i = 0; i < lists.size(); ++i) {
@@ -241,13 +246,18 @@ TEST(PostEffect, WhatIsLeftOutIsNotSetUp) {
   const std::vector<Case> cases = {
       {"no outline material: targets only", R"("renderTexture": [{"name": "T0"}, {"name": "T1"}])", 2, 0},
       {"no render textures: the camera keeps its target", R"("material_outline": {"shader": "Outline"})", 0, 0},
-      {"one render texture: no outline to draw", R"("material_outline": {"shader": "Outline"}, "renderTexture": [{"name": "T0"}])", 1, 0},
-      {"a given result texture is used", R"("material_outline": {"shader": "Outline"}, "renderTexture": [{"name": "T0"}, {"name": "T1"}],
-         "resultTexture": {"name": "Mine", "width": 360, "height": 640})", 2, 4},
+      {"one render texture: no outline to draw",
+       R"("material_outline": {"shader": "Outline"}, "renderTexture": [{"name": "T0"}])", 1, 0},
+      {"a given result texture is used",
+       R"("material_outline": {"shader": "Outline"}, "renderTexture": [{"name": "T0"}, {"name": "T1"}],
+         "resultTexture": {"name": "Mine", "width": 360, "height": 640})",
+       2, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto te = GameEngine(std::string(R"({"objects": [{"name": "Cam", "components": [{"type": "Camera"}, {"type": "PostEffect", )") + c.fields + "}]}]}");
+    auto te =
+        GameEngine(std::string(R"({"objects": [{"name": "Cam", "components": [{"type": "Camera"}, {"type": "PostEffect", )") +
+                   c.fields + "}]}]}");
     ASSERT_TRUE(te.initialized()) << te.initError();
     te.Frames(1);
     auto* camera = te.world().Find("Cam")->GetComponent<engine::Camera>();
@@ -255,7 +265,8 @@ TEST(PostEffect, WhatIsLeftOutIsNotSetUp) {
     EXPECT_EQ(camera->colorBuffers().size(), c.targets);
     EXPECT_EQ(effect->commandBuffers().size(), c.lists);
     size_t onCamera = 0;
-    for (int e = 0; e < engine::CAMERA_EVENT_COUNT; ++e) onCamera += camera->GetCommandBuffers(static_cast<CameraEvent>(e)).size();
+    for (int e = 0; e < engine::CAMERA_EVENT_COUNT; ++e)
+      onCamera += camera->GetCommandBuffers(static_cast<CameraEvent>(e)).size();
     EXPECT_EQ(onCamera, c.lists);
     if (c.lists > 0) {
       EXPECT_EQ(effect->resultTexture->name(), "Mine");
@@ -265,7 +276,8 @@ TEST(PostEffect, WhatIsLeftOutIsNotSetUp) {
 
 TEST(PostEffect, WithoutACameraOrOnceGoneItLeavesNoLists) {
   {  // one world at a time
-    auto te = GameEngine(R"({"objects": [{"name": "NoCam", "components": [{"type": "PostEffect", "material_outline": {"shader": "Outline"},
+    auto te = GameEngine(
+        R"({"objects": [{"name": "NoCam", "components": [{"type": "PostEffect", "material_outline": {"shader": "Outline"},
         "renderTexture": [{"name": "T0"}, {"name": "T1"}]}]}]})");
     ASSERT_TRUE(te.initialized()) << te.initError();
     te.Frames(1);
@@ -317,10 +329,9 @@ TEST(ActiveChangePlatform, KeepsAnObjectOnlyOnItsOwnPlatform) {
     bool kept;
   };
   const std::vector<Case> cases = {
-      {P::ANDROID, P::ANDROID, true}, {P::IOS, P::ANDROID, false},   {P::NONE, P::ANDROID, false},
-      {P::IOS, P::IOS, true},         {P::ANDROID, P::IOS, false},   {P::ANDROID, P::DESKTOP, false},
-      {P::IOS, P::DESKTOP, false},    {P::NONE, P::DESKTOP, false},  {P::DESKTOP, P::DESKTOP, true},
-      {P::NONE, P::NONE, false},
+      {P::ANDROID, P::ANDROID, true}, {P::IOS, P::ANDROID, false},     {P::NONE, P::ANDROID, false}, {P::IOS, P::IOS, true},
+      {P::ANDROID, P::IOS, false},    {P::ANDROID, P::DESKTOP, false}, {P::IOS, P::DESKTOP, false},  {P::NONE, P::DESKTOP, false},
+      {P::DESKTOP, P::DESKTOP, true}, {P::NONE, P::NONE, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ActiveChangePlatform::IsKeptOn(c.types, c.platform), c.kept)
@@ -347,7 +358,8 @@ TEST(ActiveChangePlatform, ADesktopRunDeactivatesPhoneObjectsWhenTheyAreCreated)
 
 TEST(DeactiveAnimaPostProcess, SwitchesTheAnimaPostProcessingOffWhenItStarts) {
   {  // one world at a time
-    auto te = GameEngine(R"({"objects": [{"name": "AnimaPostProcess"}, {"name": "Scene", "components": [{"type": "DeactiveAnimaPostProcess"}]}]})");
+    auto te = GameEngine(
+        R"({"objects": [{"name": "AnimaPostProcess"}, {"name": "Scene", "components": [{"type": "DeactiveAnimaPostProcess"}]}]})");
     ASSERT_TRUE(te.initialized()) << te.initError();
     engine::GameObject* volume = te.world().Find("AnimaPostProcess");
     te.Frames(1);
@@ -368,9 +380,8 @@ TEST(CameraController, KeepsThePitchWithinItsBounds) {
     float pitch, turn, expected;
   };
   const std::vector<Case> cases = {
-      {0, -30, -30},   {-30, -40, -60}, {-10, 25, 0},
-      {350, 0, -10},   // 350 degrees is -10
-      {200, 0, -60},   // -160: below the lower bound
+      {0, -30, -30},  {-30, -40, -60}, {-10, 25, 0}, {350, 0, -10},  // 350 degrees is -10
+      {200, 0, -60},                                                 // -160: below the lower bound
       {-370, 0, -10},
   };
   for (const Case& k : cases) {
@@ -386,7 +397,8 @@ TEST(CameraController, KeepsThePitchWithinItsBounds) {
 }
 
 TEST(CameraController, TurnsTheCameraWithAltAndTheRightButtonInADevelopmentRun) {
-  auto te = GameEngine(R"({"objects": [{"name": "Cam", "components": [{"type": "Camera"}, {"type": "CameraController", "m_move_speed": 2}]}]})");
+  auto te = GameEngine(
+      R"({"objects": [{"name": "Cam", "components": [{"type": "Camera"}, {"type": "CameraController", "m_move_speed": 2}]}]})");
   ASSERT_TRUE(te.initialized()) << te.initError();
   te.Frames(1);
   auto* camera = te.world().Find("Cam")->GetComponent<engine::Camera>();

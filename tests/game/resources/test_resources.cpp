@@ -23,7 +23,8 @@ const std::string kPanelsBundle = std::string(NAPPET_BUILD_DATA_DIR) + "/AssetBu
 class ResourceCacheTest : public ::testing::Test {
  protected:
   ResourceCacheTest()
-      : engine_({{"Resources/fx/a.json", R"({"object": {"name": "A"}})"}, {"Resources/fx/b.json", R"({"object": {"name": "B"}})"}}) {
+      : engine_(
+            {{"Resources/fx/a.json", R"({"object": {"name": "A"}})"}, {"Resources/fx/b.json", R"({"object": {"name": "B"}})"}}) {
     game::FrameTiming::SetFrameRate(60);
   }
 
@@ -192,7 +193,8 @@ TEST(GameWorldResourcesTest, MissingEffectsAndFramesLeaveNothingAndAreNamed) {
   EXPECT_EQ(game::GameWorldResources::GetFxAura(), nullptr);
   EXPECT_EQ(game::GameWorldResources::GetFxQuestion(), nullptr);
   EXPECT_EQ(game::GameWorldResources::FindLvFrame("LVF_fr00000"), nullptr);
-  for (const char* path : {"UI/00_common/LVframe", "prefab/effect/FX_Aura", "prefab/effect/FX_LevelMAX", "prefab/effect/FX_Hatena"}) {
+  for (const char* path :
+       {"UI/00_common/LVframe", "prefab/effect/FX_Aura", "prefab/effect/FX_LevelMAX", "prefab/effect/FX_Hatena"}) {
     EXPECT_TRUE(log.Contains(path)) << path << " in " << log.text();
   }
   game::GameWorldResources::Dispose();

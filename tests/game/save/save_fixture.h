@@ -18,9 +18,7 @@ class SaveFolderTest : public ::testing::Test {
     cipher.key = *game::StringCryptioner::StrToByte(game::SaveStore::CryptionKey());
     cipher.iv = *game::StringCryptioner::StrToByte(game::SaveStore::CryptionIV());
   }
-  void TearDown() override {
-    engine::GetFileFaults() = {};
-  }
+  void TearDown() override { engine::GetFileFaults() = {}; }
 
   // The JSON text inside an encrypted file.
   std::string Decrypt(const std::string& _relative) const {

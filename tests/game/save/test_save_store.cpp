@@ -17,8 +17,8 @@ TEST(FStream, RootGetsOneTrailingSeparator) {
     const char* root;
     const char* stored;
   };
-  for (const Case& c : {Case{"/data/app", "/data/app/"}, Case{"/data/app/", "/data/app/"}, Case{"C:\\app\\", "C:\\app\\"},
-                        Case{"", ""}}) {
+  for (const Case& c :
+       {Case{"/data/app", "/data/app/"}, Case{"/data/app/", "/data/app/"}, Case{"C:\\app\\", "C:\\app\\"}, Case{"", ""}}) {
     game::FStream fs;
     EXPECT_TRUE(fs.Initialize(c.root));
     EXPECT_EQ(fs.RootFileDir(), c.stored) << c.root;
@@ -26,8 +26,8 @@ TEST(FStream, RootGetsOneTrailingSeparator) {
 }
 
 TEST(StringCryptioner, Base64RoundTripsAndIsStrict) {
-  for (const std::string& text : {std::string(""), std::string("f"), std::string("fo"), std::string("foo"),
-                                  std::string("foob"), std::string("\x00\xFF\x10", 3)}) {
+  for (const std::string& text : {std::string(""), std::string("f"), std::string("fo"), std::string("foo"), std::string("foob"),
+                                  std::string("\x00\xFF\x10", 3)}) {
     const std::vector<uint8_t> bytes(text.begin(), text.end());
     const std::string b64 = StringCryptioner::ByteToStr(bytes);
     EXPECT_EQ(b64.size() % 4, 0u);
@@ -64,11 +64,9 @@ TEST_F(SaveFolderTest, DecryptionFailsClearlyOnBadInput) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {&cipher, "not base64!", "not Base64"},
-      {&cipher, good.substr(0, 20) + "====", "not Base64"},
+      {&cipher, "not base64!", "not Base64"},   {&cipher, good.substr(0, 20) + "====", "not Base64"},
       {&cipher, firstBlock, "decrypt"},  // the last block cut off: no valid padding, or no text
-      {&cipher, "", "not whole cipher blocks"},
-      {&otherKey, good, "wrong key"},
+      {&cipher, "", "not whole cipher blocks"}, {&otherKey, good, "wrong key"},
   };
   for (const Case& c : cases) {
     std::string error;

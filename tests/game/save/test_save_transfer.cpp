@@ -51,7 +51,8 @@ class SaveTransferTest : public SaveFolderTest {
   // bytes); `_edit` may change the manifest before its checksum is taken.
   std::string Archive(const Tree& _records, const std::function<void(nlohmann::json&)>& _edit = {},
                       const std::function<void(Tree&)>& _editEntries = {}) const {
-    nlohmann::json manifest = {{"format", "nappet-saves"}, {"formatVersion", 1}, {"gameVersion", "1.1.0"}, {"files", nlohmann::json::array()}};
+    nlohmann::json manifest = {
+        {"format", "nappet-saves"}, {"formatVersion", 1}, {"gameVersion", "1.1.0"}, {"files", nlohmann::json::array()}};
     Tree entries;
     for (const auto& [name, bytes] : _records) {
       manifest["files"].push_back({{"name", name}, {"size", bytes.size()}, {"sha256", game::SaveTransfer::Sha256Hex(bytes)}});
@@ -67,8 +68,7 @@ class SaveTransferTest : public SaveFolderTest {
     return path;
   }
   Tree GoodRecords() const {
-    return {{"cpt_j_user_data.bin", Encrypt(R"({"coinNum":900})")},
-            {"j_user_setting_data.bin", R"({"bgmVolumeLevel":1})"}};
+    return {{"cpt_j_user_data.bin", Encrypt(R"({"coinNum":900})")}, {"j_user_setting_data.bin", R"({"bgmVolumeLevel":1})"}};
   }
 
   testing_support::TempDir work;  // exports and hand-made archives
@@ -102,7 +102,8 @@ TEST_F(SaveTransferTest, RoundTripCarriesTheRecordsAndKeepsTheReplacedSavesAside
   EXPECT_EQ(imported.message.find('\n'), std::string::npos);
 
   Tree expected = Snapshot(from.path() + "/Save");
-  for (auto it = expected.begin(); it != expected.end();) it = game::SaveTransfer::IsCarried(it->first) ? std::next(it) : expected.erase(it);
+  for (auto it = expected.begin(); it != expected.end();)
+    it = game::SaveTransfer::IsCarried(it->first) ? std::next(it) : expected.erase(it);
   EXPECT_EQ(Snapshot(save.path() + "/Save"), expected);
   EXPECT_EQ(Decrypt("Save/cpt_j_user_data.bin"), R"({"coinNum":900})");
   ASSERT_FALSE(imported.backupFolder.empty());
@@ -182,31 +183,58 @@ TEST_F(SaveTransferTest, BadFilesAreRefusedWithOneLineAndNothingChanges) {
     std::string version = "1.1.0";
   };
   const std::vector<Case> cases = {
-      {"truncated", [&] { return writeRaw("truncated.zip", goodBytes.substr(0, goodBytes.size() / 2)); }, "not a zip archive, or it is truncated"},
+      {"truncated", [&] { return writeRaw("truncated.zip", goodBytes.substr(0, goodBytes.size() / 2)); },
+       "not a zip archive, or it is truncated"},
       {"cut at the end", [&] { return writeRaw("cut.zip", goodBytes.substr(0, goodBytes.size() - 10)); }, "truncated"},
       {"not a zip", [&] { return writeRaw("text.zip", "just some text\n"); }, "not a zip archive"},
       {"empty file", [&] { return writeRaw("empty.zip", ""); }, "not a zip archive"},
       {"missing", [&] { return work.path() + "/no_such.zip"; }, "is not a file"},
-      {"foreign zip", [&] { return Archive({}, {}, [](Tree& _e) { _e = {{"readme.txt", "hello"}, {"data/x.bin", "x"}}; }); }, "not a Nappet save export"},
-      {"foreign manifest", [&] { return Archive(GoodRecords(), [](nlohmann::json& _m) { _m["format"] = "photo-album"; }); }, "manifest is foreign"},
+      {"foreign zip", [&] { return Archive({}, {}, [](Tree& _e) {
+                              _e = {{"readme.txt", "hello"}, {"data/x.bin", "x"}};
+                            }); },
+       "not a Nappet save export"},
+      {"foreign manifest", [&] { return Archive(GoodRecords(), [](nlohmann::json& _m) { _m["format"] = "photo-album"; }); },
+       "manifest is foreign"},
       {"wrong record checksum",
-       [&] { return Archive(GoodRecords(), {}, [&](Tree& _e) { _e["Save/cpt_j_user_data.bin"] = Encrypt(R"({"coinNum":999999})"); }); },
+       [&] {
+         return Archive(GoodRecords(), {}, [&](Tree& _e) { _e["Save/cpt_j_user_data.bin"] = Encrypt(R"({"coinNum":999999})"); });
+       },
        "cpt_j_user_data.bin does not match its checksum"},
       {"manifest changed without its checksum",
-       [&] { return Archive(GoodRecords(), {}, [](Tree& _e) { _e["manifest.json"].insert(1, " "); }); }, "does not match its checksum"},
-      {"no manifest checksum", [&] { return Archive(GoodRecords(), {}, [](Tree& _e) { _e.erase("manifest.sha256"); }); }, "\"manifest.sha256\" is missing"},
-      {"newer format", [&] { return Archive(GoodRecords(), [](nlohmann::json& _m) { _m["formatVersion"] = 2; }); }, "newer version of Nappet"},
-      {"newer game", [&] { return Archive(GoodRecords(), [](nlohmann::json& _m) { _m["gameVersion"] = "1.2.0"; }); }, "Nappet 1.2.0, newer than this 1.1.0"},
+       [&] { return Archive(GoodRecords(), {}, [](Tree& _e) { _e["manifest.json"].insert(1, " "); }); },
+       "does not match its checksum"},
+      {"no manifest checksum", [&] { return Archive(GoodRecords(), {}, [](Tree& _e) { _e.erase("manifest.sha256"); }); },
+       "\"manifest.sha256\" is missing"},
+      {"newer format", [&] { return Archive(GoodRecords(), [](nlohmann::json& _m) { _m["formatVersion"] = 2; }); },
+       "newer version of Nappet"},
+      {"newer game", [&] { return Archive(GoodRecords(), [](nlohmann::json& _m) { _m["gameVersion"] = "1.2.0"; }); },
+       "Nappet 1.2.0, newer than this 1.1.0"},
       {"newer game, older reader", [&] { return Archive(GoodRecords()); }, "newer than this 1.0.9", "1.0.9"},
-      {"a listed record missing", [&] { return Archive(GoodRecords(), {}, [](Tree& _e) { _e.erase("Save/j_user_setting_data.bin"); }); }, "is missing"},
-      {"an entry not listed", [&] { return Archive(GoodRecords(), {}, [](Tree& _e) { _e["Save/extra.bin"] = "x"; }); }, "does not list"},
+      {"a listed record missing",
+       [&] { return Archive(GoodRecords(), {}, [](Tree& _e) { _e.erase("Save/j_user_setting_data.bin"); }); }, "is missing"},
+      {"an entry not listed", [&] { return Archive(GoodRecords(), {}, [](Tree& _e) { _e["Save/extra.bin"] = "x"; }); },
+       "does not list"},
       {"a name leaving the folder",
-       [&] { return Archive({{"../evil", "x"}}); }, "which is no record"},
-      {"a backup copy listed", [&] { return Archive({{"cpt_j_user_data.bin.bak", "x"}}); }, "which is no record"},
+       [&] {
+         return Archive({{"../evil", "x"}});
+       },
+       "which is no record"},
+      {"a backup copy listed",
+       [&] {
+         return Archive({{"cpt_j_user_data.bin.bak", "x"}});
+       },
+       "which is no record"},
       {"nothing listed", [&] { return Archive({}); }, "lists no records"},
       {"records of another key",
-       [&] { return Archive({{"cpt_j_user_data.bin", otherKey.Encryption(R"({"coinNum":1})").value()}}); }, "cannot be read by this game"},
-      {"a plain record that is not JSON", [&] { return Archive({{"j_user_setting_data.bin", "{\"bgm"}}); }, "cannot be read by this game"},
+       [&] {
+         return Archive({{"cpt_j_user_data.bin", otherKey.Encryption(R"({"coinNum":1})").value()}});
+       },
+       "cannot be read by this game"},
+      {"a plain record that is not JSON",
+       [&] {
+         return Archive({{"j_user_setting_data.bin", "{\"bgm"}});
+       },
+       "cannot be read by this game"},
   };
   const Tree before = Snapshot(save.path());
   for (const Case& c : cases) {
@@ -221,9 +249,17 @@ TEST_F(SaveTransferTest, BadFilesAreRefusedWithOneLineAndNothingChanges) {
 
 TEST(SaveTransferRules, WhichFilesTravel) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"cpt_j_user_data.bin", true}, {"commit.journal", true}, {"x.damaged.notanumber", true},
-      {"cpt_j_user_data.bin.tmp", false}, {"cpt_j_user_data.bin.bak", false}, {"cpt_j_user_data.bin.damaged", false},
-      {"cpt_j_user_data.bin.damaged.12", false}, {".hidden", false}, {"", false}, {"..", false}, {"a/b", false},
+      {"cpt_j_user_data.bin", true},
+      {"commit.journal", true},
+      {"x.damaged.notanumber", true},
+      {"cpt_j_user_data.bin.tmp", false},
+      {"cpt_j_user_data.bin.bak", false},
+      {"cpt_j_user_data.bin.damaged", false},
+      {"cpt_j_user_data.bin.damaged.12", false},
+      {".hidden", false},
+      {"", false},
+      {"..", false},
+      {"a/b", false},
   };
   for (const auto& [name, carried] : cases) EXPECT_EQ(game::SaveTransfer::IsCarried(name), carried) << name;
 }
@@ -234,8 +270,13 @@ TEST(SaveTransferRules, VersionOrder) {
     const char* b;
     int order;
   };
-  for (const Case& c : std::vector<Case>{{"1.1.0", "1.1.0", 0}, {"1.1", "1.1.0", 0}, {"1.2.0", "1.1.9", 1}, {"1.10.0", "1.9.0", 1},
-                                         {"0.9", "1.0", -1}, {"", "0.0.1", -1}, {"2", "1.99.99", 1}}) {
+  for (const Case& c : std::vector<Case>{{"1.1.0", "1.1.0", 0},
+                                         {"1.1", "1.1.0", 0},
+                                         {"1.2.0", "1.1.9", 1},
+                                         {"1.10.0", "1.9.0", 1},
+                                         {"0.9", "1.0", -1},
+                                         {"", "0.0.1", -1},
+                                         {"2", "1.99.99", 1}}) {
     EXPECT_EQ(game::SaveTransfer::CompareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
   }
 }

@@ -77,8 +77,8 @@ class ShippedWorld {
     return FramesUntil([&] {
       engine::GameObject* root = world().Find(_scene);
       auto* setup = root ? root->GetComponent<game::SceneSetup>() : nullptr;
-      return setup && setup->IsSetupEnd() && !sceneManager().IsExistAnyReserveScene() && !sceneManager().IsExistAnyDeleteReserveScene() &&
-             world().Find("TopInputMask") == nullptr;
+      return setup && setup->IsSetupEnd() && !sceneManager().IsExistAnyReserveScene() &&
+             !sceneManager().IsExistAnyDeleteReserveScene() && world().Find("TopInputMask") == nullptr;
     });
   }
 

@@ -5,8 +5,8 @@
 
 #include "engine/animation.h"
 #include "engine/ui.h"
-#include "game/save/game_data_utility.h"
 #include "game/save/event_flag.h"
+#include "game/save/game_data_utility.h"
 #include "game/scenes/fade_ctrl.h"
 #include "game/scenes/fotter_ui.h"
 #include "game/scenes/game_utility.h"
@@ -29,11 +29,10 @@ namespace {
 // A world with only a fade image and its controller.
 testing_support::TestEngine FadeWorld() {
   return testing_support::TestEngine(
-      testing_support::Files{{"scenes/World.json", R"({"objects": [{"name": "FadeCanvas", "children": [{"name": "Fade", "stretch": true,
+      testing_support::Files{
+          {"scenes/World.json", R"({"objects": [{"name": "FadeCanvas", "children": [{"name": "Fade", "stretch": true,
          "components": [{"type": "Image", "color": "#12345600"}, {"type": "FadeCtrl", "m_RefObject": "FadeCanvas/Fade", "m_FadeColor": "#FF8000"}]}]}]})"}},
-      [](engine::Engine& _e) {
-        game::RegisterGameComponents(_e.registry());
-      });
+      [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); });
 }
 
 }  // namespace
@@ -58,8 +57,10 @@ TEST(FadeCtrl, BlendsTheImageOpacityOverItsTimeAndKeepsTheEndValue) {
       {false, 0.6f, 0.2f, 0.8f, {0.45f, 0.7f, 0.8f}},
   };
   for (const Case& c : cases) {
-    if (c.in) fade->BeginFadeIn(c.time, c.begin, c.end);
-    else fade->BeginFadeOut(c.time, c.begin, c.end);
+    if (c.in)
+      fade->BeginFadeIn(c.time, c.begin, c.end);
+    else
+      fade->BeginFadeOut(c.time, c.begin, c.end);
     EXPECT_EQ(fade->m_type, c.in ? FadeType::FADE_IN : FadeType::FADE_OUT);
     EXPECT_TRUE(fade->IsFadeDoing());
     for (size_t i = 0; i < c.alphas.size(); ++i) {
@@ -152,7 +153,8 @@ TEST_F(FotterTest, EachFooterSceneSetsUpItsFooterAndSelectsItsIcon) {
     IconType icon;
     const char* selected;
   };
-  const Case cases[] = {{"MainGame", IconType::HOME, "IconHome"}, {"BoxMenu", IconType::BOX, "IconBox"}, {"EggShop", IconType::SHOP, "IconShop"}};
+  const Case cases[] = {
+      {"MainGame", IconType::HOME, "IconHome"}, {"BoxMenu", IconType::BOX, "IconBox"}, {"EggShop", IconType::SHOP, "IconShop"}};
   for (const Case& c : cases) {
     ASSERT_TRUE(w.Enter(c.scene)) << c.scene;
     FotterUI* f = Fotter();
@@ -271,11 +273,9 @@ TEST_F(FotterTest, TheHomeMusicCarriesOnBetweenHomeAndBoxOnlyAndStopsWithAHalfSe
   const std::string home = GameUtility::GetNowTimeMainBGM();  // 10:00: "main1"
   ASSERT_EQ(home, "main1");
   const Case cases[] = {
-      {"MainGame", "IconBox", "BoxMenu", "main1", true},
-      {"BoxMenu", "IconHome", "MainGame", "main1", true},
+      {"MainGame", "IconBox", "BoxMenu", "main1", true},   {"BoxMenu", "IconHome", "MainGame", "main1", true},
       {"BoxMenu", "IconHome", "MainGame", "main2", false},  // not the music of this hour
-      {"BoxMenu", "IconShop", "EggShop", "main1", false},
-      {"MainGame", "IconShop", "EggShop", "main1", false},
+      {"BoxMenu", "IconShop", "EggShop", "main1", false},  {"MainGame", "IconShop", "EggShop", "main1", false},
       {"EggShop", "IconBox", "BoxMenu", "shop", false},
   };
   for (const Case& c : cases) {

@@ -117,10 +117,11 @@ void Walk(const std::string& _file, const nlohmann::json& _object, const nlohman
     }
   }
   const nlohmann::json* text = ComponentOf(_object, "Text");
-  if (text && !_control && _panel) _out.panels.push_back({_file + ": " + (*_panel)["name"].get<std::string>() + " / " + name, _panelColor});
+  if (text && !_control && _panel)
+    _out.panels.push_back({_file + ": " + (*_panel)["name"].get<std::string>() + " / " + name, _panelColor});
   if (text && _control) {
-    _out.labels.push_back({_file + ": " + (*_control)["name"].get<std::string>() + " / " + name, ColorOf(*text, "color", {0, 0, 0, 1}),
-                           _under, _pressed});
+    _out.labels.push_back({_file + ": " + (*_control)["name"].get<std::string>() + " / " + name,
+                           ColorOf(*text, "color", {0, 0, 0, 1}), _under, _pressed});
   }
   if (_object.contains("children")) {
     for (const auto& child : _object["children"]) Walk(_file, child, _control, _under, _pressed, _panel, _panelColor, _out);
@@ -181,7 +182,8 @@ TEST(LayoutLook, EveryLabelStandsOutFromItsControlNormalAndPressed) {
   ASSERT_GT(looks.labels.size(), 20u) << "the layouts' controls were not found";
   for (const Label& l : looks.labels) {
     EXPECT_GE(Contrast(l.text, l.normal), MIN_LABEL_CONTRAST) << l.where << ": " << Hex(l.text) << " on " << Hex(l.normal);
-    EXPECT_GE(Contrast(l.text, l.pressed), MIN_LABEL_CONTRAST) << l.where << " pressed: " << Hex(l.text) << " on " << Hex(l.pressed);
+    EXPECT_GE(Contrast(l.text, l.pressed), MIN_LABEL_CONTRAST)
+        << l.where << " pressed: " << Hex(l.text) << " on " << Hex(l.pressed);
   }
 }
 

@@ -51,10 +51,14 @@ TEST_F(MsgWinTest, ShowOpensTheChosenLookWithItsBoardTextAndSound) {
     bool simple;
     const char* window;
   };
-  const Case cases[] = {{false, false, "MsgWinOK"}, {false, true, "MsgWinSimpleOK"}, {true, false, "MsgWinYesNo"}, {true, true, "MsgWinSimpleYesNo"}};
+  const Case cases[] = {{false, false, "MsgWinOK"},
+                        {false, true, "MsgWinSimpleOK"},
+                        {true, false, "MsgWinYesNo"},
+                        {true, true, "MsgWinSimpleYesNo"}};
   for (const Case& c : cases) {
     sound_calls::Clear();
-    MsgWin* win = c.yesNo ? GameUtility::ShowMsgWinYesNo("Send this anima away?", c.simple) : GameUtility::ShowMsgWinOK("Saved.", c.simple);
+    MsgWin* win =
+        c.yesNo ? GameUtility::ShowMsgWinYesNo("Send this anima away?", c.simple) : GameUtility::ShowMsgWinOK("Saved.", c.simple);
     ASSERT_NE(win, nullptr) << c.window;
     EXPECT_EQ(win->gameObject().name(), c.window);
     EXPECT_TRUE(win->IsOpen());
@@ -66,8 +70,10 @@ TEST_F(MsgWinTest, ShowOpensTheChosenLookWithItsBoardTextAndSound) {
     EXPECT_EQ(SENames(), Names{"win_open"});
 
     sound_calls::Clear();
-    if (c.yesNo) GameUtility::CloseMsgWinYesNo();
-    else GameUtility::CloseMsgWinOK();
+    if (c.yesNo)
+      GameUtility::CloseMsgWinYesNo();
+    else
+      GameUtility::CloseMsgWinOK();
     EXPECT_FALSE(win->IsOpen());
     EXPECT_FALSE(win->gameObject().activeSelf());
     EXPECT_EQ(w.world().Find(std::string(c.window) + "BlackBoard"), nullptr);

@@ -18,12 +18,11 @@ namespace {
 class SceneManagerTest : public ::testing::Test {
  protected:
   SceneManagerTest()
-      : te(testing_support::Files{{"scenes/World.json", R"({"objects": [{"name": "GameWorld", "components": [{"type": "SceneManager"}]}]})"},
-            {"scenes/MainGame.json", R"({"objects": [{"name": "MainGame"}]})"},
-            {"scenes/BoxMenu.json", R"({"objects": [{"name": "BoxMenu"}]})"}},
-           [](engine::Engine& _e) {
-             game::RegisterGameComponents(_e.registry());
-           }) {
+      : te(testing_support::Files{{"scenes/World.json",
+                                   R"({"objects": [{"name": "GameWorld", "components": [{"type": "SceneManager"}]}]})"},
+                                  {"scenes/MainGame.json", R"({"objects": [{"name": "MainGame"}]})"},
+                                  {"scenes/BoxMenu.json", R"({"objects": [{"name": "BoxMenu"}]})"}},
+           [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); }) {
     mgr = te.world().Find("GameWorld")->GetComponent<SceneManager>();
   }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/save/game_data_utility.h"
 #include "game/save/event_flag.h"
+#include "game/save/game_data_utility.h"
 #include "game/save/user_anima_box_data.h"
 #include "game/save/user_data.h"
 #include "game/save/user_event_flag_data.h"
@@ -52,12 +52,14 @@ class EggShopTest : public ::testing::Test {
     const auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
     return t ? t->text() : "<none>";
   }
-  game::MsgWin* Confirm() {
-    return GameUtility()->FindDescendant("CoinPayConfirmWin", true)->GetComponent<game::MsgWin>();
-  }
+  game::MsgWin* Confirm() { return GameUtility()->FindDescendant("CoinPayConfirmWin", true)->GetComponent<game::MsgWin>(); }
   static engine::GameObject* GameUtility() { return game::GameUtility::GetGlobalCanvas(); }
   std::string ConfirmText() {
-    return GameUtility()->FindDescendant("CoinPayConfirmWin", true)->FindDescendant("Text", true)->GetComponent<engine::Text>()->text();
+    return GameUtility()
+        ->FindDescendant("CoinPayConfirmWin", true)
+        ->FindDescendant("Text", true)
+        ->GetComponent<engine::Text>()
+        ->text();
   }
   // Turns the ring to the item of that id.
   void Select(uint32_t _id) {
@@ -159,7 +161,8 @@ TEST_F(EggShopTest, BuyingWithExactlyThePriceLeavesNoStarsAndAddsTheAnimaAtLevel
   EXPECT_EQ(added.level, 1u);
   EXPECT_TRUE(GameDataUtility::IsExistsUserAnimaRecord(10));
   EXPECT_EQ(sound_calls::Of("PlaySE"),
-            (std::vector<sound_calls::Call>{{"PlaySE", "win_close"}, {"PlaySE", "win_close"}, {"PlaySE", "shop_buy"}, {"PlaySE", "win_open"}}));
+            (std::vector<sound_calls::Call>{
+                {"PlaySE", "win_close"}, {"PlaySE", "win_close"}, {"PlaySE", "shop_buy"}, {"PlaySE", "win_open"}}));
   game::MsgWin* done = game::GameUtility::GetMsgWinSimpleOK();
   ASSERT_TRUE(done->IsOpen());
   EXPECT_EQ(done->m_RefWinTextComp->text(), GameDataUtility::SearchText("shop_buy_complete"));
@@ -200,8 +203,10 @@ TEST_F(EggShopTest, ANoOrAWindowClosedUnansweredChangesNothing) {
     shop()->OnBuyButton();
     w.Frames(1);
     ASSERT_TRUE(Confirm()->IsOpen());
-    if (answer) Confirm()->SetResultID(game::MsgWinResultID::NO);
-    else Confirm()->Close();
+    if (answer)
+      Confirm()->SetResultID(game::MsgWinResultID::NO);
+    else
+      Confirm()->Close();
     w.Frames(2);
     EXPECT_FALSE(Confirm()->IsOpen());
     EXPECT_FALSE(game::GameUtility::GetMsgWinSimpleOK()->IsOpen());

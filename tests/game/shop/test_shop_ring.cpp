@@ -51,10 +51,10 @@ constexpr const char* WORLD = R"({"objects": [
 class ShopRing : public ::testing::Test {
  protected:
   ShopRing()
-      : m_engine({{"scenes/World.json", WORLD}, {"game_data/shop/shop_data.xml", SHOP_TABLE}, {"Resources/prefab/ui/shop/egg.json", EGG_TEMPLATE}},
-                 [](engine::Engine& _e) {
-                   game::RegisterGameComponents(_e.registry());
-                 }) {}
+      : m_engine({{"scenes/World.json", WORLD},
+                  {"game_data/shop/shop_data.xml", SHOP_TABLE},
+                  {"Resources/prefab/ui/shop/egg.json", EGG_TEMPLATE}},
+                 [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); }) {}
 
   void SetUp() override {
     ASSERT_TRUE(m_engine.initialized()) << m_engine.initError();

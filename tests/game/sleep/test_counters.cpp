@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/ui.h"
-#include "game/save/game_data_utility.h"
 #include "game/core/game_def.h"
+#include "game/save/game_data_utility.h"
 #include "game/sleep/button_nuts.h"
 #include "game/sleep/user_coin.h"
 #include "game/sleep/user_nuts.h"
@@ -44,10 +44,8 @@ TEST_F(CountersTest, NutCountShowsWhatTheNextSleepLeavesInTheColourOfItsState) {
   };
   const Case cases[] = {
       {0, true, "0", GameDef::COLOR_MINUS},  // the toggle cannot stay on without a nut
-      {0, false, "0", GameDef::COLOR_MINUS},
-      {4, true, "3", GameDef::COLOR_ENABLE},
-      {2, false, "2", GameDef::COLOR_WHITE},
-      {1, true, "0", GameDef::COLOR_ENABLE},
+      {0, false, "0", GameDef::COLOR_MINUS}, {4, true, "3", GameDef::COLOR_ENABLE},
+      {2, false, "2", GameDef::COLOR_WHITE}, {1, true, "0", GameDef::COLOR_ENABLE},
   };
   for (const Case& c : cases) {
     HomeScreen::User().SetNutsNum(c.nuts);

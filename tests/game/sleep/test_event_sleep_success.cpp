@@ -30,10 +30,8 @@ TEST(EventSleepSuccess, TheBarWalksTheLevelsWithTheirEffects) {
     bool auraAfter;  // the aura and max-level marks on the model afterwards
   };
   const Case cases[] = {
-      {"within a level", 8, 0, 1000, 8, 1000, 0, 0, false},
-      {"three levels in one grade", 4, 0, 3000, 7, 600, 3, 0, false},
-      {"into the next grade", 19, 100, 3360, 20, 0, 1, 1, false},
-      {"reaching the top", 24, 0, 4880, 25, 0, 1, 0, true},
+      {"within a level", 8, 0, 1000, 8, 1000, 0, 0, false},       {"three levels in one grade", 4, 0, 3000, 7, 600, 3, 0, false},
+      {"into the next grade", 19, 100, 3360, 20, 0, 1, 1, false}, {"reaching the top", 24, 0, 4880, 25, 0, 1, 0, true},
       {"already at the top", 25, 0, 3000, 25, 0, 0, 0, false},
   };
   for (const Case& c : cases) {

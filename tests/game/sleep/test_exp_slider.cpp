@@ -71,10 +71,22 @@ TEST_F(ExpSliderTest, FillsForPendingGains) {
       {"a gain inside the level, nut off", 3, 100, 200, 0, false, {Part(100, Need(3)), Part(300, Need(3)), 0.0f}},
       {"no gain", 3, 100, 0, 0, true, {Part(100, Need(3)), 0.0f, 0.0f}},
       // 500 + 790 crosses level 3 and 4 and ends 30 into level 5; the bonus adds 395 more.
-      {"a gain across two levels", 3, 500, Need(3) - 500 + Need(4) + 30, 395, true, {0.0f, Part(30, Need(5)), Part(425, Need(5))}},
+      {"a gain across two levels",
+       3,
+       500,
+       Need(3) - 500 + Need(4) + 30,
+       395,
+       true,
+       {0.0f, Part(30, Need(5)), Part(425, Need(5))}},
       // Only the bonus finishes the level: the add-back bar has no place in the level reached.
       {"the bonus crosses a level the gain does not", 3, 0, 500, 250, true, {0.0f, 0.0f, Part(750 - Need(3), Need(4))}},
-      {"a bonus that does not show with the nut off", 3, 500, Need(3) - 500 + Need(4) + 30, 395, false, {0.0f, Part(30, Need(5)), 0.0f}},
+      {"a bonus that does not show with the nut off",
+       3,
+       500,
+       Need(3) - 500 + Need(4) + 30,
+       395,
+       false,
+       {0.0f, Part(30, Need(5)), 0.0f}},
       {"at the maximum level", 25, 0, 1000, 500, true, {1.0f, 0.0f, 0.0f}},
       {"a gain that reaches the maximum level", 24, 10, Need(24), 0, true, {1.0f, 0.0f, 0.0f}},
   };
@@ -94,7 +106,7 @@ TEST_F(ExpSliderTest, NutToggleMovesTheBonusBarThroughTheSlider) {
   home.Display(30, 3, 0);
   home.Frames(1);
   home.Get<engine::Slider>("SliderTimeLimit").SetValue(2);  // 1000 pending
-  SetNuts(true);  // 500 bonus: 1500 ends 240 into level 5 while 1000 ends in level 4
+  SetNuts(true);                                            // 500 bonus: 1500 ends 240 into level 5 while 1000 ends in level 4
   home.Frames(1);
   ExpectFills({0.0f, 0.0f, Part(1500 - Need(3) - Need(4), Need(5))}, "nut on");
   SetNuts(false);

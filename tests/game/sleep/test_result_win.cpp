@@ -26,7 +26,8 @@ class ResultWinTest : public ::testing::Test {
   // The lines' texts in the order of the window's kinds.
   Names Lines() {
     Names lines;
-    for (const char* name : {"BaseScore", "RareBonusScore", "PanelBonusScore", "TotalScore"}) lines.push_back(home.Get<engine::Text>(name).text());
+    for (const char* name : {"BaseScore", "RareBonusScore", "PanelBonusScore", "TotalScore"})
+      lines.push_back(home.Get<engine::Text>(name).text());
     return lines;
   }
 

@@ -39,7 +39,8 @@ const char* kTimerFirst = R"({"objects": [
 class Home {
  public:
   explicit Home(const char* _layout = kHomeLike)
-      : te(testing_support::Files{{"scenes/World.json", _layout}}, [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); }) {
+      : te(testing_support::Files{{"scenes/World.json", _layout}},
+           [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); }) {
     EXPECT_TRUE(te.initialized()) << te.initError();
     sleep = te.world().Find("MainGame")->GetComponent<SleepManager>();
     counter = te.world().Find("Timer")->GetComponent<TimeCounter>();
@@ -95,9 +96,11 @@ TEST(SleepManager, SucceedsInTheFrameTheFrameTimesReachTheChosenTime) {
     float deltaTime;
     int frames;  // to reach 60 s
   };
-  const Case cases[] = {{kHomeLike, 0.5f, 120}, {kHomeLike, 1.0f / 64, 3840}, {kTimerFirst, 0.5f, 120}, {kTimerFirst, 1.0f / 64, 3840}};
+  const Case cases[] = {
+      {kHomeLike, 0.5f, 120}, {kHomeLike, 1.0f / 64, 3840}, {kTimerFirst, 0.5f, 120}, {kTimerFirst, 1.0f / 64, 3840}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.layout == kHomeLike ? "timer below the manager" : "timer first") << ", dt " << c.deltaTime);
+    SCOPED_TRACE(testing::Message() << (c.layout == kHomeLike ? "timer below the manager" : "timer first") << ", dt "
+                                    << c.deltaTime);
     Home h(c.layout);
     h.Begin(60.0f);
     h.te.Frames(c.frames - 1, c.deltaTime);
@@ -128,8 +131,8 @@ TEST(SleepManager, AbsencesFromTheAppDuringASleep) {
     const char* what;
     bool userLeave;
     double seconds;
-    bool goesOn;          // still sleeping at the return
-    float remaining;      // seconds left at the return
+    bool goesOn;      // still sleeping at the return
+    float remaining;  // seconds left at the return
   };
   const Case cases[] = {
       {"a chosen leave just under the limit", true, 9.9, true, 41.0f},
@@ -302,9 +305,7 @@ TEST(SleepManager, TheRestTellsThePlatformWhenItEndsAndEveryEndTakesThatBack) {
        {"expect 300 Rested!", "show Rested!", "cancel"}},
       {"woken", [](Home& _h) { _h.sleep->EndSleep(); }, {"expect 300 Rested!", "cancel"}},
       {"left for 10 s", [](Home& _h) { _h.Away(true, 10.0); }, {"expect 300 Rested!", "cancel"}},
-      {"an absence that counts as slept moves nothing",
-       [](Home& _h) { _h.Away(false, 60.0); },
-       {"expect 300 Rested!"}},
+      {"an absence that counts as slept moves nothing", [](Home& _h) { _h.Away(false, 60.0); }, {"expect 300 Rested!"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -327,9 +328,8 @@ TEST(TimeCounter, ACountDownEndsWithinOneFrameOfItsChosenTime) {
     bool jitter;  // frame times alternate around the rate, as a real display's do
   };
   const Case cases[] = {
-      {1.0f, 60.0, false},   {5.0f, 60.0, false},   {30.0f, 60.0, false}, {60.0f, 60.0, false},
-      {120.0f, 60.0, false}, {120.0f, 144.0, false}, {120.0f, 30.0, false}, {120.0f, 60.0, true},
-      {45.0f, 59.94, true},
+      {1.0f, 60.0, false},    {5.0f, 60.0, false},   {30.0f, 60.0, false}, {60.0f, 60.0, false}, {120.0f, 60.0, false},
+      {120.0f, 144.0, false}, {120.0f, 30.0, false}, {120.0f, 60.0, true}, {45.0f, 59.94, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.minutes << " min at " << c.framesPerSecond << " fps" << (c.jitter ? ", jitter" : ""));

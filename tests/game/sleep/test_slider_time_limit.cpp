@@ -42,11 +42,9 @@ TEST_F(SliderTest, SliderValueSetsTheCountDownAndThePendingExperience) {
     uint32_t bonus;
   };
   const Case cases[] = {
-      {5, 2, true, 600, 1000, 500},   // 10 minutes
-      {5, 2, false, 600, 1000, 0},
-      {1, 1, true, 60, 100, 50},      // 1 minute
-      {5, 0, true, 0, 0, 0},
-      {5, 24, false, 7200, 12000, 0},  // the slider's end: two hours
+      {5, 2, true, 600, 1000, 500},                                  // 10 minutes
+      {5, 2, false, 600, 1000, 0},  {1, 1, true, 60, 100, 50},       // 1 minute
+      {5, 0, true, 0, 0, 0},        {5, 24, false, 7200, 12000, 0},  // the slider's end: two hours
       {0.5f, 3, true, 90, 150, 75},
   };
   for (const Case& c : cases) {
@@ -141,8 +139,8 @@ TEST_F(SliderTest, TimerTextShowsPaddedMinutesAndSeconds) {
     float seconds;
     const char* text;
   };
-  const Case cases[] = {{0.0f, "00:00"}, {0.7f, "00:00"}, {59.9f, "00:59"}, {60.0f, "01:00"},
-                        {3905.0f, "65:05"}, {7500.0f, "125:00"}};
+  const Case cases[] = {{0.0f, "00:00"},  {0.7f, "00:00"},    {59.9f, "00:59"},
+                        {60.0f, "01:00"}, {3905.0f, "65:05"}, {7500.0f, "125:00"}};
   for (const Case& c : cases) {
     counter().m_fTimeLimit = c.seconds;
     home.Frames(1);

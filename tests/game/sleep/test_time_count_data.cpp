@@ -104,7 +104,8 @@ TEST_F(TimeCountDataTest, ARestartRestoresTheTotalsAndAddsTheClosedTimeToTheTota
     first.Frames(8, 0.25f);
   }  // quit: the store is flushed
   // Two seconds ran, then the app stayed closed for an hour and a half-second.
-  AppRun second(data, save, start + 2 * engine::TICKS_PER_SECOND + 3600 * engine::TICKS_PER_SECOND + engine::TICKS_PER_SECOND / 2);
+  AppRun second(data, save,
+                start + 2 * engine::TICKS_PER_SECOND + 3600 * engine::TICKS_PER_SECOND + engine::TICKS_PER_SECOND / 2);
   TimeCountData* t = second.Create();
   EXPECT_EQ(t->DeltaTime(), 3600) << "whole seconds";
   EXPECT_EQ(t->TotalTime(), 2.0f + 3600.0f);

@@ -30,7 +30,8 @@ constexpr const char* NOT_LOADED = "[SoundManager] ロードされていないSE
 
 testing_support::Files SoundFiles() {
   testing_support::Files files;
-  for (const char* name : game::GameWorld::BOOT_SE_NAMES) files[std::string("Sound/SE/") + name + ".wav"] = testing_support::SilentWav(0.25);
+  for (const char* name : game::GameWorld::BOOT_SE_NAMES)
+    files[std::string("Sound/SE/") + name + ".wav"] = testing_support::SilentWav(0.25);
   files["Sound/SE/broken.wav"] = "not a sound";
   // The player record, so that the whole state dump can be read.
   files["scenes/World.json"] = R"({"objects": [{"name": "UserData", "components": [{"type": "UserData"}]}]})";
@@ -44,8 +45,9 @@ testing_support::Files SoundFiles() {
 class LogLines {
  public:
   LogLines() {
-    engine::Log::SetSink([this](engine::LogLevel _level, std::string_view _line) { lines.emplace_back(_level, std::string(_line)); },
-                         /*_quiet=*/true);
+    engine::Log::SetSink(
+        [this](engine::LogLevel _level, std::string_view _line) { lines.emplace_back(_level, std::string(_line)); },
+        /*_quiet=*/true);
   }
   ~LogLines() { engine::Log::ClearSink(); }
   LogLines(const LogLines&) = delete;
@@ -215,8 +217,10 @@ TEST_F(SoundTest, FadesFollowFrameTime) {
     SoundManager::PlayBGM("main2", 0.0f, 0.0f);
     Step();
     MusicPlayer* old = Sound().currentMusicPlayer();
-    if (c.changeMusic) SoundManager::PlayBGM("shop", 0.5f, 0.5f);
-    else SoundManager::StopBGM(0.5f);
+    if (c.changeMusic)
+      SoundManager::PlayBGM("shop", 0.5f, 0.5f);
+    else
+      SoundManager::StopBGM(0.5f);
     MusicPlayer* now = Sound().currentMusicPlayer();
     EXPECT_FALSE(SoundManager::IsPlayBGM("main2"));
     EXPECT_EQ(SoundManager::IsPlayBGM("shop"), c.changeMusic);
@@ -274,7 +278,7 @@ TEST_F(SoundTest, MusicVolumeReachesThePieceInTheNextStep) {
 TEST_F(SoundTest, PauseStopsTheMusicAndResumeStartsItFromTheBeginning) {
   Boot();
   SoundManager::PlayBGM("main2", 0.0f, 0.0f);  // 2 s long
-  Step(32);                                     // 1 s in
+  Step(32);                                    // 1 s in
   SoundManager::PauseBGM();
   MusicPlayer* player = Sound().currentMusicPlayer();
   EXPECT_TRUE(player->IsStatePause());

@@ -15,15 +15,12 @@ namespace {
 
 // A panel resting at (0, -600) that shows at (0, -500), and the touch area that slides it in.
 testing_support::TestEngine MenuWorld() {
-  return testing_support::TestEngine(
-      testing_support::Files{{"scenes/World.json", R"({"objects": [
+  return testing_support::TestEngine(testing_support::Files{{"scenes/World.json", R"({"objects": [
         {"name": "Menu", "pos": [0, -600], "size": [300, 100], "components": [
           {"type": "HideMenu", "originalPosition": [0, -600], "movedPosition": [0, -500]}]},
         {"name": "Area", "pos": [0, 300], "size": [200, 200], "components": [
           {"type": "Image", "color": "#00000000"}, {"type": "HideMenuArea", "hideMenuObject": "Menu"}]}]})"}},
-      [](engine::Engine& _e) {
-        game::RegisterGameComponents(_e.registry());
-      });
+                                     [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); });
 }
 
 // Frames of 1/64 s: every sum of them is exact, so the slide's steps fall on known frames.
@@ -43,8 +40,8 @@ TEST(HideMenu, CubicEasingIsACubicEaseIn) {
     float t, b, c, d, want;
   };
   const Case cases[] = {
-      {0.0f, 5.0f, 10.0f, 2.0f, 5.0f},   {1.0f, 5.0f, 10.0f, 2.0f, 6.25f}, {2.0f, 5.0f, 10.0f, 2.0f, 15.0f},
-      {0.5f, 0.0f, -8.0f, 1.0f, -1.0f},  {0.3f, 2.0f, 4.0f, 0.0f, 6.0f},  // no duration: already there
+      {0.0f, 5.0f, 10.0f, 2.0f, 5.0f},  {1.0f, 5.0f, 10.0f, 2.0f, 6.25f}, {2.0f, 5.0f, 10.0f, 2.0f, 15.0f},
+      {0.5f, 0.0f, -8.0f, 1.0f, -1.0f}, {0.3f, 2.0f, 4.0f, 0.0f, 6.0f},  // no duration: already there
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(HideMenu::CubicEasing(c.t, c.b, c.c, c.d), c.want) << c.t << "/" << c.d;
 }
@@ -72,8 +69,8 @@ TEST(HideMenu, SlidesInHoldsAndSlidesBackOnTime) {
     float y;  // NAN: between the two places
   };
   const Case cases[] = {
-      {1, State::kIn, NAN},     {6, State::kIn, NAN},     {7, State::kShow, -500.0f}, {40, State::kShow, -500.0f},
-      {70, State::kShow, -500.0f}, {71, State::kOut, -500.0f}, {72, State::kOut, NAN}, {77, State::kOut, NAN},
+      {1, State::kIn, NAN},        {6, State::kIn, NAN},        {7, State::kShow, -500.0f}, {40, State::kShow, -500.0f},
+      {70, State::kShow, -500.0f}, {71, State::kOut, -500.0f},  {72, State::kOut, NAN},     {77, State::kOut, NAN},
       {78, State::kNone, -600.0f}, {90, State::kNone, -600.0f},
   };
   int frame = 0;

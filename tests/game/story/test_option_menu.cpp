@@ -94,24 +94,29 @@ TEST(OptionMenu, VolumeStepsStayWithinTheirLimits) {
     size_t clicks;
   };
   const Case cases[] = {
-      {5, 1, 6, 1},   {5, -1, 4, 1},  {9, 1, 10, 1},  {1, -1, 0, 1},   {10, 1, 10, 0},
-      {0, -1, 0, 0},  {8, 5, 10, 1},  {2, -7, 0, 1},  {10, 2147483647, 10, 0},
+      {5, 1, 6, 1},  {5, -1, 4, 1}, {9, 1, 10, 1}, {1, -1, 0, 1},           {10, 1, 10, 0},
+      {0, -1, 0, 0}, {8, 5, 10, 1}, {2, -7, 0, 1}, {10, 2147483647, 10, 0},
   };
   for (const bool music : {true, false}) {
     for (const Case& c : cases) {
       OptionPanel panel;
       ASSERT_TRUE(panel.Open({.bgmVolumeLevel = c.start, .seVolumeLevel = c.start}));
       const float before = music ? SoundManager::GetVolumeBGM() : SoundManager::GetVolumeSE();
-      if (music) panel.menu().OnChangeBGMVolumeLevel(c.change);
-      else panel.menu().OnChangeSEVolumeLevel(c.change);
+      if (music)
+        panel.menu().OnChangeBGMVolumeLevel(c.change);
+      else
+        panel.menu().OnChangeSEVolumeLevel(c.change);
       const int32_t level = music ? panel.menu().m_bgmVolumeLevel : panel.menu().m_seVolumeLevel;
       const float volume = music ? SoundManager::GetVolumeBGM() : SoundManager::GetVolumeSE();
-      const std::string what = std::string(music ? "music " : "effects ") + std::to_string(c.start) + " " + std::to_string(c.change);
+      const std::string what =
+          std::string(music ? "music " : "effects ") + std::to_string(c.start) + " " + std::to_string(c.change);
       EXPECT_EQ(level, c.level) << what;
       EXPECT_EQ(music ? panel.bgmText() : panel.seText(), std::to_string(c.level)) << what;
       EXPECT_EQ(OptionPanel::Clicks(), c.clicks) << what;
-      if (c.clicks == 0) EXPECT_FLOAT_EQ(volume, before) << what;
-      else EXPECT_FLOAT_EQ(volume, static_cast<float>(c.level) / 10.0f) << what;
+      if (c.clicks == 0)
+        EXPECT_FLOAT_EQ(volume, before) << what;
+      else
+        EXPECT_FLOAT_EQ(volume, static_cast<float>(c.level) / 10.0f) << what;
     }
   }
 }
@@ -165,8 +170,10 @@ TEST(OptionMenu, CancelRestoresTheSavedValues) {
     panel.menu().OnBGMVolumeUp();
     panel.menu().OnSEVolumeDown();
     panel.menu().m_BGMToggle->SetIsOn(false);
-    if (viaHome) panel.home().mainGame()->OnOptionCloseButton();
-    else panel.menu().OnCancelButton();
+    if (viaHome)
+      panel.home().mainGame()->OnOptionCloseButton();
+    else
+      panel.menu().OnCancelButton();
     EXPECT_FALSE(panel.isOpen());
     EXPECT_EQ(panel.menu().m_bgmVolumeLevel, 4);
     EXPECT_EQ(panel.menu().m_seVolumeLevel, 6);

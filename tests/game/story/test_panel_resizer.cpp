@@ -10,16 +10,13 @@ namespace {
 // A 200 x 200 panel in the middle of the screen with a 40 x 40 handle at its lower right;
 // the handle's own panel (scaled by 2) in "Scaled".
 testing_support::TestEngine ResizerWorld() {
-  return testing_support::TestEngine(
-      testing_support::Files{{"scenes/World.json", R"({"objects": [
+  return testing_support::TestEngine(testing_support::Files{{"scenes/World.json", R"({"objects": [
         {"name": "Panel", "size": [200, 200], "components": [{"type": "Image", "color": "#FFFFFF"}], "children": [
           {"name": "Handle", "pos": [80, 80], "size": [40, 40], "components": [
             {"type": "Image", "color": "#7C6CF2"}, {"type": "PanelResizer", "target": "Panel"}]}]},
         {"name": "Loose", "pos": [0, 500], "size": [40, 40], "components": [
           {"type": "Image", "color": "#7C6CF2"}, {"type": "PanelResizer"}]}]})"}},
-      [](engine::Engine& _e) {
-        game::RegisterGameComponents(_e.registry());
-      });
+                                     [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); });
 }
 
 }  // namespace
@@ -38,9 +35,8 @@ TEST(PanelResizer, DragResizesWithinTheLimits) {
     engine::Vec2 size;
   };
   const Case cases[] = {
-      {{50.0f, 30.0f}, {250.0f, 230.0f}},   {{-60.0f, -20.0f}, {140.0f, 180.0f}},
-      {{900.0f, 900.0f}, {400.0f, 400.0f}}, {{-900.0f, -900.0f}, {100.0f, 100.0f}},
-      {{900.0f, -900.0f}, {400.0f, 100.0f}}, {{0.0f, 150.0f}, {200.0f, 350.0f}},
+      {{50.0f, 30.0f}, {250.0f, 230.0f}},     {{-60.0f, -20.0f}, {140.0f, 180.0f}},  {{900.0f, 900.0f}, {400.0f, 400.0f}},
+      {{-900.0f, -900.0f}, {100.0f, 100.0f}}, {{900.0f, -900.0f}, {400.0f, 100.0f}}, {{0.0f, 150.0f}, {200.0f, 350.0f}},
   };
   for (const Case& c : cases) {
     testing_support::TestEngine te = ResizerWorld();

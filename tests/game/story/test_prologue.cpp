@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/save/game_data_utility.h"
 #include "game/game_module.h"
+#include "game/save/game_data_utility.h"
 #include "game/scenes/game_utility.h"
 #include "game/scenes/scene_manager.h"
 #include "game/sound/sound_manager.h"
@@ -104,9 +104,9 @@ TEST(Prologue, LinesAreCountedAndCutByCharactersNotBytes) {
       {"abc", 3, 0, ""},
       {"", 0, 1, ""},
       {"a\nb", 3, 2, "a\n"},
-      {"\xC3\xA9t\xC3\xA9", 3, 1, "\xC3\xA9"},              // "été": two-byte letters stay whole
-      {"\xE2\x98\x85 star", 6, 2, "\xE2\x98\x85 "},         // a three-byte star
-      {"x\xF0\x9F\x8C\x99y", 3, 2, "x\xF0\x9F\x8C\x99"},    // a four-byte moon
+      {"\xC3\xA9t\xC3\xA9", 3, 1, "\xC3\xA9"},            // "été": two-byte letters stay whole
+      {"\xE2\x98\x85 star", 6, 2, "\xE2\x98\x85 "},       // a three-byte star
+      {"x\xF0\x9F\x8C\x99y", 3, 2, "x\xF0\x9F\x8C\x99"},  // a four-byte moon
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Prologue::Utf8Length(c.text), c.length) << c.text;
@@ -123,7 +123,7 @@ TEST(Prologue, OnlyLinesFourToNineteenClickAsTheyType) {
     size_t clicks;  // per line from 4 to 19
   };
   const Case cases[] = {
-      {STEP, "abc", 3},             // one character a frame: 1, 2, 3
+      {STEP, "abc", 3},              // one character a frame: 1, 2, 3
       {STEP / 2.0f, "abcdefgh", 4},  // two a frame: 2, 4, 6, 8
   };
   for (const Case& c : cases) {
@@ -200,8 +200,10 @@ TEST(Prologue, TheGuideFadesInAndOutWhenBothIndicesAreTheSameLine) {
   while (p->lineIndex() < 2) {
     EXPECT_EQ(p->dovrinAlpha(), 0.0f);
     EXPECT_FALSE(game::SoundManager::IsPlayBGM("prologue"));
-    if (p->isLineTyped()) run.Touch();
-    else run.Frame();
+    if (p->isLineTyped())
+      run.Touch();
+    else
+      run.Frame();
   }
   EXPECT_TRUE(game::SoundManager::IsPlayBGM("prologue"));
   int frames = 0;
@@ -238,7 +240,8 @@ TEST(Prologue, TheEndPaysTheStartingStarsOnceAndOpensTheHomeScene) {
   ASSERT_TRUE(run.world().FramesUntil([&] { return run.prologue() && run.prologue()->isEnd(); }, 600));
   EXPECT_EQ(game::GameDataUtility::GetTutorialState(), game::TutorialState::PROLOGUE_END);
   EXPECT_EQ(game::GameDataUtility::GetUserCoinNum(), 500u);
-  ASSERT_TRUE(run.world().FramesUntil([&] { return run.world().world().ContentSceneNames() == std::vector<std::string>{"MainGame"}; }, 600));
+  ASSERT_TRUE(run.world().FramesUntil(
+      [&] { return run.world().world().ContentSceneNames() == std::vector<std::string>{"MainGame"}; }, 600));
 
   // A player past the story who is shown it again keeps their progress and is not paid twice.
   game::GameDataUtility::SetTutorialState(game::TutorialState::NUTS_HELP_WIN_END);
@@ -251,12 +254,9 @@ TEST(Prologue, TheEndPaysTheStartingStarsOnceAndOpensTheHomeScene) {
 
 // The scene must hold the guide: without it the prologue waits, and goes on once it is there.
 TEST(Prologue, WaitsForTheGuideBeforeItStarts) {
-  testing_support::TestEngine te(
-      testing_support::Files{{"scenes/World.json", R"({"objects": [{"name": "Prologue", "components": [
+  testing_support::TestEngine te(testing_support::Files{{"scenes/World.json", R"({"objects": [{"name": "Prologue", "components": [
         {"type": "SceneSetup"}, {"type": "Prologue", "m_sPrologueText": ["a"]}]}]})"}},
-      [](engine::Engine& _e) {
-        game::RegisterGameComponents(_e.registry());
-      });
+                                 [](engine::Engine& _e) { game::RegisterGameComponents(_e.registry()); });
   ASSERT_TRUE(te.initialized()) << te.initError();
   engine::GameObject* root = te.world().Find("Prologue");
   auto* p = root->GetComponent<Prologue>();
