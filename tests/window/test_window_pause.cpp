@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -209,11 +210,21 @@ TEST_F(WindowPause, AMinimisedWindowRunsNoFramesAndTheReturnJudgesTheAbsenceOnce
     Xdotool("windowactivate");
     ASSERT_TRUE(StepsUntil([&] { return !m_engine->isPaused(); }, 5.0)) << "the window did not come back";
     EXPECT_TRUE(sleep()->IsSleeping());
-    // The frames around the pause and the return count as frames do (a slow build's frame is
-    // long); the absence itself is the whole 9 s, never twice over.
-    EXPECT_NEAR(counter()->GetTimeLimit(), before - counted - 9.0, 0.5)
-        << "9 whole seconds off for the absence, and nothing more";
-    EXPECT_TRUE(log.Contains("s away by choice; 9 s counted as slept")) << log.text();
+    // The game measures the absence from the minimise it saw to the return it saw; the window
+    // manager's delay on either side (long in a slow build on a busy machine) moves that a little
+    // from the 9.3 s asked for. Its whole seconds come off once, never twice over, and the frames
+    // around the pause and the return count as frames do.
+    std::smatch returned;
+    const std::string text = log.text();
+    ASSERT_TRUE(std::regex_search(text, returned, std::regex(R"(back after ([0-9.]+) s away by choice; ([0-9]+) s counted as slept)")))
+        << text;
+    const double away = std::stod(returned[1].str());
+    const int slept = std::stoi(returned[2].str());
+    EXPECT_NEAR(away, 9.3, 0.9) << "the game's absence is the one the window manager made";
+    // The whole seconds of the absence (logged to a tenth, so a 8.96 s absence reads 9.0 and counts 8).
+    EXPECT_LE(slept, away + 0.05) << "whole seconds of the absence count as slept";
+    EXPECT_GT(slept, away - 1.0) << "whole seconds of the absence count as slept";
+    EXPECT_NEAR(counter()->GetTimeLimit(), before - counted - slept, 0.5) << "the absence's seconds off, and nothing more";
     // Play goes on: the next frames count down as usual.
     const double back = counter()->GetTimeLimit();
     ASSERT_TRUE(StepsFor(0.5));
