@@ -387,6 +387,7 @@ class Canvas {
   std::vector<Occluder> m_occluders;  // in list order
   size_t m_command = 0;               // the command being drawn
   std::vector<SDL_Rect> m_visible;
+  std::vector<ShapeCopy> m_shapeCopies;
 };
 
 // A 0..1 colour channel as a byte, and a colour as SDL's.
