@@ -162,8 +162,8 @@ void Canvas::FindOccluders(const engine::DrawList& _list) {
     if (!(r.w > 0.0f) || !(r.h > 0.0f)) continue;
     // The same choices as drawing makes: a sprite with a picture, else the shape.
     if (c.kind == DrawCommand::Kind::IMAGE && c.spriteRef && c.spriteRef->texture()) {
-      SpriteTexture& tex = FindOrDecode(c.spriteRef->texture());
-      if (tex.texture) {
+      SpriteTexture& tex = FindOrDecode(c.spriteRef->texture(), c.spriteRef.get());
+      if (tex.drawable()) {
         SDL_Rect from{};
         SDL_Rect to{};
         if (c.color.a <= 0.0f || !PlanSpriteCopy(c, from, to) || SDL_RectEmpty(&to)) continue;

@@ -99,6 +99,9 @@ class SdlRenderer final : public engine::RenderBackend {
   static constexpr size_t SHAPE_CACHE_LARGEST_BYTES = size_t{12} << 20;
   // Software renderer: sprites drawn scaled, kept at their size in the output.
   static constexpr size_t SCALED_SPRITE_BYTES = size_t{24} << 20;
+  // Software renderer: a picture of more than this many bytes decoded is kept in the parts its
+  // drawn sprites show (a screen shows one or two of the atlas of habitat panels).
+  static constexpr size_t PIECED_TEXTURE_BYTES = size_t{4} << 20;
 
   // Built only by the platform and the offscreen factory; `Impl` is private to this folder.
   struct Impl;
