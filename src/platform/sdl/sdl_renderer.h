@@ -93,9 +93,10 @@ class SdlRenderer final : public engine::RenderBackend {
   // A shape larger than the largest kept is drawn as triangles instead. The budget may be below
   // the largest: such a shape is then kept alone, drawn the same way as when it fitted beside
   // others. The software window's budget is the larger of this and SHAPE_CACHE_SCREENS output
-  // screens of pixels, so a screen's own shapes stay kept at any window size.
-  static constexpr size_t SHAPE_CACHE_BYTES = size_t{16} << 20;
-  static constexpr size_t SHAPE_CACHE_SCREENS = 3;
+  // screens of pixels, so a screen's own shapes stay kept at any window size (a large shape's
+  // texture keeps only a band of its middle, so a screen's shapes take a fraction of a screen).
+  static constexpr size_t SHAPE_CACHE_BYTES = size_t{8} << 20;
+  static constexpr size_t SHAPE_CACHE_SCREENS = 1;
   static constexpr size_t SHAPE_CACHE_LARGEST_BYTES = size_t{12} << 20;
   // Software renderer: sprites drawn scaled, kept at their size in the output.
   static constexpr size_t SCALED_SPRITE_BYTES = size_t{24} << 20;
