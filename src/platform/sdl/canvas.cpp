@@ -125,6 +125,7 @@ void Canvas::DestroyText(TextEntry& _entry) noexcept {
 void Canvas::DropTextures() noexcept {
   for (TextEntry& e : m_textLru) DestroyText(e);
   m_textLru.clear();
+  m_textBytes = 0;
   m_shapes.Clear();
   m_textIndex.clear();
   for (auto& [id, e] : m_spriteTextures) DestroySprite(e);
@@ -547,7 +548,12 @@ void Canvas::DrawText(const DrawCommand& _c) {
   const SDL_Color color = ToSdl(_c.color);
   SDL_Texture* texture = e->texture;
   if (m_software) {
+    const size_t before = e->bytes();
     texture = TintedText(*e, color);
+    if (e->bytes() != before) {
+      m_textBytes = m_textBytes + e->bytes() - before;
+      TrimTexts();
+    }
     if (!texture) return;
   } else {
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
@@ -616,6 +622,7 @@ Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   if (const auto it = m_textIndex.find(_key); it != m_textIndex.end()) {
     m_textLru.splice(m_textLru.begin(), m_textLru, it->second);
     ++m_textReused;
+    m_textLru.front().lastFrame = m_frame;
     return &m_textLru.front();
   }
   TTF_Font* font = m_fonts.Get(_key.pixelSize, _key.bold);
@@ -661,15 +668,26 @@ Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
     engine::Log::Error("text '{}' cannot be drawn: {}", entry.key.text, surface ? SDL_GetError() : TTF_GetError());
   }
   ++m_textRendered;
+  entry.lastFrame = m_frame;
+  m_textBytes += entry.bytes();
   m_textLru.push_front(std::move(entry));
   m_textIndex.emplace(m_textLru.front().key, m_textLru.begin());
-  while (m_textLru.size() > SdlRenderer::TEXT_CACHE_CAPACITY) {
+  TrimTexts();
+  return &m_textLru.front();
+}
+
+void Canvas::TrimTexts() noexcept {
+  // A count-down makes a new text every second: without the byte bound, a rest in a large
+  // window would keep hundreds of its images, megabytes each minute.
+  while (m_textLru.size() > 1 &&
+         (m_textLru.size() > SdlRenderer::TEXT_CACHE_CAPACITY ||
+          (m_textBudget > 0 && m_textBytes > m_textBudget && m_textLru.back().lastFrame + 1 < m_frame))) {
     TextEntry& old = m_textLru.back();
+    m_textBytes -= old.bytes();
     DestroyText(old);
     m_textIndex.erase(old.key);
     m_textLru.pop_back();
   }
-  return &m_textLru.front();
 }
 
 // ---- [sprites]

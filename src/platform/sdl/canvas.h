@@ -119,6 +119,11 @@ class Canvas {
   [[nodiscard]] uint64_t textRendered() const noexcept { return m_textRendered; }
   [[nodiscard]] uint64_t textReused() const noexcept { return m_textReused; }
   [[nodiscard]] size_t textCached() const noexcept { return m_textLru.size(); }
+  [[nodiscard]] size_t textBytes() const noexcept { return m_textBytes; }
+  // The text images kept may take this many bytes of pixels, besides those of the frame drawn
+  // and the one before (0: no bound but their count). A window draws on and on, and a
+  // count-down makes a new text every second; the offscreen target draws when asked.
+  void SetTextBytes(size_t _bytes) noexcept { m_textBudget = _bytes; }
   [[nodiscard]] uint64_t spritesDecoded() const noexcept { return m_spritesDecoded; }
   [[nodiscard]] size_t spritesCached() const noexcept { return m_spriteTextures.size(); }
   [[nodiscard]] uint64_t layersDrawn() const noexcept { return m_layersDrawn; }
@@ -164,6 +169,12 @@ class Canvas {
     bool drawable = false;
     int width = 0;
     int height = 0;
+    uint64_t lastFrame = 0;  // the frame it was last asked for in
+    // The bytes of pixels it holds: its image, or its opacity and the textures of its colours.
+    [[nodiscard]] size_t bytes() const noexcept {
+      const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+      return coverage.size() + (tints.size() + (texture ? 1 : 0)) * pixels * 4;
+    }
   };
   using TextList = std::list<TextEntry>;
   // The part `area` (texture pixels) of a large picture, kept as a texture of its own.
@@ -323,6 +334,10 @@ class Canvas {
   void SweepSpriteTextures();
   // The cached text image for a key, laid out and rasterised when missing; null on failure.
   TextEntry* FindOrRenderText(TextKey&& _key);
+  // The least recently asked for go while more than TEXT_CACHE_CAPACITY are kept, or while their
+  // bytes are over the byte bound (SetTextBytes) as long as the one to go was not asked for in
+  // this frame or the last: a screen's texts stay however many bytes they take.
+  void TrimTexts() noexcept;
   void SubmitMesh();
 
   SDL_Renderer* m_renderer;
@@ -339,6 +354,8 @@ class Canvas {
   uint64_t m_textRendered = 0;
   uint64_t m_textReused = 0;
   uint64_t m_textTinted = 0;
+  size_t m_textBytes = 0;
+  size_t m_textBudget = 0;
   ShapeCache m_shapes{SdlRenderer::SHAPE_CACHE_CAPACITY, SdlRenderer::SHAPE_CACHE_BYTES, SdlRenderer::SHAPE_CACHE_LARGEST_BYTES};
   bool m_warnedShapes = false;  // each failure is logged once, not every frame
   bool m_warnedText = false;

@@ -83,8 +83,11 @@ struct RendererStats {
 
 class SdlRenderer final : public engine::RenderBackend {
  public:
-  // How many text images are kept before the least recently used one goes.
+  // How many text images are kept, and how many bytes of pixels a window's may take together,
+  // before the least recently used one goes (for the bytes, only one drawn in neither this frame
+  // nor the last).
   static constexpr size_t TEXT_CACHE_CAPACITY = 256;
+  static constexpr size_t TEXT_CACHE_BYTES = size_t{2} << 20;
   // How many decoded sprite textures are kept before the least recently drawn one goes.
   static constexpr size_t SPRITE_TEXTURE_CAPACITY = 64;
   // How many baked shape textures the software renderer keeps, and how many bytes of pixels

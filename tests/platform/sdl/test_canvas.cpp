@@ -713,5 +713,52 @@ TEST_F(CanvasLetterbox, APictureKeptInPiecesLooksAsTheWholePicture) {
   }
 }
 
+// A count-down draws a new text every second. The text images kept stay within their byte
+// bound however long it runs, the oldest going first, while the texts of the frame drawn (and of
+// the one before) all stay: a screen whose texts take more than the bound lays none out again.
+TEST_F(CanvasLetterbox, TextImagesStayWithinTheirBytesAndAScreensTextsStay) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1900, 32, SDL_PIXELFORMAT_RGB888);
+  ASSERT_NE(surface, nullptr);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(renderer, nullptr);
+  {
+    Canvas canvas(renderer, *m_fonts);
+    canvas.SetTextBytes(SdlRenderer::TEXT_CACHE_BYTES);  // as a window's
+    const auto text = [](std::string _words, float _y, float _size, float _width = 200) {
+      engine::DrawCommand c;
+      c.kind = engine::DrawCommand::Kind::TEXT;
+      c.rect = {20, _y, _width, _size * 1.5f};
+      c.text = std::move(_words);
+      c.fontSize = _size;
+      c.color = Rgb(40, 30, 90);
+      return c;
+    };
+    engine::DrawList list;
+    list.clearColor = Rgb(240, 240, 255);
+    list.commands.push_back(text("Sleep", 40, 40));
+    list.commands.push_back(text("", 200, 60));  // the count-down
+    uint64_t rendered = 0;
+    for (int second = 0; second < 120; ++second) {
+      list.commands[1].text = std::to_string(29 - second / 60) + ":" + std::to_string(59 - second % 60);
+      for (int frame = 0; frame < 3; ++frame) canvas.Render(list);  // frames with nothing new
+      EXPECT_EQ(canvas.textRendered(), rendered + (second == 0 ? 2u : 1u)) << "only the new second is laid out";
+      rendered = canvas.textRendered();
+      EXPECT_LE(canvas.textBytes(), SdlRenderer::TEXT_CACHE_BYTES) << second;
+    }
+    EXPECT_LT(canvas.textCached(), 60u) << "the old seconds went";
+
+    // Forty lines of large text: more bytes than the bound, all kept while they are drawn.
+    engine::DrawList many;
+    for (int line = 0; line < 40; ++line) many.commands.push_back(text("line " + std::to_string(line) + " of a long page", 30.0f * static_cast<float>(line), 28, 680));
+    canvas.Render(many);
+    const uint64_t laidOut = canvas.textRendered();
+    ASSERT_GT(canvas.textBytes(), SdlRenderer::TEXT_CACHE_BYTES);
+    for (int frame = 0; frame < 3; ++frame) canvas.Render(many);
+    EXPECT_EQ(canvas.textRendered(), laidOut) << "a screen's texts are not laid out again";
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
 }  // namespace platform::sdl
