@@ -22,6 +22,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "platform/sdl/png_rows.h"
 
 namespace platform::sdl {
 namespace {
@@ -72,6 +73,17 @@ int SpriteCells(const engine::Sprite& _sprite, const engine::Rect& _dst, SpriteC
   return n;
 }
 
+// A texture coordinate across a whole picture of `_size` texels turned into one across its piece
+// that starts at texel `_at` and is `_length` long. SDL's software renderer takes the texel at
+// (int)(u * size): the piece's coordinate leads it to the same texel of the picture, in the
+// middle of it, whatever the rounding.
+float PieceCoordinate(float _u, int _size, int _at, int _length) noexcept {
+  const float texel = _u * static_cast<float>(_size);
+  const int inPiece = static_cast<int>(texel) - _at;
+  if (inPiece >= _length) return 1.0f;
+  return (static_cast<float>(std::max(0, inPiece)) + 0.5f) / static_cast<float>(_length);
+}
+
 }  // namespace
 
 // ---- [canvas]
@@ -113,11 +125,10 @@ void Canvas::DestroyText(TextEntry& _entry) noexcept {
 void Canvas::DropTextures() noexcept {
   for (TextEntry& e : m_textLru) DestroyText(e);
   m_textLru.clear();
+  m_textBytes = 0;
   m_shapes.Clear();
   m_textIndex.clear();
-  for (auto& [id, e] : m_spriteTextures) {
-    if (e.texture) SDL_DestroyTexture(e.texture);
-  }
+  for (auto& [id, e] : m_spriteTextures) DestroySprite(e);
   m_spriteTextures.clear();
   DropScaledSprites();
   for (LayerTexture& t : m_layerTextures) {
@@ -537,7 +548,12 @@ void Canvas::DrawText(const DrawCommand& _c) {
   const SDL_Color color = ToSdl(_c.color);
   SDL_Texture* texture = e->texture;
   if (m_software) {
+    const size_t before = e->bytes();
     texture = TintedText(*e, color);
+    if (e->bytes() != before) {
+      m_textBytes = m_textBytes + e->bytes() - before;
+      TrimTexts();
+    }
     if (!texture) return;
   } else {
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
@@ -606,6 +622,7 @@ Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
   if (const auto it = m_textIndex.find(_key); it != m_textIndex.end()) {
     m_textLru.splice(m_textLru.begin(), m_textLru, it->second);
     ++m_textReused;
+    m_textLru.front().lastFrame = m_frame;
     return &m_textLru.front();
   }
   TTF_Font* font = m_fonts.Get(_key.pixelSize, _key.bold);
@@ -651,15 +668,26 @@ Canvas::TextEntry* Canvas::FindOrRenderText(TextKey&& _key) {
     engine::Log::Error("text '{}' cannot be drawn: {}", entry.key.text, surface ? SDL_GetError() : TTF_GetError());
   }
   ++m_textRendered;
+  entry.lastFrame = m_frame;
+  m_textBytes += entry.bytes();
   m_textLru.push_front(std::move(entry));
   m_textIndex.emplace(m_textLru.front().key, m_textLru.begin());
-  while (m_textLru.size() > SdlRenderer::TEXT_CACHE_CAPACITY) {
+  TrimTexts();
+  return &m_textLru.front();
+}
+
+void Canvas::TrimTexts() noexcept {
+  // A count-down makes a new text every second: without the byte bound, a rest in a large
+  // window would keep hundreds of its images, megabytes each minute.
+  while (m_textLru.size() > 1 &&
+         (m_textLru.size() > SdlRenderer::TEXT_CACHE_CAPACITY ||
+          (m_textBudget > 0 && m_textBytes > m_textBudget && m_textLru.back().lastFrame + 1 < m_frame))) {
     TextEntry& old = m_textLru.back();
+    m_textBytes -= old.bytes();
     DestroyText(old);
     m_textIndex.erase(old.key);
     m_textLru.pop_back();
   }
-  return &m_textLru.front();
 }
 
 // ---- [sprites]
@@ -668,7 +696,7 @@ void Canvas::SweepSpriteTextures() {
   // A texture nobody holds any more can never be drawn again: its decoded copy goes now.
   for (auto it = m_spriteTextures.begin(); it != m_spriteTextures.end();) {
     if (it->second.source.expired()) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      DestroySprite(it->second);
       it = m_spriteTextures.erase(it);
     } else {
       ++it;
@@ -686,7 +714,8 @@ void Canvas::SweepSpriteTextures() {
   }
 }
 
-Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture) {
+Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture,
+                                            const engine::Sprite* _sprite) {
   if (const auto it = m_spriteTextures.find(_texture->id()); it != m_spriteTextures.end()) {
     it->second.lastDrawn = m_frame;
     return it->second;
@@ -696,12 +725,43 @@ Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::
     for (auto it = m_spriteTextures.begin(); it != m_spriteTextures.end(); ++it) {
       if (it->second.lastDrawn < oldest->second.lastDrawn) oldest = it;
     }
-    if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+    DestroySprite(oldest->second);
     m_spriteTextures.erase(oldest);
   }
-  SpriteTexture entry{
-      .source = _texture, .texture = nullptr, .width = 0, .height = 0, .lastDrawn = m_frame, .opaque = {}, .interiors = {}};
+  SpriteTexture entry{.source = _texture,
+                      .texture = nullptr,
+                      .pieced = false,
+                      .pieces = {},
+                      .width = 0,
+                      .height = 0,
+                      .lastDrawn = m_frame,
+                      .opaque = {},
+                      .interiors = {}};
   const std::string& png = _texture->png();
+#ifdef NAPPET_HAVE_PNG_ROWS
+  // A large picture is kept in pieces: its opaque pixels and the sprite's piece from one pass.
+  int width = 0;
+  int height = 0;
+  if (m_software && m_piecedBytes > 0 && PngRowsSize(png, width, height) &&
+      static_cast<size_t>(width) * static_cast<size_t>(height) * 4 > m_piecedBytes) {
+    entry.width = width;
+    entry.height = height;
+    entry.pieced = true;
+    SDL_Rect area{};
+    const bool withPiece = _sprite && _sprite->texture() == _texture;
+    if (withPiece) area = PieceArea(entry, *_sprite);
+    if (ReadPieces(entry, png, withPiece ? &area : nullptr)) {
+      ++m_spritesDecoded;
+    } else {
+      DestroySprite(entry);
+      entry.pieced = false;
+      entry.opaque.clear();
+    }
+    return m_spriteTextures.emplace(_texture->id(), std::move(entry)).first->second;
+  }
+#else
+  (void)_sprite;
+#endif
   SDL_Surface* surface = nullptr;
   if (SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()))) surface = IMG_Load_RW(rw, 1);
   const bool decoded = surface != nullptr;
@@ -743,18 +803,118 @@ Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::
   return m_spriteTextures.emplace(_texture->id(), std::move(entry)).first->second;
 }
 
-bool Canvas::CopySprite(const DrawCommand& _c, const SpriteTexture& _texture) {
+size_t Canvas::spritePieces() const noexcept {
+  size_t n = 0;
+  for (const auto& [id, e] : m_spriteTextures) n += e.pieces.size();
+  return n;
+}
+
+void Canvas::DestroySprite(SpriteTexture& _texture) noexcept {
+  if (_texture.texture) SDL_DestroyTexture(_texture.texture);
+  _texture.texture = nullptr;
+  for (SpritePiece& p : _texture.pieces) SDL_DestroyTexture(p.texture);
+  _texture.pieces.clear();
+}
+
+SDL_Rect Canvas::PieceArea(const SpriteTexture& _texture, const engine::Sprite& _sprite) noexcept {
+  // The sprite's rect and a margin: the software renderer's scaling and triangles may take a
+  // texel on the far side of the rect's edge, which must be the picture's own.
+  constexpr int MARGIN = 2;
+  const engine::Rect& s = _sprite.rect();
+  const int x0 = std::max(0, static_cast<int>(std::floor(s.x)) - MARGIN);
+  const int y0 = std::max(0, static_cast<int>(std::floor(s.y)) - MARGIN);
+  const int x1 = std::min(_texture.width, static_cast<int>(std::ceil(s.x + s.w)) + MARGIN);
+  const int y1 = std::min(_texture.height, static_cast<int>(std::ceil(s.y + s.h)) + MARGIN);
+  return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+Canvas::PieceRef Canvas::PieceOf(SpriteTexture& _texture, const engine::Sprite& _sprite) {
+  if (!_texture.pieced) return PieceRef{.texture = _texture.texture, .area = {0, 0, _texture.width, _texture.height}};
+  const SDL_Rect area = PieceArea(_texture, _sprite);
+  for (const SpritePiece& p : _texture.pieces) {
+    SDL_Rect inside{};
+    if (SDL_IntersectRect(&p.area, &area, &inside) && SDL_RectEquals(&inside, &area)) {
+      return PieceRef{.texture = p.texture, .area = p.area};
+    }
+  }
+  const auto source = _texture.source.lock();
+  if (!source || !ReadPieces(_texture, source->png(), &area)) return {};
+  return PieceRef{.texture = _texture.pieces.back().texture, .area = _texture.pieces.back().area};
+}
+
+bool Canvas::ReadPieces(SpriteTexture& _texture, const std::string& _png, const SDL_Rect* _area) {
+#ifdef NAPPET_HAVE_PNG_ROWS
+  const bool findOpaque = _texture.opaque.empty();
+  if (!findOpaque && (!_area || _area->w <= 0 || _area->h <= 0)) return true;
+  const size_t width = static_cast<size_t>(_texture.width);
+  SDL_Texture* piece = nullptr;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (_area && _area->w > 0 && _area->h > 0) {
+    piece = SDL_CreateTexture(m_renderer, OPAQUE_BAKED_FORMAT, SDL_TEXTUREACCESS_STREAMING, _area->w, _area->h);
+    if (!piece || SDL_LockTexture(piece, nullptr, &pixels, &pitch) != 0) {
+      if (!m_warnedPieces) {
+        m_warnedPieces = true;
+        engine::Log::Error("a part of a picture cannot be kept as a texture: {}", SDL_GetError());
+      }
+      if (piece) SDL_DestroyTexture(piece);
+      return false;
+    }
+  }
+  if (findOpaque) _texture.opaque.assign(width * static_cast<size_t>(_texture.height), false);
+  const int lastRow = findOpaque ? _texture.height - 1 : _area->y + _area->h - 1;
+  std::string error;
+  const bool read = ReadPngRows(
+      _png, lastRow,
+      [&](int _y, const uint32_t* _row) {
+        if (findOpaque) {
+          const size_t first = static_cast<size_t>(_y) * width;
+          for (size_t x = 0; x < width; ++x) _texture.opaque[first + x] = (_row[x] >> 24) == 255;
+        }
+        if (piece && _y >= _area->y && _y < _area->y + _area->h) {
+          std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(_y - _area->y) * pitch, _row + _area->x,
+                      static_cast<size_t>(_area->w) * 4);
+        }
+      },
+      &error);
+  if (piece) SDL_UnlockTexture(piece);
+  if (!read) {
+    if (piece) SDL_DestroyTexture(piece);
+    if (!m_warnedPieces) {
+      m_warnedPieces = true;
+      engine::Log::Error("a picture cannot be decoded in rows: {}", error);
+    }
+    return false;
+  }
+  if (piece) {
+    SDL_SetTextureBlendMode(piece, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(piece, SDL_ScaleModeLinear);
+    _texture.pieces.push_back(SpritePiece{.area = *_area, .texture = piece});
+  }
+  return true;
+#else
+  (void)_texture;
+  (void)_png;
+  (void)_area;
+  return false;
+#endif
+}
+
+bool Canvas::CopySprite(const DrawCommand& _c, SpriteTexture& _texture) {
   SDL_Rect from{};
   SDL_Rect to{};
   if (!PlanSpriteCopy(_c, from, to)) return false;
+  if (SDL_RectEmpty(&to)) return true;
+  const PieceRef piece = PieceOf(_texture, *_c.spriteRef);
+  if (!piece.texture) return true;
   // A tinted or translucent draw of the same texture (its triangles, which SDL may turn into a
   // modulated copy) can leave a tint or opacity set on it; a plain copy must not inherit it.
-  SDL_SetTextureColorMod(_texture.texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(_texture.texture, 255);
+  SDL_SetTextureColorMod(piece.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(piece.texture, 255);
   VisibleParts(to, m_command + 1, m_visible);
-  for (const SDL_Rect& piece : m_visible) {
-    const SDL_Rect src = Offset(piece, from.x - to.x, from.y - to.y);
-    SDL_RenderCopy(m_renderer, _texture.texture, &src, &piece);
+  for (const SDL_Rect& part : m_visible) {
+    const SDL_Rect src = Offset(part, from.x - to.x - piece.area.x, from.y - to.y - piece.area.y);
+    SDL_RenderCopy(m_renderer, piece.texture, &src, &part);
   }
   return true;
 }
@@ -799,8 +959,8 @@ SDL_Rect Canvas::SpriteInterior(SpriteTexture& _texture, const engine::Sprite& _
 
 bool Canvas::DrawSprite(const DrawCommand& _c) {
   const engine::Rect& r = _c.rect;
-  const SpriteTexture& tex = FindOrDecode(_c.spriteRef->texture());
-  if (!tex.texture) return false;
+  SpriteTexture& tex = FindOrDecode(_c.spriteRef->texture(), _c.spriteRef.get());
+  if (!tex.drawable()) return false;
   if (!(r.w > 0.0f) || !(r.h > 0.0f) || _c.color.a <= 0.0f) return true;
   if (m_software && CopySprite(_c, tex)) return true;
 
@@ -854,6 +1014,14 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
     }
   }
   if (m_spriteIndices.empty()) return true;
+  const PieceRef piece = PieceOf(tex, *_c.spriteRef);
+  if (!piece.texture) return true;
+  if (tex.pieced) {
+    for (SDL_Vertex& v : m_vertices) {
+      v.tex_coord = {PieceCoordinate(v.tex_coord.x, tex.width, piece.area.x, piece.area.w),
+                     PieceCoordinate(v.tex_coord.y, tex.height, piece.area.y, piece.area.h)};
+    }
+  }
   m_points.resize(m_vertices.size());
   for (size_t i = 0; i < m_vertices.size(); ++i) m_points[i] = {m_vertices[i].position.x, m_vertices[i].position.y};
   shapes::Rotate(m_points, centre, _c.rotation);
@@ -862,10 +1030,11 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
     m_vertices[i].position = {w.x + m_snapBias, w.y + m_snapBias};
   }
   if (m_software && cellCount == 1 && amount >= 1.0f && _c.rotation == 0.0f && tint.r == 255 && tint.g == 255 &&
-      tint.b == 255 && tint.a == 255 && DrawScaledCopy(_c, tex, _c.spriteRef->texture()->id())) {
+      tint.b == 255 && tint.a == 255 && DrawScaledCopy(_c, piece.texture, _c.spriteRef->texture()->id())) {
     return true;
   }
-  if (SDL_RenderGeometry(m_renderer, tex.texture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_spriteIndices.data(),
+  if (SDL_RenderGeometry(m_renderer, piece.texture, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                         m_spriteIndices.data(),
                          static_cast<int>(m_spriteIndices.size())) != 0 &&
       !m_warnedShapes) {
     m_warnedShapes = true;
@@ -887,7 +1056,7 @@ void Canvas::DropScaledSprites() noexcept {
   m_scaledSeenLast.clear();
 }
 
-bool Canvas::DrawScaledCopy(const DrawCommand& _c, const SpriteTexture& _texture, uint64_t _id) {
+bool Canvas::DrawScaledCopy(const DrawCommand& _c, SDL_Texture* _texture, uint64_t _id) {
   if (m_vertices.empty()) return false;
   float left = m_vertices[0].position.x;
   float top = m_vertices[0].position.y;
@@ -951,13 +1120,13 @@ bool Canvas::DrawScaledCopy(const DrawCommand& _c, const SpriteTexture& _texture
     // Unblended: the picture holds the scaled pixels themselves, blended on when copied.
     m_scaledVertices = m_vertices;
     for (SDL_Vertex& v : m_scaledVertices) v.position = {v.position.x - fx, v.position.y - fy};
-    SDL_SetTextureColorMod(_texture.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(_texture.texture, 255);
-    SDL_SetTextureBlendMode(_texture.texture, SDL_BLENDMODE_NONE);
-    const int drawn = SDL_RenderGeometry(m_renderer, _texture.texture, m_scaledVertices.data(),
+    SDL_SetTextureColorMod(_texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(_texture, 255);
+    SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_NONE);
+    const int drawn = SDL_RenderGeometry(m_renderer, _texture, m_scaledVertices.data(),
                                          static_cast<int>(m_scaledVertices.size()), m_spriteIndices.data(),
                                          static_cast<int>(m_spriteIndices.size()));
-    SDL_SetTextureBlendMode(_texture.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_BLEND);
     UseInnermostTarget();
     if (drawn != 0) {
       SDL_DestroyTexture(picture);

@@ -119,6 +119,11 @@ class Canvas {
   [[nodiscard]] uint64_t textRendered() const noexcept { return m_textRendered; }
   [[nodiscard]] uint64_t textReused() const noexcept { return m_textReused; }
   [[nodiscard]] size_t textCached() const noexcept { return m_textLru.size(); }
+  [[nodiscard]] size_t textBytes() const noexcept { return m_textBytes; }
+  // The text images kept may take this many bytes of pixels, besides those of the frame drawn
+  // and the one before (0: no bound but their count). A window draws on and on, and a
+  // count-down makes a new text every second; the offscreen target draws when asked.
+  void SetTextBytes(size_t _bytes) noexcept { m_textBudget = _bytes; }
   [[nodiscard]] uint64_t spritesDecoded() const noexcept { return m_spritesDecoded; }
   [[nodiscard]] size_t spritesCached() const noexcept { return m_spriteTextures.size(); }
   [[nodiscard]] uint64_t layersDrawn() const noexcept { return m_layersDrawn; }
@@ -131,6 +136,11 @@ class Canvas {
   // The software renderer keeps pictures drawn scaled at their size in the output, at most this
   // many bytes of them (0: none kept, each is scaled as it is drawn).
   void SetScaledSpriteBytes(size_t _bytes) noexcept;
+  // The software renderer keeps a picture of more than this many bytes in pieces, each sprite's
+  // part of it as drawn (0: every picture whole). Pictures already decoded stay as they are.
+  void SetPiecedTextureBytes(size_t _bytes) noexcept { m_piecedBytes = _bytes; }
+  // The pieces kept of large pictures, all pictures together.
+  [[nodiscard]] size_t spritePieces() const noexcept;
 
  private:
   struct TextKey {
@@ -159,12 +169,28 @@ class Canvas {
     bool drawable = false;
     int width = 0;
     int height = 0;
+    uint64_t lastFrame = 0;  // the frame it was last asked for in
+    // The bytes of pixels it holds: its image, or its opacity and the textures of its colours.
+    [[nodiscard]] size_t bytes() const noexcept {
+      const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+      return coverage.size() + (tints.size() + (texture ? 1 : 0)) * pixels * 4;
+    }
   };
   using TextList = std::list<TextEntry>;
+  // The part `area` (texture pixels) of a large picture, kept as a texture of its own.
+  struct SpritePiece {
+    SDL_Rect area{};
+    SDL_Texture* texture = nullptr;
+  };
   // A sprite texture decoded for this renderer, keyed by engine::Texture::id().
   struct SpriteTexture {
     std::weak_ptr<const engine::Texture> source;  // the entry goes once this expires
-    SDL_Texture* texture = nullptr;               // null: the PNG could not be decoded
+    SDL_Texture* texture = nullptr;               // the whole picture; null when kept in pieces or not decodable
+    // Software renderer: a large picture (more than m_piecedBytes) is kept only in the parts
+    // its drawn sprites show, each decoded from the PNG a row at a time (png_rows.h), so the
+    // whole picture is never in memory.
+    bool pieced = false;
+    std::vector<SpritePiece> pieces;
     int width = 0;
     int height = 0;
     uint64_t lastDrawn = 0;  // frame number
@@ -172,6 +198,7 @@ class Canvas {
     // sprite rect asked about (keyed by the rect's x, y, w, h, 16 bits each).
     std::vector<bool> opaque;
     std::unordered_map<uint64_t, SDL_Rect> interiors;
+    [[nodiscard]] bool drawable() const noexcept { return texture || pieced; }
   };
 
   // A texture kept for layers at one nesting depth, grown as larger layers need it.
@@ -280,18 +307,37 @@ class Canvas {
   bool DrawSprite(const engine::DrawCommand& _c);
   // The software renderer's way to draw an upright, untinted sprite shown at its own size: a
   // plain copy of its pixels. False when the sprite is not drawn so.
-  bool CopySprite(const engine::DrawCommand& _c, const SpriteTexture& _texture);
+  bool CopySprite(const engine::DrawCommand& _c, SpriteTexture& _texture);
   // The software renderer's way to draw an upright, untinted, unsliced sprite shown scaled: its
   // triangles are drawn once, unblended, into a texture of the output pixels they touch, which
   // is then blended on as a plain copy. SDL scales such a sprite into a picture of its size and
   // blends that on, so the copy shows the same pixels, and a clip cuts it exactly. False when
   // the sprite is not drawn so (m_vertices and m_spriteIndices hold its triangles).
-  bool DrawScaledCopy(const engine::DrawCommand& _c, const SpriteTexture& _texture, uint64_t _id);
+  bool DrawScaledCopy(const engine::DrawCommand& _c, SDL_Texture* _texture, uint64_t _id);
   void DropScaledSprites() noexcept;
-  SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture);
+  // The sprite's texture, decoded when missing; of a picture kept in pieces, `_sprite`'s piece
+  // is made in the same pass (when given).
+  SpriteTexture& FindOrDecode(const std::shared_ptr<const engine::Texture>& _texture, const engine::Sprite* _sprite = nullptr);
+  // The texture that holds the sprite's part of the picture, and that texture's place in the
+  // picture (all of it for a whole one); a null texture when it cannot be made (logged once).
+  struct PieceRef {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect area{};
+  };
+  PieceRef PieceOf(SpriteTexture& _texture, const engine::Sprite& _sprite);
+  // Reads the picture's rows once: its opaque pixels when not known yet, and a piece over `_area`
+  // (when given). False (logged once) when the PNG cannot be read.
+  bool ReadPieces(SpriteTexture& _texture, const std::string& _png, const SDL_Rect* _area);
+  // The part of the picture a piece for the sprite holds: its rect and a margin.
+  [[nodiscard]] static SDL_Rect PieceArea(const SpriteTexture& _texture, const engine::Sprite& _sprite) noexcept;
+  static void DestroySprite(SpriteTexture& _texture) noexcept;
   void SweepSpriteTextures();
   // The cached text image for a key, laid out and rasterised when missing; null on failure.
   TextEntry* FindOrRenderText(TextKey&& _key);
+  // The least recently asked for go while more than TEXT_CACHE_CAPACITY are kept, or while their
+  // bytes are over the byte bound (SetTextBytes) as long as the one to go was not asked for in
+  // this frame or the last: a screen's texts stay however many bytes they take.
+  void TrimTexts() noexcept;
   void SubmitMesh();
 
   SDL_Renderer* m_renderer;
@@ -308,6 +354,8 @@ class Canvas {
   uint64_t m_textRendered = 0;
   uint64_t m_textReused = 0;
   uint64_t m_textTinted = 0;
+  size_t m_textBytes = 0;
+  size_t m_textBudget = 0;
   ShapeCache m_shapes{SdlRenderer::SHAPE_CACHE_CAPACITY, SdlRenderer::SHAPE_CACHE_BYTES, SdlRenderer::SHAPE_CACHE_LARGEST_BYTES};
   bool m_warnedShapes = false;  // each failure is logged once, not every frame
   bool m_warnedText = false;
@@ -348,6 +396,8 @@ class Canvas {
   std::unordered_map<uint64_t, SpriteTexture> m_spriteTextures;
   uint64_t m_frame = 0;
   uint64_t m_spritesDecoded = 0;
+  size_t m_piecedBytes = SdlRenderer::PIECED_TEXTURE_BYTES;
+  bool m_warnedPieces = false;
   // Scaled sprites kept at their output size (DrawScaledCopy), most recently drawn first. The
   // key is the sprite's texture and rect and where its corners fall inside the kept picture.
   struct ScaledKey {
@@ -387,6 +437,7 @@ class Canvas {
   std::vector<Occluder> m_occluders;  // in list order
   size_t m_command = 0;               // the command being drawn
   std::vector<SDL_Rect> m_visible;
+  std::vector<ShapeCopy> m_shapeCopies;
 };
 
 // A 0..1 colour channel as a byte, and a colour as SDL's.

@@ -137,13 +137,16 @@ bool Canvas::DrawFlatShape(const DrawCommand& _c, float _radius) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     return true;
   }
-  SDL_Texture* texture = m_shapes.Get(
+  const BakedShape shape = m_shapes.Shape(
       m_renderer, ShapeKey{.width = plan.shape.w, .height = plan.shape.h, .radius = plan.radius16, .top = top, .bottom = bottom});
-  if (!texture) return false;
+  if (!shape.texture) return false;
   VisibleParts(dst, m_command + 1, m_visible);
   for (const SDL_Rect& piece : m_visible) {
-    const SDL_Rect src = Offset(piece, -plan.shape.x, -plan.shape.y);
-    SDL_RenderCopy(m_renderer, texture, &src, &piece);
+    ShapeCopies(shape, Offset(piece, -plan.shape.x, -plan.shape.y), m_shapeCopies);
+    for (const ShapeCopy& copy : m_shapeCopies) {
+      const SDL_Rect to = Offset(copy.to, plan.shape.x, plan.shape.y);
+      SDL_RenderCopy(m_renderer, shape.texture, &copy.from, &to);
+    }
   }
   return true;
 }
@@ -159,8 +162,8 @@ void Canvas::FindOccluders(const engine::DrawList& _list) {
     if (!(r.w > 0.0f) || !(r.h > 0.0f)) continue;
     // The same choices as drawing makes: a sprite with a picture, else the shape.
     if (c.kind == DrawCommand::Kind::IMAGE && c.spriteRef && c.spriteRef->texture()) {
-      SpriteTexture& tex = FindOrDecode(c.spriteRef->texture());
-      if (tex.texture) {
+      SpriteTexture& tex = FindOrDecode(c.spriteRef->texture(), c.spriteRef.get());
+      if (tex.drawable()) {
         SDL_Rect from{};
         SDL_Rect to{};
         if (c.color.a <= 0.0f || !PlanSpriteCopy(c, from, to) || SDL_RectEmpty(&to)) continue;

@@ -48,12 +48,13 @@ class QuietStandardError {
 constexpr int START_CHANNELS = 32;
 constexpr int CHUNK_SAMPLES = 1024;
 
-// A mixer chunk (the whole sound decoded), or a compressed file kept as it is and decoded while
-// it plays on the mixer's one music stream; without a device, only the length of the sound.
+// A sound's file kept as it is: a compressed piece decoded while it plays on the mixer's one
+// music stream, an effect decoded whole into a mixer chunk when it first plays (so the effects
+// of screens not visited take no room); without a device, only the length of the sound.
 class SdlClip final : public engine::AudioClip {
  public:
-  SdlClip(std::string _path, double _length, Mix_Chunk* _chunk) : AudioClip(std::move(_path), _length), m_chunk(_chunk) {}
-  // `_music` streams from `_bytes`, which the clip keeps for it.
+  SdlClip(std::string _path, double _length) : AudioClip(std::move(_path), _length) {}
+  // `_music` (null for an effect) streams from `_bytes`, which the clip keeps for it.
   SdlClip(std::string _path, double _length, std::unique_ptr<const std::string> _bytes, Mix_Music* _music)
       : AudioClip(std::move(_path), _length), m_bytes(std::move(_bytes)), m_music(_music) {}
   ~SdlClip() override {
@@ -65,23 +66,27 @@ class SdlClip final : public engine::AudioClip {
   SdlClip& operator=(const SdlClip&) = delete;
 
   [[nodiscard]] Mix_Music* music() const noexcept { return m_music; }
-  // The decoded sound; a streamed clip is decoded whole the first time it is asked for (when
-  // the stream is taken by another piece still sounding).
+  // The decoded sound, decoded whole the first time it is asked for: an effect when it first
+  // plays, a streamed piece when the stream is taken by another piece still sounding. An
+  // effect's file goes then; the chunk is all it needs from there on.
   [[nodiscard]] Mix_Chunk* chunk() const {
-    if (!m_chunk && m_music && !m_decodeFailed) {
+    if (!m_chunk && m_bytes && !m_decodeFailed) {
       m_chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(m_bytes->data(), static_cast<int>(m_bytes->size())), 1);
       if (!m_chunk) {
         engine::Log::Warning("'{}' cannot be decoded: {}", path(), Mix_GetError());
         m_decodeFailed = true;
+      } else if (!m_music) {
+        m_bytes.reset();
       }
     }
     return m_chunk;
   }
+  [[nodiscard]] bool decoded() const noexcept { return m_chunk != nullptr; }
 
  private:
   mutable Mix_Chunk* m_chunk = nullptr;
   mutable bool m_decodeFailed = false;
-  std::unique_ptr<const std::string> m_bytes;
+  mutable std::unique_ptr<const std::string> m_bytes;
   Mix_Music* m_music = nullptr;
 };
 
@@ -261,7 +266,7 @@ std::shared_ptr<engine::AudioClip> SdlAudio::DecodeClip(const std::string& _path
     if (!s.open) {
       const double length = headless::OggVorbisLength(_bytes, _error);
       if (length < 0.0) return nullptr;
-      return std::make_shared<SdlClip>(_path, length, nullptr);
+      return std::make_shared<SdlClip>(_path, length);
     }
     auto bytes = std::make_unique<const std::string>(_bytes);
     Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
@@ -278,8 +283,12 @@ std::shared_ptr<engine::AudioClip> SdlAudio::DecodeClip(const std::string& _path
       if (_error) *_error = Mix_GetError();
       return nullptr;
     }
+    // Decoded now for its length in the device's format and to refuse a bad file here, then
+    // let go until it plays.
     const double bytesPerSecond = static_cast<double>(s.frequency) * s.channelsPerFrame * BytesPerSample(s.format);
-    return std::make_shared<SdlClip>(_path, chunk->alen / bytesPerSecond, chunk);
+    const double length = chunk->alen / bytesPerSecond;
+    Mix_FreeChunk(chunk);
+    return std::make_shared<SdlClip>(_path, length, std::make_unique<const std::string>(_bytes), nullptr);
   }
   // Silent: the file is still read, for its length and to report a bad one the same way.
   SDL_AudioSpec wavFormat{};
@@ -291,7 +300,7 @@ std::shared_ptr<engine::AudioClip> SdlAudio::DecodeClip(const std::string& _path
   }
   SDL_FreeWAV(buffer);
   const double bytesPerSecond = static_cast<double>(wavFormat.freq) * wavFormat.channels * BytesPerSample(wavFormat.format);
-  return std::make_shared<SdlClip>(_path, bytesPerSecond > 0 ? length / bytesPerSecond : 0.0, nullptr);
+  return std::make_shared<SdlClip>(_path, bytesPerSecond > 0 ? length / bytesPerSecond : 0.0);
 }
 
 engine::AudioOutputId SdlAudio::CreateOutput() {
@@ -404,5 +413,10 @@ int SdlAudio::mixerVolume(engine::AudioOutputId _output) const {
 void SdlAudio::Advance(float /*_deltaTime*/) { m_state->ServeWaiter(true); }
 
 bool SdlAudio::isStreaming(engine::AudioOutputId _output) const { return m_state->OwnsStream(_output); }
+
+bool SdlAudio::isDecoded(const engine::AudioClipPtr& _clip) {
+  const SdlClip* clip = SdlClipOf(_clip);
+  return clip && clip->decoded();
+}
 
 }  // namespace platform::sdl

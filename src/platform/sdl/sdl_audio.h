@@ -45,6 +45,8 @@ class SdlAudio final : public engine::AudioBackend {
   [[nodiscard]] int mixerVolume(engine::AudioOutputId _output) const;
   // The output's own sound plays on the music stream (not decoded whole), for tests.
   [[nodiscard]] bool isStreaming(engine::AudioOutputId _output) const;
+  // The clip's sound is held decoded whole now (an effect once it has played), for tests.
+  [[nodiscard]] static bool isDecoded(const engine::AudioClipPtr& _clip);
 
  private:
   struct State;

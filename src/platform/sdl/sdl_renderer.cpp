@@ -101,6 +101,7 @@ std::unique_ptr<SdlRenderer> CreateWindowRenderer(SDL_Renderer* _renderer, std::
   }
   impl->windowRenderer = _renderer;
   impl->windowCanvas = std::make_unique<Canvas>(_renderer, impl->fonts);
+  impl->windowCanvas->SetTextBytes(SdlRenderer::TEXT_CACHE_BYTES);
   return std::make_unique<SdlRenderer>(std::move(impl));
 }
 

@@ -83,8 +83,11 @@ struct RendererStats {
 
 class SdlRenderer final : public engine::RenderBackend {
  public:
-  // How many text images are kept before the least recently used one goes.
+  // How many text images are kept, and how many bytes of pixels a window's may take together,
+  // before the least recently used one goes (for the bytes, only one drawn in neither this frame
+  // nor the last).
   static constexpr size_t TEXT_CACHE_CAPACITY = 256;
+  static constexpr size_t TEXT_CACHE_BYTES = size_t{2} << 20;
   // How many decoded sprite textures are kept before the least recently drawn one goes.
   static constexpr size_t SPRITE_TEXTURE_CAPACITY = 64;
   // How many baked shape textures the software renderer keeps, and how many bytes of pixels
@@ -93,12 +96,16 @@ class SdlRenderer final : public engine::RenderBackend {
   // A shape larger than the largest kept is drawn as triangles instead. The budget may be below
   // the largest: such a shape is then kept alone, drawn the same way as when it fitted beside
   // others. The software window's budget is the larger of this and SHAPE_CACHE_SCREENS output
-  // screens of pixels, so a screen's own shapes stay kept at any window size.
-  static constexpr size_t SHAPE_CACHE_BYTES = size_t{16} << 20;
-  static constexpr size_t SHAPE_CACHE_SCREENS = 3;
+  // screens of pixels, so a screen's own shapes stay kept at any window size (a large shape's
+  // texture keeps only a band of its middle, so a screen's shapes take a fraction of a screen).
+  static constexpr size_t SHAPE_CACHE_BYTES = size_t{8} << 20;
+  static constexpr size_t SHAPE_CACHE_SCREENS = 1;
   static constexpr size_t SHAPE_CACHE_LARGEST_BYTES = size_t{12} << 20;
   // Software renderer: sprites drawn scaled, kept at their size in the output.
   static constexpr size_t SCALED_SPRITE_BYTES = size_t{24} << 20;
+  // Software renderer: a picture of more than this many bytes decoded is kept in the parts its
+  // drawn sprites show (a screen shows one or two of the atlas of habitat panels).
+  static constexpr size_t PIECED_TEXTURE_BYTES = size_t{4} << 20;
 
   // Built only by the platform and the offscreen factory; `Impl` is private to this folder.
   struct Impl;

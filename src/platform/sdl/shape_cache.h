@@ -10,6 +10,12 @@
 // The textures are kept by size, radius and colours, least recently used first to go, within a
 // count and a byte budget; a shape larger than a quarter of the budget is not kept (the caller
 // draws it another way).
+//
+// Between its corners' span, every column of such a shape is alike from top to bottom, and for
+// a flat colour every row is alike from side to side. A large shape's texture keeps only a band
+// of those middle columns (rows), which is copied side by side as often as the shape needs: a
+// translucent veil over the whole window keeps 16 rows instead of all of them. A blit handles
+// each pixel on its own, so the copies put down the same pixels as one copy of the whole shape.
 #pragma once
 
 #include <SDL.h>
@@ -55,6 +61,29 @@ struct ShapeKey {
   friend bool operator==(const ShapeKey& _a, const ShapeKey& _b) noexcept;
 };
 
+// A baked shape's texture and how it maps onto the shape: its first `edge` columns and rows and
+// its last ones are the shape's (the corners); between them it keeps a band of the middle, all
+// of it when the texture is the shape's size.
+struct BakedShape {
+  SDL_Texture* texture = nullptr;  // null: none
+  int width = 0;                   // the shape's, output pixels
+  int height = 0;
+  int edge = 0;
+  int textureWidth = 0;  // `width`, or fewer middle columns
+  int textureHeight = 0;
+};
+
+// One copy of a part of a baked shape: a rect of its texture and where it goes in the shape
+// (shape pixels, the same size).
+struct ShapeCopy {
+  SDL_Rect from{};
+  SDL_Rect to{};
+};
+
+// The copies that together draw the part `_part` of the shape (shape pixels, inside it), in
+// rows from the top; one when the texture is the whole shape. Replaces `_out`'s contents.
+void ShapeCopies(const BakedShape& _shape, const SDL_Rect& _part, std::vector<ShapeCopy>& _out);
+
 class ShapeCache {
  public:
   // At most `_capacity` textures and `_byteBudget` bytes of pixels at once. A shape of more than
@@ -66,9 +95,22 @@ class ShapeCache {
   ShapeCache(const ShapeCache&) = delete;
   ShapeCache& operator=(const ShapeCache&) = delete;
 
-  // The shape's texture on `_renderer`, baked when missing. Null when it would be too large to
-  // keep or cannot be made (logged once).
-  [[nodiscard]] SDL_Texture* Get(SDL_Renderer* _renderer, const ShapeKey& _key);
+  // A shape of no more than this many bytes of pixels keeps them all. Of a larger one, the
+  // middle rows (columns) are cut down to a band of BAND_PIXELS, at least BAND_LINES of them,
+  // where that saves a quarter of the texture; each copy of a band then blends thousands of
+  // pixels, so the copies cost no more than one.
+  static constexpr size_t WHOLE_BYTES = size_t{256} << 10;
+  static constexpr int BAND_PIXELS = 16384;
+  static constexpr int BAND_LINES = 16;
+
+  // The shape on `_renderer`, baked when missing. No texture when it would be too large to keep
+  // (by the bytes of the whole shape, however few its texture keeps) or cannot be made (logged
+  // once).
+  [[nodiscard]] BakedShape Shape(SDL_Renderer* _renderer, const ShapeKey& _key);
+  // Shape()'s texture alone.
+  [[nodiscard]] SDL_Texture* Get(SDL_Renderer* _renderer, const ShapeKey& _key) { return Shape(_renderer, _key).texture; }
+  // How a shape of this key is kept (no texture): the size of its texture.
+  [[nodiscard]] static BakedShape Layout(const ShapeKey& _key) noexcept;
   // Destroys every texture; to be called before their renderer goes.
   void Clear() noexcept;
   // A new byte budget; the least recently used go until the rest fit.
@@ -84,12 +126,12 @@ class ShapeCache {
   };
   struct Entry {
     ShapeKey key;
-    SDL_Texture* texture = nullptr;
-    size_t bytes = 0;
+    BakedShape shape;
+    size_t bytes = 0;  // the texture's
   };
   using List = std::list<Entry>;
 
-  SDL_Texture* Bake(SDL_Renderer* _renderer, const ShapeKey& _key);
+  SDL_Texture* Bake(SDL_Renderer* _renderer, const ShapeKey& _key, const BakedShape& _layout);
 
   size_t m_capacity;
   size_t m_budget;
@@ -99,9 +141,8 @@ class ShapeCache {
   size_t m_bytes = 0;
   uint64_t m_baked = 0;
   bool m_warned = false;
-  // Scratch buffers reused from bake to bake.
+  // Scratch buffer reused from bake to bake (let go after a large one).
   std::vector<uint8_t> m_coverage;
-  std::vector<uint32_t> m_pixels;
 };
 
 }  // namespace platform::sdl

@@ -133,16 +133,31 @@ void Rotate(std::vector<Vec2>& _points, Vec2 _centre, float _degrees) noexcept {
   }
 }
 
+int RoundedRectCornerSpan(int _width, int _height, float _radius) noexcept {
+  if (_width <= 0 || _height <= 0) return 0;
+  const float r = std::clamp(_radius, 0.0f, 0.5f * static_cast<float>(std::min(_width, _height)));
+  if (r <= 0.0f) return 0;
+  return std::min({static_cast<int>(std::ceil(r)), _width, _height});
+}
+
 void RoundedRectCoverage(int _width, int _height, float _radius, std::vector<uint8_t>& _out) {
+  RoundedRectCoverage(_width, _height, _radius, _out, 0, 0);
+}
+
+void RoundedRectCoverage(int _width, int _height, float _radius, std::vector<uint8_t>& _out, int _cutColumns, int _cutRows) {
   _out.clear();
   if (_width <= 0 || _height <= 0) return;
-  _out.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height), 255);
+  // Only the corner squares hold pixels the arcs cut; the rest stays whole.
+  const int span = RoundedRectCornerSpan(_width, _height, _radius);
+  const int cutColumns = std::clamp(_cutColumns, 0, std::max(0, _width - 2 * span));
+  const int cutRows = std::clamp(_cutRows, 0, std::max(0, _height - 2 * span));
+  const int outWidth = _width - cutColumns;
+  const int outHeight = _height - cutRows;
+  _out.assign(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight), 255);
+  if (span == 0) return;
   const float w = static_cast<float>(_width);
   const float h = static_cast<float>(_height);
   const float r = std::clamp(_radius, 0.0f, 0.5f * std::min(w, h));
-  if (r <= 0.0f) return;
-  // Only the corner squares hold pixels the arcs cut; the rest stays whole.
-  const int span = std::min({static_cast<int>(std::ceil(r)), _width, _height});
   const auto corner = [&](float _x, float _y) {
     // The signed distance from the outline (negative inside): the straight sides count too, so
     // a pixel beside a tiny arc is still whole.
@@ -155,16 +170,19 @@ void RoundedRectCoverage(int _width, int _height, float _radius, std::vector<uin
     const float covered = std::clamp(0.5f - outside, 0.0f, 1.0f);
     return static_cast<uint8_t>(std::lround(covered * 255.0f));
   };
-  for (int y = 0; y < _height; ++y) {
+  for (int outY = 0; outY < outHeight; ++outY) {
+    // The rows past the cut are the whole rectangle's last ones.
+    const int y = outY < outHeight - span ? outY : outY + cutRows;
     const bool top = y < span;
     const bool bottom = y >= _height - span;
     if (!top && !bottom) continue;
-    uint8_t* row = _out.data() + static_cast<size_t>(y) * static_cast<size_t>(_width);
+    uint8_t* row = _out.data() + static_cast<size_t>(outY) * static_cast<size_t>(outWidth);
     const float cy = static_cast<float>(y) + 0.5f;
     for (int x = 0; x < span; ++x) {
       row[x] = std::min(row[x], corner(static_cast<float>(x) + 0.5f, cy));
       const int mirror = _width - 1 - x;
-      row[mirror] = std::min(row[mirror], corner(static_cast<float>(mirror) + 0.5f, cy));
+      uint8_t& out = row[mirror - cutColumns];
+      out = std::min(out, corner(static_cast<float>(mirror) + 0.5f, cy));
     }
   }
 }

@@ -53,6 +53,13 @@ void FillPolygon(const std::vector<engine::Vec2>& _points, const std::vector<eng
 // pixel edges and stay hard; only the arcs are smoothed, by the distance of each pixel's centre
 // from the arc. The radius is limited to half the shorter side.
 void RoundedRectCoverage(int _width, int _height, float _radius, std::vector<uint8_t>& _out);
+// The same coverage with `_cutColumns` of the middle columns and `_cutRows` of the middle rows
+// left out: a (_width - _cutColumns) x (_height - _cutRows) picture whose pixels on each side of
+// the cut are those of the whole one. Only the straight middle, where every pixel is whole, can
+// be cut: a cut into the corners' span is limited to what lies between them.
+void RoundedRectCoverage(int _width, int _height, float _radius, std::vector<uint8_t>& _out, int _cutColumns, int _cutRows);
+// How many columns (rows) at each side of such a rectangle the arcs reach: those of its corners.
+[[nodiscard]] int RoundedRectCornerSpan(int _width, int _height, float _radius) noexcept;
 
 // Twice the signed area; positive when the polygon turns clockwise on screen (y down).
 [[nodiscard]] float SignedArea2(const std::vector<engine::Vec2>& _points) noexcept;

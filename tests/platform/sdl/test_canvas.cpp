@@ -625,5 +625,140 @@ TEST_F(CanvasLetterbox, AScaledPictureCopiedFromItsKeptPictureLooksAsOneScaledAs
   }
 }
 
+// A large picture is kept in pieces, one per sprite drawn, read from its PNG a row at a time:
+// drawn from its pieces, every sprite looks, to the pixel, as drawn from the whole picture. Copies
+// at its own size, parts of fills, scaled pictures (kept and not), turned, tinted and nine-sliced
+// sprites, inside a layer, at three output sizes and the logical one.
+TEST_F(CanvasLetterbox, APictureKeptInPiecesLooksAsTheWholePicture) {
+  testing_support::Image8 image(300, 220);
+  for (int y = 0; y < 220; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const uint8_t alpha = (x / 7 + y / 5) % 3 == 0 ? uint8_t{255} : uint8_t(40 + (x * 5 + y * 3) % 200);
+      image.Fill(x, y, 1, 1, testing_support::Rgba8{uint8_t(x * 3), uint8_t(y * 7), uint8_t((x ^ y) & 0xFF), alpha});
+    }
+  }
+  std::string error;
+  const auto texture = engine::Texture::FromPng("atlas", testing_support::EncodePng(image), &error);
+  ASSERT_NE(texture, nullptr) << error;
+  const auto sprite = [&](engine::Rect _rect, engine::Rect _border = {}) {
+    return std::make_shared<const engine::Sprite>("part", texture, _rect, _border);
+  };
+  const engine::SpritePtr parts[] = {sprite({0, 0, 60, 50}), sprite({61, 3, 90, 70}), sprite({150, 100, 150, 120}),
+                                     sprite({10, 120, 80, 80}, {12, 10, 14, 9}), sprite({200, 10, 37, 41})};
+  engine::DrawList list;
+  list.clearColor = Rgb(240, 240, 255);
+  engine::DrawCommand back;
+  back.rect = {0, 0, 720, 1280};
+  back.gradient = true;
+  back.color = Rgb(255, 232, 240);
+  back.colorBottom = Rgb(40, 38, 90);
+  list.commands.push_back(back);
+  const auto image_at = [&](const engine::SpritePtr& _sprite, engine::Rect _rect) {
+    engine::DrawCommand c;
+    c.kind = engine::DrawCommand::Kind::IMAGE;
+    c.rect = _rect;
+    c.sprite = _sprite->name();
+    c.spriteRef = _sprite;
+    return c;
+  };
+  list.commands.push_back(image_at(parts[0], {20, 30, 60, 50}));                 // its own size
+  list.commands.push_back(image_at(parts[1], {300.6f, 200.2f, 123.4f, 77.7f}));  // scaled
+  list.commands.push_back(image_at(parts[2], {12.5f, 500.25f, 600.5f, 300.1f}));
+  engine::DrawCommand filled = image_at(parts[2], {400, 40, 150, 120});
+  filled.filled = true;
+  filled.fillMethod = 0;
+  filled.fillAmount = 0.6f;
+  list.commands.push_back(filled);
+  engine::DrawCommand turned = image_at(parts[1], {100, 850, 180, 140});
+  turned.rotation = 17.0f;
+  list.commands.push_back(turned);
+  engine::DrawCommand tinted = image_at(parts[4], {500, 900, 74, 82});
+  tinted.color = Rgb(200, 120, 255, 0.8f);
+  list.commands.push_back(tinted);
+  list.commands.push_back(image_at(parts[3], {420, 1000, 260, 190}));  // nine slices
+  engine::DrawCommand layer;
+  layer.kind = engine::DrawCommand::Kind::LAYER_BEGIN;
+  layer.rect = {80, 1050, 300, 200};
+  layer.color = Rgb(255, 255, 255, 0.7f);
+  list.commands.push_back(layer);
+  list.commands.push_back(image_at(parts[4], {100.4f, 1070.8f, 111.3f, 150.5f}));
+  layer.kind = engine::DrawCommand::Kind::LAYER_END;
+  list.commands.push_back(layer);
+
+  for (const auto& [w, h] : {std::pair{720, 1280}, std::pair{450, 800}, std::pair{777, 1333}, std::pair{1080, 1900}}) {
+    std::vector<uint32_t> shown[2];
+    for (int pieced = 0; pieced < 2; ++pieced) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+      ASSERT_NE(surface, nullptr);
+      SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+      ASSERT_NE(renderer, nullptr);
+      {
+        Canvas canvas(renderer, *m_fonts);
+        // Any picture larger than a byte is kept in pieces, or none is.
+        canvas.SetPiecedTextureBytes(pieced == 1 ? 1 : 0);
+        for (int frame = 0; frame < 3; ++frame) canvas.Render(list);  // scaled pictures kept from the second
+        SDL_RenderFlush(renderer);
+        EXPECT_EQ(canvas.spritePieces(), pieced == 1 ? 5u : 0u) << "one piece per sprite drawn, " << w << " x " << h;
+        EXPECT_EQ(canvas.spritesDecoded(), 1u);
+      }
+      const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
+      for (int y = 0; y < h; ++y)
+        shown[pieced].insert(shown[pieced].end(), pixels + y * surface->pitch / 4, pixels + y * surface->pitch / 4 + w);
+      SDL_DestroyRenderer(renderer);
+      SDL_FreeSurface(surface);
+    }
+    int differing = 0;
+    for (size_t i = 0; i < shown[0].size(); ++i) differing += shown[0][i] != shown[1][i] ? 1 : 0;
+    EXPECT_EQ(differing, 0) << w << " x " << h;
+  }
+}
+
+// A count-down draws a new text every second. The text images kept stay within their byte
+// bound however long it runs, the oldest going first, while the texts of the frame drawn (and of
+// the one before) all stay: a screen whose texts take more than the bound lays none out again.
+TEST_F(CanvasLetterbox, TextImagesStayWithinTheirBytesAndAScreensTextsStay) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1900, 32, SDL_PIXELFORMAT_RGB888);
+  ASSERT_NE(surface, nullptr);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(renderer, nullptr);
+  {
+    Canvas canvas(renderer, *m_fonts);
+    canvas.SetTextBytes(SdlRenderer::TEXT_CACHE_BYTES);  // as a window's
+    const auto text = [](std::string _words, float _y, float _size, float _width = 200) {
+      engine::DrawCommand c;
+      c.kind = engine::DrawCommand::Kind::TEXT;
+      c.rect = {20, _y, _width, _size * 1.5f};
+      c.text = std::move(_words);
+      c.fontSize = _size;
+      c.color = Rgb(40, 30, 90);
+      return c;
+    };
+    engine::DrawList list;
+    list.clearColor = Rgb(240, 240, 255);
+    list.commands.push_back(text("Sleep", 40, 40));
+    list.commands.push_back(text("", 200, 60));  // the count-down
+    uint64_t rendered = 0;
+    for (int second = 0; second < 120; ++second) {
+      list.commands[1].text = std::to_string(29 - second / 60) + ":" + std::to_string(59 - second % 60);
+      for (int frame = 0; frame < 3; ++frame) canvas.Render(list);  // frames with nothing new
+      EXPECT_EQ(canvas.textRendered(), rendered + (second == 0 ? 2u : 1u)) << "only the new second is laid out";
+      rendered = canvas.textRendered();
+      EXPECT_LE(canvas.textBytes(), SdlRenderer::TEXT_CACHE_BYTES) << second;
+    }
+    EXPECT_LT(canvas.textCached(), 60u) << "the old seconds went";
+
+    // Forty lines of large text: more bytes than the bound, all kept while they are drawn.
+    engine::DrawList many;
+    for (int line = 0; line < 40; ++line) many.commands.push_back(text("line " + std::to_string(line) + " of a long page", 30.0f * static_cast<float>(line), 28, 680));
+    canvas.Render(many);
+    const uint64_t laidOut = canvas.textRendered();
+    ASSERT_GT(canvas.textBytes(), SdlRenderer::TEXT_CACHE_BYTES);
+    for (int frame = 0; frame < 3; ++frame) canvas.Render(many);
+    EXPECT_EQ(canvas.textRendered(), laidOut) << "a screen's texts are not laid out again";
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
 }  // namespace platform::sdl

@@ -82,6 +82,41 @@ TEST(SdlAudio, PlaysOnTheDummyDeviceWithLiveVolumes) {
   EXPECT_TRUE(log.all.empty());
 }
 
+// An effect is decoded when it first plays, not when it is loaded: its length is known (in the
+// device's format) and a bad file refused at the load, and from its first play on it plays from
+// the one decoded copy, as often and as loudly as before.
+TEST(SdlAudio, AnEffectIsDecodedWhenItFirstPlays) {
+  ScopedAudioDriver driver("dummy");
+  Lines log;
+  SdlAudio audio;
+  ASSERT_FALSE(audio.isSilent());
+  std::string error;
+  const engine::AudioClipPtr blip = audio.DecodeClip("Sound/SE/blip", testing_support::SilentWav(2.5, 22050), &error);
+  const engine::AudioClipPtr unplayed = audio.DecodeClip("Sound/SE/other", testing_support::SilentWav(1.0), &error);
+  ASSERT_TRUE(blip && unplayed) << error;
+  EXPECT_NEAR(blip->length(), 2.5, 0.01);
+  EXPECT_FALSE(SdlAudio::isDecoded(blip)) << "only its length is kept until it plays";
+  EXPECT_EQ(audio.DecodeClip("Sound/SE/bad", "RIFF but no wave", &error), nullptr) << "a bad file is still refused at the load";
+
+  const engine::AudioOutputId out = audio.CreateOutput();
+  audio.SetVolume(out, 0.5f);
+  audio.PlayOneShot(out, blip);
+  EXPECT_TRUE(SdlAudio::isDecoded(blip));
+  EXPECT_EQ(audio.mixerVolume(out), 64) << "it plays at the output's volume";
+  audio.PlayOneShot(out, blip);  // a second time, beside the first
+  EXPECT_EQ(audio.mixerVolume(out), 64);
+  const engine::AudioOutputId own = audio.CreateOutput();
+  audio.Play(own, blip);
+  EXPECT_TRUE(audio.IsPlaying(own));
+  EXPECT_FALSE(audio.isStreaming(own));
+  audio.Stop(own);
+  EXPECT_FALSE(audio.IsPlaying(own));
+  EXPECT_FALSE(SdlAudio::isDecoded(unplayed));
+  audio.DestroyOutput(own);
+  audio.DestroyOutput(out);
+  EXPECT_TRUE(log.all.empty());
+}
+
 // A quiet tone as an Ogg Vorbis file, as the music is shipped.
 std::string ToneOgg(double _seconds) {
   soundgen::Wave wave = soundgen::MakeWave(22050, _seconds);

@@ -256,6 +256,58 @@ TEST(Shapes, ATinyRadiusBarelyTouchesTheCornerPixel) {
   EXPECT_EQ(coverage[1], 255);
 }
 
+struct CutCase {
+  const char* name;
+  int width;
+  int height;
+  float radius;
+  int cutColumns;
+  int cutRows;
+  int keptColumns;  // what is left after the cut is limited to the straight middle
+  int keptRows;
+};
+
+class CoverageCuts : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CoverageCuts, AreTheWholeCoverageWithoutTheCutMiddle) {
+  const CutCase& c = GetParam();
+  std::vector<uint8_t> whole;
+  RoundedRectCoverage(c.width, c.height, c.radius, whole);
+  std::vector<uint8_t> cut;
+  RoundedRectCoverage(c.width, c.height, c.radius, cut, c.cutColumns, c.cutRows);
+  ASSERT_EQ(cut.size(), static_cast<size_t>(c.keptColumns) * static_cast<size_t>(c.keptRows));
+  // Each side of the cut is the whole coverage's own side, pixel for pixel.
+  const int span = RoundedRectCornerSpan(c.width, c.height, c.radius);
+  const auto source = [span](int _kept, int _length, int _i) { return _i < _kept - span ? _i : _i + (_length - _kept); };
+  for (int y = 0; y < c.keptRows; ++y) {
+    for (int x = 0; x < c.keptColumns; ++x) {
+      const int wx = source(c.keptColumns, c.width, x);
+      const int wy = source(c.keptRows, c.height, y);
+      ASSERT_EQ(cut[static_cast<size_t>(y) * static_cast<size_t>(c.keptColumns) + static_cast<size_t>(x)],
+                whole[static_cast<size_t>(wy) * static_cast<size_t>(c.width) + static_cast<size_t>(wx)])
+          << x << ", " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CoverageCuts,
+                         ::testing::Values(CutCase{"nothing_cut", 61, 33, 7.5f, 0, 0, 61, 33},
+                                           CutCase{"middle_columns_and_rows", 200, 120, 24.5f, 100, 40, 100, 80},
+                                           CutCase{"square_corners", 90, 70, 0.0f, 89, 69, 1, 1},
+                                           CutCase{"a_cut_into_the_corners_stops_at_them", 100, 60, 10.0f, 95, 50, 20, 20},
+                                           CutCase{"a_circle_has_no_straight_middle", 40, 40, 20.0f, 10, 10, 40, 40},
+                                           CutCase{"a_pill_keeps_its_round_ends", 100, 20, 50.0f, 30, 5, 70, 20},
+                                           CutCase{"negative_cuts_cut_nothing", 30, 30, 4.0f, -3, -3, 30, 30}),
+                         [](const ::testing::TestParamInfo<CutCase>& _info) { return std::string(_info.param.name); });
+
+TEST(Shapes, TheCornerSpanIsTheRoundedUpRadiusWithinTheShape) {
+  EXPECT_EQ(RoundedRectCornerSpan(100, 60, 0.0f), 0);
+  EXPECT_EQ(RoundedRectCornerSpan(100, 60, 0.3f), 1);
+  EXPECT_EQ(RoundedRectCornerSpan(100, 60, 7.5f), 8);
+  EXPECT_EQ(RoundedRectCornerSpan(100, 60, 45.0f), 30) << "the radius is limited to half the shorter side";
+  EXPECT_EQ(RoundedRectCornerSpan(0, 60, 4.0f), 0);
+}
+
 TEST(Shapes, CoverageOfNothingIsEmpty) {
   std::vector<uint8_t> coverage{1, 2, 3};
   RoundedRectCoverage(0, 10, 2.0f, coverage);
