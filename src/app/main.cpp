@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     return r.ok ? 0 : 1;
   }
   InstallQuitSignals();
+  // The fonts are found while the game starts; the renderer waits for them.
+  platform::sdl::StartFontLookup();
 
   engine::EngineOptions eo;
   eo.folders.readOnly = dataDir;
@@ -90,10 +92,13 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<engine::Platform> platform;
   if (opts.headless) {
-    std::string rendererError;
-    auto renderer = platform::sdl::CreateOffscreenRenderer(&rendererError);
-    if (!renderer) engine::Log::Warning("screenshots are not available: {}", rendererError);
-    platform = std::make_unique<platform::headless::HeadlessPlatform>(std::move(renderer));
+    // Its renderer serves only screenshots: it is made for the first one.
+    platform = std::make_unique<platform::headless::HeadlessPlatform>([]() -> std::unique_ptr<engine::RenderBackend> {
+      std::string rendererError;
+      auto renderer = platform::sdl::CreateOffscreenRenderer(&rendererError);
+      if (!renderer) engine::Log::Warning("screenshots are not available: {}", rendererError);
+      return renderer;
+    });
   } else {
     platform = std::make_unique<platform::sdl::SdlPlatform>(
         platform::sdl::SdlPlatformSettings{.placementFile = platform::sdl::WindowPlacementPath(),

@@ -5,6 +5,7 @@
 #endif
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -109,22 +110,44 @@ bool LocateFontFilesIn(const FontSources& _sources, FontFiles& _out, std::string
   return true;
 }
 
+namespace {
+
+struct FoundFonts {
+  bool ok = false;
+  FontFiles files;
+  std::string error;
+};
+
+// The process's one lookup, on a thread of its own from its first mention: fontconfig reads its
+// whole configuration (a hundred files on a desktop), which takes longer than anything else
+// before the first frame and needs nothing of the game.
+// Where no thread can be made (the page's module has none), the lookup runs on its first use.
+#ifdef __EMSCRIPTEN__
+constexpr std::launch LOOKUP_LAUNCH = std::launch::deferred;
+#else
+constexpr std::launch LOOKUP_LAUNCH = std::launch::async | std::launch::deferred;
+#endif
+
+const std::shared_future<FoundFonts>& FontLookup() {
+  static const std::shared_future<FoundFonts> s_lookup = std::async(LOOKUP_LAUNCH, [] {
+                                                           FoundFonts f;
+                                                           f.ok = LocateFontFilesIn(SystemFontSources(), f.files, &f.error);
+                                                           return f;
+                                                         }).share();
+  return s_lookup;
+}
+
+}  // namespace
+
+void StartFontLookup() { (void)FontLookup(); }
+
 bool LocateFontFiles(FontFiles& _out, std::string* _error) {
-  struct Found {
-    bool ok = false;
-    FontFiles files;
-    std::string error;
-  };
-  static const Found s_found = [] {
-    Found f;
-    f.ok = LocateFontFilesIn(SystemFontSources(), f.files, &f.error);
-    return f;
-  }();
-  if (!s_found.ok) {
-    if (_error) *_error = s_found.error;
+  const FoundFonts& found = FontLookup().get();
+  if (!found.ok) {
+    if (_error) *_error = found.error;
     return false;
   }
-  _out = s_found.files;
+  _out = found.files;
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/sdl/mixer_library.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace platform::sdl {
 namespace {
@@ -53,6 +54,18 @@ TEST(SharedLibrary, TheMixerIsLoadedWithTheFirstSoundDeviceAndNotBefore) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST(EarlyFontLookup, TheLookupBegunEarlyFindsWhatTheSystemsSourcesName) {
+  StartFontLookup();
+  StartFontLookup();  // once per process, however often asked
+  FontFiles early;
+  std::string error;
+  ASSERT_TRUE(LocateFontFiles(early, &error)) << error;
+  FontFiles direct;
+  ASSERT_TRUE(LocateFontFilesIn(SystemFontSources(), direct, &error)) << error;
+  EXPECT_EQ(early.regular, direct.regular);
+  EXPECT_EQ(early.bold, direct.bold);
 }
 
 }  // namespace
