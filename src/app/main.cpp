@@ -15,6 +15,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "game/game_module.h"
+#include "game/save/save_store.h"
 #include "game/save/save_transfer.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
@@ -77,8 +78,10 @@ int main(int argc, char** argv) {
     return r.ok ? 0 : 1;
   }
   InstallQuitSignals();
-  // The fonts are found while the game starts; the renderer waits for them.
+  // The fonts are found and the save cipher made while the game starts; their first users wait
+  // for them.
   platform::sdl::StartFontLookup();
+  game::StringCryptioner::StartPreparation();
 
   engine::EngineOptions eo;
   eo.folders.readOnly = dataDir;
