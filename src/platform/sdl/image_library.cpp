@@ -2,7 +2,9 @@
 
 #include <SDL_image.h>
 
+#ifndef __EMSCRIPTEN__
 #include "platform/sdl/shared_library.h"
+#endif
 
 namespace platform::sdl {
 namespace {

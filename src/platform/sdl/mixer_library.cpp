@@ -1,7 +1,9 @@
 #include "platform/sdl/mixer_library.h"
 
 #include "engine/assert.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/sdl/shared_library.h"
+#endif
 
 namespace platform::sdl {
 namespace {
