@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 
+#include "engine/background.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "game/core/game_context.h"
@@ -46,23 +47,15 @@ bool IsBase64Char(char _c) noexcept {
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-// Where no thread can be made (the page's module has none), the cipher is made on first use.
-#ifdef __EMSCRIPTEN__
-constexpr std::launch CIPHER_LAUNCH = std::launch::deferred;
-#else
-constexpr std::launch CIPHER_LAUNCH = std::launch::async | std::launch::deferred;
-#endif
-
 // AES-256-CBC, fetched once for the process and kept (null if OpenSSL has none: every use then
 // fails as a cipher that cannot be set up).
 const std::shared_future<EVP_CIPHER*>& CipherPreparation() {
-  static const std::shared_future<EVP_CIPHER*> s_cipher = std::async(CIPHER_LAUNCH, [] {
-                                                            // No clean-up handler at exit: none can then run
-                                                            // while this is still at work, and the table lives
-                                                            // as long as the process.
-                                                            OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-                                                            return EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
-                                                          }).share();
+  static const std::shared_future<EVP_CIPHER*> s_cipher = engine::RunInBackground([] {
+    // No clean-up handler at exit: none can then run while this is still at work, and the
+    // table lives as long as the process.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    return EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+  });
   return s_cipher;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/background.h"
 #include "engine/log.h"
 #include "platform/sdl/canvas.h"
 
@@ -121,19 +122,12 @@ struct FoundFonts {
 // The process's one lookup, on a thread of its own from its first mention: fontconfig reads its
 // whole configuration (a hundred files on a desktop), which takes longer than anything else
 // before the first frame and needs nothing of the game.
-// Where no thread can be made (the page's module has none), the lookup runs on its first use.
-#ifdef __EMSCRIPTEN__
-constexpr std::launch LOOKUP_LAUNCH = std::launch::deferred;
-#else
-constexpr std::launch LOOKUP_LAUNCH = std::launch::async | std::launch::deferred;
-#endif
-
 const std::shared_future<FoundFonts>& FontLookup() {
-  static const std::shared_future<FoundFonts> s_lookup = std::async(LOOKUP_LAUNCH, [] {
-                                                           FoundFonts f;
-                                                           f.ok = LocateFontFilesIn(SystemFontSources(), f.files, &f.error);
-                                                           return f;
-                                                         }).share();
+  static const std::shared_future<FoundFonts> s_lookup = engine::RunInBackground([] {
+    FoundFonts f;
+    f.ok = LocateFontFilesIn(SystemFontSources(), f.files, &f.error);
+    return f;
+  });
   return s_lookup;
 }
 
