@@ -58,8 +58,9 @@ inline std::optional<double> ResidentHighWaterMiB(pid_t _pid) {
 using MarkerHook = std::function<void(pid_t)>;
 
 // Runs `_args` (the executable first) with standard output thrown away and standard error read
-// here; with `_extraEnv` ("NAME=VALUE") added to the environment. A child still running after
-// `_timeoutSeconds` is killed (and its exit status is then -1).
+// here; with `_extraEnv` ("NAME=VALUE") added to the environment, each in place of a variable of
+// the same name. A child still running after `_timeoutSeconds` is killed (and its exit status is
+// then -1).
 inline ProcessResult RunProcess(const std::vector<std::string>& _args, const std::string& _marker = {},
                                 const MarkerHook& _onMarker = {}, const std::vector<std::string>& _extraEnv = {},
                                 double _timeoutSeconds = 600.0) {
@@ -77,8 +78,17 @@ inline ProcessResult RunProcess(const std::vector<std::string>& _args, const std
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // An added variable replaces one of the same name already set, so a run's environment is the
+  // one asked for whatever the shell that started the benchmarks had.
   std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    const size_t equals = entry.find('=');
+    const std::string name = entry.substr(0, equals == std::string::npos ? entry.size() : equals + 1);
+    const bool replaced = std::any_of(_extraEnv.begin(), _extraEnv.end(),
+                                      [&](const std::string& _x) { return _x.rfind(name, 0) == 0; });
+    if (!replaced) envStrings.push_back(entry);
+  }
   for (const auto& e : _extraEnv) envStrings.push_back(e);
   std::vector<char*> envp;
   for (auto& e : envStrings) envp.push_back(e.data());

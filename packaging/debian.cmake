@@ -10,9 +10,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${NAPPET_HOMEPAGE})
-# The library packages come from the linked libraries (dpkg-shlibdeps); the font is read at run time.
+# The library packages come from the linked libraries (dpkg-shlibdeps); the font is read at run
+# time, and so are the image and sound libraries and the notification library (opened on their
+# first use, so dpkg-shlibdeps cannot see them): those are named with the versions the build
+# compiled against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# (pkg-config's versions: Debian's CMake file of SDL2_image leaves its version unfilled.)
+pkg_check_modules(_NAPPET_IMAGE QUIET SDL2_image)
+pkg_check_modules(_NAPPET_MIXER QUIET SDL2_mixer)
+pkg_check_modules(_NAPPET_NOTIFY QUIET libnotify)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dejavu-core, libsdl2-image-2.0-0 (>= ${_NAPPET_IMAGE_VERSION}), libsdl2-mixer-2.0-0 (>= ${_NAPPET_MIXER_VERSION}), libnotify4 (>= ${_NAPPET_NOTIFY_VERSION})")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -3,7 +3,10 @@
 // file of the data folder is read whole; then one line on standard error marks the moment, as
 // the game's home scene marks its first frame that takes input.
 //
-//   nappet_floor_startup DATA_DIR
+//   nappet_floor_startup DATA_DIR [REGULAR_FACE BOLD_FACE]
+//
+// The faces default to Debian's files; the benchmark passes the files the game itself finds, so
+// both open the same ones.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -14,10 +17,12 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: nappet_floor_startup DATA_DIR\n");
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: nappet_floor_startup DATA_DIR [REGULAR_FACE BOLD_FACE]\n");
     return 2;
   }
+  const char* regular = argc == 4 ? argv[2] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const char* bold = argc == 4 ? argv[3] : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor: SDL video: %s\n", SDL_GetError());
     return 1;
@@ -26,7 +31,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "floor: fonts: %s\n", TTF_GetError());
     return 1;
   }
-  for (const char* face : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}) {
+  for (const char* face : {regular, bold}) {
     TTF_Font* font = TTF_OpenFont(face, 26);
     if (!font) {
       std::fprintf(stderr, "floor: %s: %s\n", face, TTF_GetError());

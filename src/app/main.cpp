@@ -15,6 +15,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "game/game_module.h"
+#include "game/save/save_store.h"
 #include "game/save/save_transfer.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_platform.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     return r.ok ? 0 : 1;
   }
   InstallQuitSignals();
+  // The fonts are found and the save cipher made while the game starts; their first users wait
+  // for them.
+  platform::sdl::StartFontLookup();
+  game::StringCryptioner::StartPreparation();
 
   engine::EngineOptions eo;
   eo.folders.readOnly = dataDir;
@@ -90,10 +95,13 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<engine::Platform> platform;
   if (opts.headless) {
-    std::string rendererError;
-    auto renderer = platform::sdl::CreateOffscreenRenderer(&rendererError);
-    if (!renderer) engine::Log::Warning("screenshots are not available: {}", rendererError);
-    platform = std::make_unique<platform::headless::HeadlessPlatform>(std::move(renderer));
+    // Its renderer serves only screenshots: it is made for the first one.
+    platform = std::make_unique<platform::headless::HeadlessPlatform>([]() -> std::unique_ptr<engine::RenderBackend> {
+      std::string rendererError;
+      auto renderer = platform::sdl::CreateOffscreenRenderer(&rendererError);
+      if (!renderer) engine::Log::Warning("screenshots are not available: {}", rendererError);
+      return renderer;
+    });
   } else {
     platform = std::make_unique<platform::sdl::SdlPlatform>(
         platform::sdl::SdlPlatformSettings{.placementFile = platform::sdl::WindowPlacementPath(),

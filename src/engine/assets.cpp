@@ -612,8 +612,12 @@ const char* KindName(AssetKind _kind) {
   return "?";
 }
 
+using AtlasShelf = std::unordered_map<std::string, std::weak_ptr<const SpriteAtlas>>;
+
 // A built-in resource without the logging: a template's atlases fail inside its own message.
-AssetPtr LoadResourceQuietly(const std::string& _readOnly, const std::string& _path, AssetKind _kind, std::string* _error) {
+// The atlases templates name are taken from `_atlases` while they live, and put there.
+AssetPtr LoadResourceQuietly(const std::string& _readOnly, const std::string& _path, AssetKind _kind, AtlasShelf& _atlases,
+                             std::string* _error) {
   if (!StaysInside(_path)) {
     SetError(_error, "a resource path is relative, without \"..\" or a leading \"/\"");
     return nullptr;
@@ -637,8 +641,12 @@ AssetPtr LoadResourceQuietly(const std::string& _readOnly, const std::string& _p
   const ReadFn read = [&folder](const std::string& _file, std::string* _e) { return ReadWholeFile(JoinPath(folder, _file), _e); };
   switch (kind) {
     case AssetKind::TEMPLATE: {
-      const AtlasFn atlas = [&_readOnly](const std::string& _atlasPath, std::string* _e) {
-        return std::dynamic_pointer_cast<const SpriteAtlas>(LoadResourceQuietly(_readOnly, _atlasPath, AssetKind::ATLAS, _e));
+      const AtlasFn atlas = [&_readOnly, &_atlases](const std::string& _atlasPath, std::string* _e) -> SpriteAtlasPtr {
+        if (SpriteAtlasPtr held = _atlases[_atlasPath].lock()) return held;
+        auto loaded = std::dynamic_pointer_cast<const SpriteAtlas>(
+            LoadResourceQuietly(_readOnly, _atlasPath, AssetKind::ATLAS, _atlases, _e));
+        if (loaded) _atlases[_atlasPath] = loaded;
+        return loaded;
       };
       return ReadTemplate(read, _path, _path + ".json", atlas, _error);
     }
@@ -661,7 +669,7 @@ Assets::Assets(std::string _readOnlyFolder) : m_readOnlyFolder(std::move(_readOn
 
 AssetPtr Assets::LoadResource(const std::string& _path, AssetKind _kind, std::string* _error) {
   std::string error;
-  AssetPtr asset = LoadResourceQuietly(m_readOnlyFolder, _path, _kind, &error);
+  AssetPtr asset = LoadResourceQuietly(m_readOnlyFolder, _path, _kind, m_templateAtlases, &error);
   if (!asset) {
     const std::string text = std::string("resource '") + _path + "' (" + KindName(_kind) + "): " + error;
     Log::Error("{}", text);

@@ -242,7 +242,8 @@ class Assets {
 
   // A built-in resource; null, with the reason naming the path (also logged as an error), when
   // there is no such file or it cannot be read. Loads are not cached here: caching is the
-  // callers' choice.
+  // callers' choice. Only the atlases that templates name are shared while one of them holds
+  // them (the effects' templates all draw from one atlas, read once).
   [[nodiscard]] AssetPtr LoadResource(const std::string& _path, AssetKind _kind, std::string* _error = nullptr);
   AssetRequestPtr LoadResourceAsync(std::string _path, AssetKind _kind);
 
@@ -259,6 +260,8 @@ class Assets {
  private:
   std::string m_readOnlyFolder;
   std::vector<std::function<void()>> m_pending;
+  // The atlases of the templates loaded, by path, for as long as something holds them.
+  std::unordered_map<std::string, std::weak_ptr<const SpriteAtlas>> m_templateAtlases;
 };
 
 // Copies a template into the scene tree: under `_parent`, or as a root of `_scene` (the world

@@ -69,10 +69,13 @@ void Engine::RunFrame(float _deltaTime) {
   m_eventSystem.Process(*m_world, m_input);
   m_world->Frame(_deltaTime);
   PrepareCameras(*m_world);
-  // A scene change is a moment worth keeping; the minute's rhythm runs on the real clock.
+  // A scene change is a moment worth keeping; the minute's rhythm runs on the real clock. The
+  // run's first scene is no change: the store holds what was read a moment ago, so the start
+  // neither writes it nor waits for the disk to take it.
   if (m_world->sceneChangeCount() != m_prefsSceneChanges) {
+    const bool firstScene = m_prefsSceneChanges == 0 && m_world->sceneChangeCount() == 1;
     m_prefsSceneChanges = m_world->sceneChangeCount();
-    m_prefs.RequestFlush();
+    if (!firstScene) m_prefs.RequestFlush();
   }
   float wallSeconds = 0.0f;  // a virtual clock's minutes take no time: it flushes when asked
   if (!m_options.virtualClock) {

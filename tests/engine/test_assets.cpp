@@ -206,6 +206,31 @@ TEST_F(ResourcesTest, LoadsEachKindFromItsFile) {
   EXPECT_EQ(card->FindSprite("green"), nullptr);
 }
 
+// Templates that name one atlas share it while one of them lives; after that it is read anew,
+// so a changed file is seen. Resources asked for directly are never shared.
+TEST_F(ResourcesTest, TemplatesShareTheAtlasTheyNameWhileItIsHeld) {
+  m_dir.Write("Resources/panels/badge.json", R"({"object": {"name": "Badge"}, "atlases": ["ui/icons"]})");
+  auto card = As<engine::Template>(m_assets.LoadResource("panels/card", engine::AssetKind::TEMPLATE));
+  auto badge = As<engine::Template>(m_assets.LoadResource("panels/badge", engine::AssetKind::TEMPLATE));
+  ASSERT_NE(card, nullptr);
+  ASSERT_NE(badge, nullptr);
+  ASSERT_EQ(badge->atlases().size(), 1u);
+  EXPECT_EQ(card->atlases()[0], badge->atlases()[0]) << "one atlas, read once";
+  EXPECT_NE(badge->FindSprite("red"), nullptr);
+
+  auto direct = As<engine::SpriteAtlas>(m_assets.LoadResource("ui/icons", engine::AssetKind::ATLAS));
+  ASSERT_NE(direct, nullptr);
+  EXPECT_NE(direct, card->atlases()[0]) << "a direct load is the caller's own";
+
+  card.reset();
+  badge.reset();
+  m_dir.Write("Resources/ui/icons.atlas.json", R"({"texture": "icons.png", "sprites": [{"name": "only", "rect": [0, 0, 4, 4]}]})");
+  auto again = As<engine::Template>(m_assets.LoadResource("panels/card", engine::AssetKind::TEMPLATE));
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->FindSprite("only"), nullptr) << "released, the atlas is read again";
+  EXPECT_EQ(again->FindSprite("red"), nullptr);
+}
+
 TEST_F(ResourcesTest, AnyTakesTemplateThenAtlasThenPng) {
   EXPECT_NE(As<engine::Template>(m_assets.LoadResource("mixed/all", engine::AssetKind::ANY)), nullptr);
   EXPECT_NE(As<engine::SpriteAtlas>(m_assets.LoadResource("mixed/atlas_png", engine::AssetKind::ANY)), nullptr);

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
 #include "engine/world.h"
 #include "support/test_world.h"
 
@@ -208,6 +211,28 @@ TEST_F(WorldTest, SceneLoadAndUnloadCompleteOnALaterFrame) {
   te.Frames(1);
   EXPECT_TRUE(unload->isDone());
   EXPECT_TRUE(te.world().ContentSceneNames().empty());
+}
+
+// The preferences are written at every scene change but not for the run's first scene, whose
+// values were read at the start.
+TEST_F(WorldTest, ThePreferencesAreWrittenAtSceneChangesAfterTheFirstScene) {
+  TestEngine te(testing_support::Files{{"scenes/Extra.json", R"({"objects": [{"name": "ExtraRoot"}]})"},
+                                      {"scenes/Other.json", R"({"objects": [{"name": "OtherRoot"}]})"}});
+  const std::string prefs = te.save().path() + "/prefs.json";
+  te.engine().prefs().SetInt("visits", 1);
+  (void)te.world().LoadSceneAsync("Extra");
+  te.Frames(2);
+  ASSERT_NE(te.world().Find("ExtraRoot"), nullptr);
+  EXPECT_FALSE(engine::FileExists(prefs)) << "the first scene writes nothing";
+
+  (void)te.world().UnloadSceneAsync("Extra");
+  (void)te.world().LoadSceneAsync("Other");
+  te.Frames(2);
+  ASSERT_NE(te.world().Find("OtherRoot"), nullptr);
+  ASSERT_TRUE(engine::FileExists(prefs)) << "a change of scene is written";
+  engine::Preferences read;
+  read.Load(prefs);
+  EXPECT_EQ(read.GetInt("visits"), 1);
 }
 
 TEST_F(WorldTest, FailedSceneLoadReportsTheFile) {

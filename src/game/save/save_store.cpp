@@ -11,8 +11,10 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 
+#include "engine/background.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "game/core/game_context.h"
@@ -44,6 +46,20 @@ bool IsBase64Char(char _c) noexcept {
 }
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+// AES-256-CBC, fetched once for the process and kept (null if OpenSSL has none: every use then
+// fails as a cipher that cannot be set up).
+const std::shared_future<EVP_CIPHER*>& CipherPreparation() {
+  static const std::shared_future<EVP_CIPHER*> s_cipher = engine::RunInBackground([] {
+    // No clean-up handler at exit: none can then run while this is still at work, and the
+    // table lives as long as the process.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    return EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+  });
+  return s_cipher;
+}
+
+const EVP_CIPHER* SaveCipher() { return CipherPreparation().get(); }
 
 // Where a damaged file is kept: "<file>.damaged", or "<file>.damaged.2", ... when an earlier
 // damage already holds that name, so that no kept file is ever replaced.
@@ -222,10 +238,13 @@ std::string StringCryptioner::ByteToStr(std::span<const uint8_t> _bytes) {
   return out;
 }
 
+void StringCryptioner::StartPreparation() { (void)CipherPreparation(); }
+
 std::optional<std::string> StringCryptioner::Encryption(std::string_view _text) const {
   if (key.size() != 32 || iv.size() != 16) return std::nullopt;
   CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1) return std::nullopt;
+  const EVP_CIPHER* cipher = SaveCipher();
+  if (!ctx || !cipher || EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1) return std::nullopt;
   std::vector<uint8_t> out(_text.size() + 16);
   int len = 0;
   int total = 0;
@@ -250,7 +269,8 @@ std::optional<std::string> StringCryptioner::Decryption(std::string_view _cipher
   if (!bytes) return fail("the content is not Base64 text");
   if (bytes->empty() || bytes->size() % 16 != 0) return fail("the content is not whole cipher blocks (truncated?)");
   CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1) {
+  const EVP_CIPHER* cipher = SaveCipher();
+  if (!ctx || !cipher || EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1) {
     return fail("the cipher cannot be set up");
   }
   std::string plain(bytes->size() + 16, '\0');

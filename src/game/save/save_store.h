@@ -78,6 +78,12 @@ class StringCryptioner {
   // when the text is not Base64, the padding is wrong (a wrong key or IV) or the plaintext is not
   // UTF-8.
   [[nodiscard]] std::optional<std::string> Decryption(std::string_view _cipher, std::string* _error = nullptr) const;
+
+  // Begins the preparation of the cipher on a thread of its own. OpenSSL's first cipher reads
+  // its configuration and builds the table of every cipher its default provider has, some
+  // milliseconds that the start need not wait for before the first record is read; the first
+  // encryption or decryption takes it from there (without this, it is made at that first use).
+  static void StartPreparation();
 };
 
 // A list record's file content: {"list":[...]}.

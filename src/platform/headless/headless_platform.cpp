@@ -6,6 +6,17 @@ namespace platform::headless {
 
 HeadlessPlatform::HeadlessPlatform(std::unique_ptr<engine::RenderBackend> _renderer) : m_renderer(std::move(_renderer)) {}
 
+HeadlessPlatform::HeadlessPlatform(RendererFactory _makeRenderer) : m_makeRenderer(std::move(_makeRenderer)) {}
+
+engine::RenderBackend* HeadlessPlatform::renderer() noexcept {
+  if (m_makeRenderer) {
+    const RendererFactory make = std::move(m_makeRenderer);
+    m_makeRenderer = nullptr;
+    m_renderer = make();
+  }
+  return m_renderer.get();
+}
+
 bool HeadlessPlatform::Initialize(engine::Engine& _engine, std::string* /*_error*/) {
   InstallHeadlessFileDialogs(_engine);
   return true;

@@ -7,7 +7,6 @@
 // offscreen_target.cpp.
 #include "platform/sdl/canvas.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +21,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "platform/sdl/image_library.h"
 #include "platform/sdl/png_rows.h"
 
 namespace platform::sdl {
@@ -763,8 +763,7 @@ Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::
   (void)_sprite;
 #endif
   SDL_Surface* surface = nullptr;
-  if (SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()))) surface = IMG_Load_RW(rw, 1);
-  const bool decoded = surface != nullptr;
+  if (SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()))) surface = ImageLoad(rw);
   if (surface && m_software && surface->format->format != OPAQUE_BAKED_FORMAT) {
     // In the target's channel order, copying the picture skips its transparent pixels and
     // copies its opaque ones (see shape_cache.h).
@@ -798,7 +797,7 @@ Canvas::SpriteTexture& Canvas::FindOrDecode(const std::shared_ptr<const engine::
     ++m_spritesDecoded;
   } else {
     // Kept as a failed entry, so the same bytes are neither decoded nor reported again.
-    engine::Log::Error("the texture '{}' cannot be drawn: {}", _texture->name(), decoded ? SDL_GetError() : IMG_GetError());
+    engine::Log::Error("the texture '{}' cannot be drawn: {}", _texture->name(), SDL_GetError());
   }
   return m_spriteTextures.emplace(_texture->id(), std::move(entry)).first->second;
 }

@@ -4,16 +4,51 @@
 #include <libnotify/notify.h>
 
 #include "engine/log.h"
+#include "platform/sdl/shared_library.h"
 
 namespace platform::sdl {
 namespace {
+
+// libnotify and the GLib calls its answers need, taken from the library on the first notice
+// (shared_library.h): a run that shows none never loads it, nor GIO below it.
+struct NotifyLibrary {
+  decltype(&::notify_init) init = nullptr;
+  decltype(&::notify_uninit) uninit = nullptr;
+  decltype(&::notify_get_server_info) getServerInfo = nullptr;
+  decltype(&::notify_notification_new) notificationNew = nullptr;
+  decltype(&::notify_notification_show) notificationShow = nullptr;
+  decltype(&::g_free) free = nullptr;
+  decltype(&::g_error_free) errorFree = nullptr;
+  decltype(&::g_object_unref) objectUnref = nullptr;
+  std::string error;  // empty when every function was found
+};
+
+const NotifyLibrary& Notify() {
+  static const NotifyLibrary s_library = [] {
+    NotifyLibrary n;
+    // Kept open for the process, as GLib's types cannot be unloaded.
+    auto* library = new SharedLibrary("libnotify.so.4");
+    library->Bind(n.init, "notify_init");
+    library->Bind(n.uninit, "notify_uninit");
+    library->Bind(n.getServerInfo, "notify_get_server_info");
+    library->Bind(n.notificationNew, "notify_notification_new");
+    library->Bind(n.notificationShow, "notify_notification_show");
+    // GLib's own, found through libnotify's dependencies.
+    library->Bind(n.free, "g_free");
+    library->Bind(n.errorFree, "g_error_free");
+    library->Bind(n.objectUnref, "g_object_unref");
+    if (!library->ok()) n.error = "the notification library cannot be used: " + library->error();
+    return n;
+  }();
+  return s_library;
+}
 
 class DesktopNotices final : public engine::Notices {
  public:
   DesktopNotices(std::function<uint32_t()> _windowId, DesktopNoticeSettings _settings)
       : m_windowId(std::move(_windowId)), m_settings(std::move(_settings)) {}
   ~DesktopNotices() override {
-    if (m_isInit) notify_uninit();
+    if (m_isInit) Notify().uninit();
   }
   DesktopNotices(const DesktopNotices&) = delete;
   DesktopNotices& operator=(const DesktopNotices&) = delete;
@@ -26,20 +61,22 @@ class DesktopNotices final : public engine::Notices {
   }
 
   bool ShowNotice(const std::string& _title, const std::string& _body) override {
-    if (!m_isInit) m_isInit = notify_init(m_settings.appName.c_str());
+    const NotifyLibrary& notify = Notify();
+    if (!notify.error.empty()) return Quiet(notify.error);
+    if (!m_isInit) m_isInit = notify.init(m_settings.appName.c_str());
     if (!m_isInit) return Quiet("the notification library could not start");
     // Asking the service who it is finds out, without a notice, whether one runs at all.
     char* name = nullptr;
-    if (!notify_get_server_info(&name, nullptr, nullptr, nullptr)) return Quiet("no notification service runs");
-    g_free(name);
+    if (!notify.getServerInfo(&name, nullptr, nullptr, nullptr)) return Quiet("no notification service runs");
+    notify.free(name);
     NotifyNotification* notice =
-        notify_notification_new(_title.c_str(), _body.c_str(), m_settings.icon.empty() ? nullptr : m_settings.icon.c_str());
+        notify.notificationNew(_title.c_str(), _body.c_str(), m_settings.icon.empty() ? nullptr : m_settings.icon.c_str());
     GError* error = nullptr;
-    const bool shown = notify_notification_show(notice, &error);
-    g_object_unref(notice);
+    const bool shown = notify.notificationShow(notice, &error);
+    notify.objectUnref(notice);
     if (!shown) {
       const std::string why = error && error->message ? error->message : "the service refused it";
-      if (error) g_error_free(error);
+      if (error) notify.errorFree(error);
       return Quiet("the notification service did not show it: " + why);
     }
     m_toldQuiet = false;

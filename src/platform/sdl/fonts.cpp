@@ -5,10 +5,12 @@
 #endif
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "engine/background.h"
 #include "engine/log.h"
 #include "platform/sdl/canvas.h"
 
@@ -109,22 +111,37 @@ bool LocateFontFilesIn(const FontSources& _sources, FontFiles& _out, std::string
   return true;
 }
 
-bool LocateFontFiles(FontFiles& _out, std::string* _error) {
-  struct Found {
-    bool ok = false;
-    FontFiles files;
-    std::string error;
-  };
-  static const Found s_found = [] {
-    Found f;
+namespace {
+
+struct FoundFonts {
+  bool ok = false;
+  FontFiles files;
+  std::string error;
+};
+
+// The process's one lookup, on a thread of its own from its first mention: fontconfig reads its
+// whole configuration (a hundred files on a desktop), which takes longer than anything else
+// before the first frame and needs nothing of the game.
+const std::shared_future<FoundFonts>& FontLookup() {
+  static const std::shared_future<FoundFonts> s_lookup = engine::RunInBackground([] {
+    FoundFonts f;
     f.ok = LocateFontFilesIn(SystemFontSources(), f.files, &f.error);
     return f;
-  }();
-  if (!s_found.ok) {
-    if (_error) *_error = s_found.error;
+  });
+  return s_lookup;
+}
+
+}  // namespace
+
+void StartFontLookup() { (void)FontLookup(); }
+
+bool LocateFontFiles(FontFiles& _out, std::string* _error) {
+  const FoundFonts& found = FontLookup().get();
+  if (!found.ok) {
+    if (_error) *_error = found.error;
     return false;
   }
-  _out = s_found.files;
+  _out = found.files;
   return true;
 }
 

@@ -2,7 +2,6 @@
 // reading the frame's pixels.
 #include "platform/sdl/canvas.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "platform/sdl/image_library.h"
 
 namespace platform::sdl {
 
@@ -85,8 +85,8 @@ bool OffscreenTarget::SavePng(const std::string& _path, std::string* _error) {
   }
   std::string png;
   SDL_RWops* rw = MemoryWriter(png);
-  if (!rw || IMG_SavePNG_RW(m_surface, rw, /*freedst=*/1) != 0 || png.empty()) {
-    if (_error) *_error = "the screenshot '" + _path + "' cannot be encoded: " + IMG_GetError();
+  if (!rw || ImageSavePng(m_surface, rw) != 0 || png.empty()) {
+    if (_error) *_error = "the screenshot '" + _path + "' cannot be encoded: " + SDL_GetError();
     return false;
   }
   std::string error;

@@ -15,6 +15,7 @@
 
 #include "engine/log.h"
 #include "platform/headless/headless_audio.h"
+#include "platform/sdl/mixer_library.h"
 
 namespace platform::sdl {
 namespace {
@@ -59,8 +60,8 @@ class SdlClip final : public engine::AudioClip {
       : AudioClip(std::move(_path), _length), m_bytes(std::move(_bytes)), m_music(_music) {}
   ~SdlClip() override {
     // Safe after the device closed: the mixer then only frees the memory.
-    if (m_music) Mix_FreeMusic(m_music);
-    if (m_chunk) Mix_FreeChunk(m_chunk);
+    if (m_music) Mixer().FreeMusic(m_music);
+    if (m_chunk) Mixer().FreeChunk(m_chunk);
   }
   SdlClip(const SdlClip&) = delete;
   SdlClip& operator=(const SdlClip&) = delete;
@@ -71,7 +72,7 @@ class SdlClip final : public engine::AudioClip {
   // effect's file goes then; the chunk is all it needs from there on.
   [[nodiscard]] Mix_Chunk* chunk() const {
     if (!m_chunk && m_bytes && !m_decodeFailed) {
-      m_chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(m_bytes->data(), static_cast<int>(m_bytes->size())), 1);
+      m_chunk = Mixer().LoadWAV_RW(SDL_RWFromConstMem(m_bytes->data(), static_cast<int>(m_bytes->size())), 1);
       if (!m_chunk) {
         engine::Log::Warning("'{}' cannot be decoded: {}", path(), Mix_GetError());
         m_decodeFailed = true;
@@ -127,15 +128,15 @@ struct SdlAudio::State {
   engine::AudioOutputId streamWaiter = 0;  // the output whose piece waits for it; 0: none
 
   [[nodiscard]] bool OwnsStream(engine::AudioOutputId _output) const {
-    return open && streamOwner == _output && Mix_PlayingMusic() != 0;
+    return open && streamOwner == _output && Mixer().PlayingMusic() != 0;
   }
   [[nodiscard]] bool StreamFree() const { return streamOwner == 0 || !OwnsStream(streamOwner); }
 
   // Starts the output's own clip on the stream; false when the mixer refuses.
   bool StartStream(engine::AudioOutputId _output, Output& _o) {
     const SdlClip* clip = SdlClipOf(_o.ownClip);
-    Mix_VolumeMusic(MixerVolume(_o.volume));
-    if (Mix_PlayMusic(clip->music(), 0) != 0) {
+    Mixer().VolumeMusic(MixerVolume(_o.volume));
+    if (Mixer().PlayMusic(clip->music(), 0) != 0) {
       engine::Log::Warning("a piece of music cannot be played: {}", Mix_GetError());
       return false;
     }
@@ -178,14 +179,14 @@ struct SdlAudio::State {
     if (!open || !_chunk) return -1;
     int channel = FreeChannel();
     if (channel < 0) {
-      const int more = Mix_AllocateChannels(-1) + START_CHANNELS;
-      Mix_AllocateChannels(more);
+      const int more = Mixer().AllocateChannels(-1) + START_CHANNELS;
+      Mixer().AllocateChannels(more);
       channelOwner.resize(static_cast<size_t>(more), 0);
       channel = FreeChannel();
       if (channel < 0) return -1;
     }
-    Mix_Volume(channel, MixerVolume(_volume));
-    if (Mix_PlayChannel(channel, _chunk, 0) < 0) {
+    Mixer().Volume(channel, MixerVolume(_volume));
+    if (Mixer().PlayChannel(channel, _chunk, 0) < 0) {
       engine::Log::Warning("a sound cannot be played: {}", Mix_GetError());
       return -1;
     }
@@ -194,8 +195,8 @@ struct SdlAudio::State {
   }
 
   [[nodiscard]] static int FreeChannel() {
-    for (int c = 0; c < Mix_AllocateChannels(-1); ++c) {
-      if (!Mix_Playing(c)) return c;
+    for (int c = 0; c < Mixer().AllocateChannels(-1); ++c) {
+      if (!Mixer().Playing(c)) return c;
     }
     return -1;
   }
@@ -205,7 +206,7 @@ struct SdlAudio::State {
     std::erase_if(_o.oneShotClips, [&](const engine::AudioClipPtr& _clip) {
       Mix_Chunk* chunk = ChunkOf(_clip);
       for (size_t c = 0; c < channelOwner.size(); ++c) {
-        if (channelOwner[c] == _output && Mix_Playing(static_cast<int>(c)) && Mix_GetChunk(static_cast<int>(c)) == chunk)
+        if (channelOwner[c] == _output && Mixer().Playing(static_cast<int>(c)) && Mixer().GetChunk(static_cast<int>(c)) == chunk)
           return false;
       }
       return true;
@@ -218,9 +219,12 @@ SdlAudio::SdlAudio() : m_state(std::make_unique<State>()) {
   std::string failure;
   {
     const QuietStandardError quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    // The mixer library is loaded here, by the first backend that opens a device.
+    if (!LoadMixerLibrary(&failure)) {
+      // `failure` names the library or the function that is missing.
+    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       failure = SDL_GetError();
-    } else if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, CHUNK_SAMPLES) != 0) {
+    } else if (Mixer().OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, CHUNK_SAMPLES) != 0) {
       failure = Mix_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     } else {
@@ -231,8 +235,8 @@ SdlAudio::SdlAudio() : m_state(std::make_unique<State>()) {
     engine::Log::Warning("no sound device ({}); the game runs without sound", failure.empty() ? "no reason given" : failure);
     return;
   }
-  Mix_QuerySpec(&s.frequency, &s.format, &s.channelsPerFrame);
-  Mix_AllocateChannels(START_CHANNELS);
+  Mixer().QuerySpec(&s.frequency, &s.format, &s.channelsPerFrame);
+  Mixer().AllocateChannels(START_CHANNELS);
   s.channelOwner.assign(START_CHANNELS, 0);
   s.open = true;
 }
@@ -240,9 +244,9 @@ SdlAudio::SdlAudio() : m_state(std::make_unique<State>()) {
 SdlAudio::~SdlAudio() {
   State& s = *m_state;
   if (s.open) {
-    Mix_HaltMusic();
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    Mixer().HaltMusic();
+    Mixer().HaltChannel(-1);
+    Mixer().CloseAudio();
   }
   if (s.audioStarted) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -269,16 +273,16 @@ std::shared_ptr<engine::AudioClip> SdlAudio::DecodeClip(const std::string& _path
       return std::make_shared<SdlClip>(_path, length);
     }
     auto bytes = std::make_unique<const std::string>(_bytes);
-    Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+    Mix_Music* music = Mixer().LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
     if (!music) {
       if (_error) *_error = Mix_GetError();
       return nullptr;
     }
-    const double length = Mix_MusicDuration(music);
+    const double length = Mixer().MusicDuration(music);
     return std::make_shared<SdlClip>(_path, length > 0.0 ? length : 0.0, std::move(bytes), music);
   }
   if (s.open) {
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    Mix_Chunk* chunk = Mixer().LoadWAV_RW(rw, 1);
     if (!chunk) {
       if (_error) *_error = Mix_GetError();
       return nullptr;
@@ -287,7 +291,7 @@ std::shared_ptr<engine::AudioClip> SdlAudio::DecodeClip(const std::string& _path
     // let go until it plays.
     const double bytesPerSecond = static_cast<double>(s.frequency) * s.channelsPerFrame * BytesPerSample(s.format);
     const double length = chunk->alen / bytesPerSecond;
-    Mix_FreeChunk(chunk);
+    Mixer().FreeChunk(chunk);
     return std::make_shared<SdlClip>(_path, length, std::make_unique<const std::string>(_bytes), nullptr);
   }
   // Silent: the file is still read, for its length and to report a bad one the same way.
@@ -313,13 +317,13 @@ void SdlAudio::DestroyOutput(engine::AudioOutputId _output) {
   State& s = *m_state;
   if (s.streamWaiter == _output) s.streamWaiter = 0;
   if (s.streamOwner == _output) {
-    if (s.open) Mix_HaltMusic();
+    if (s.open) Mixer().HaltMusic();
     s.streamOwner = 0;
     s.ServeWaiter(false);
   }
   for (size_t c = 0; c < s.channelOwner.size(); ++c) {
     if (s.channelOwner[c] != _output) continue;
-    if (s.open) Mix_HaltChannel(static_cast<int>(c));
+    if (s.open) Mixer().HaltChannel(static_cast<int>(c));
     s.channelOwner[c] = 0;
   }
   s.outputs.erase(_output);
@@ -366,10 +370,10 @@ void SdlAudio::Stop(engine::AudioOutputId _output) {
   const bool freesStream = o.ownOnStream && s.streamOwner == _output;
   o.ownOnStream = false;
   if (freesStream) {
-    if (s.open) Mix_HaltMusic();
+    if (s.open) Mixer().HaltMusic();
     s.streamOwner = 0;
   }
-  if (s.open && s.Owns(_output, o.ownChannel) && Mix_GetChunk(o.ownChannel) == o.ownChunk) Mix_HaltChannel(o.ownChannel);
+  if (s.open && s.Owns(_output, o.ownChannel) && Mixer().GetChunk(o.ownChannel) == o.ownChunk) Mixer().HaltChannel(o.ownChannel);
   if (s.Owns(_output, o.ownChannel)) s.channelOwner[static_cast<size_t>(o.ownChannel)] = 0;
   o.ownChannel = -1;
   o.ownChunk = nullptr;
@@ -384,9 +388,9 @@ void SdlAudio::SetVolume(engine::AudioOutputId _output, float _volume) {
   it->second.volume = std::clamp(_volume, 0.0f, 1.0f);
   if (!s.open) return;
   const int volume = MixerVolume(it->second.volume);
-  if (s.streamOwner == _output) Mix_VolumeMusic(volume);
+  if (s.streamOwner == _output) Mixer().VolumeMusic(volume);
   for (size_t c = 0; c < s.channelOwner.size(); ++c) {
-    if (s.channelOwner[c] == _output) Mix_Volume(static_cast<int>(c), volume);
+    if (s.channelOwner[c] == _output) Mixer().Volume(static_cast<int>(c), volume);
   }
 }
 
@@ -397,15 +401,15 @@ bool SdlAudio::IsPlaying(engine::AudioOutputId _output) const {
   const State::Output& o = it->second;
   if (o.waitsForStream) return true;
   if (o.ownOnStream) return s.OwnsStream(_output);
-  return s.Owns(_output, o.ownChannel) && Mix_Playing(o.ownChannel) && Mix_GetChunk(o.ownChannel) == o.ownChunk;
+  return s.Owns(_output, o.ownChannel) && Mixer().Playing(o.ownChannel) && Mixer().GetChunk(o.ownChannel) == o.ownChunk;
 }
 
 int SdlAudio::mixerVolume(engine::AudioOutputId _output) const {
   const State& s = *m_state;
   if (!s.open) return -1;
-  if (s.OwnsStream(_output)) return Mix_VolumeMusic(-1);
+  if (s.OwnsStream(_output)) return Mixer().VolumeMusic(-1);
   for (size_t c = 0; c < s.channelOwner.size(); ++c) {
-    if (s.channelOwner[c] == _output && Mix_Playing(static_cast<int>(c))) return Mix_Volume(static_cast<int>(c), -1);
+    if (s.channelOwner[c] == _output && Mixer().Playing(static_cast<int>(c))) return Mixer().Volume(static_cast<int>(c), -1);
   }
   return -1;
 }

@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/image_library.h"
 #include "platform/sdl/sdl_renderer_impl.h"
 #include "platform/sdl/window_placement.h"
 
@@ -298,9 +298,9 @@ struct SdlPlatform::State {
   void SetIcon() {
     const std::string path = engine::JoinPath(engine->folders().readOnly, "Resources/icon/nappet_icon.png");
     if (!engine::FileExists(path)) return;
-    SDL_Surface* icon = IMG_Load(path.c_str());
+    SDL_Surface* icon = ImageLoadFile(path.c_str());
     if (!icon) {
-      engine::Log::Warning("the window's icon '{}' cannot be read: {}", path, IMG_GetError());
+      engine::Log::Warning("the window's icon '{}' cannot be read: {}", path, SDL_GetError());
       return;
     }
     SDL_SetWindowIcon(window, icon);

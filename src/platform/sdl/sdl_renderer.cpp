@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_renderer.h"
 
+#include "engine/log.h"
 #include "platform/sdl/sdl_renderer_impl.h"
 
 namespace platform::sdl {
@@ -18,6 +19,12 @@ void SdlRenderer::Draw(const engine::DrawList& _list) {
   if (m_impl->windowCanvas) {
     m_impl->windowCanvas->Render(_list);
     SDL_RenderPresent(m_impl->windowRenderer);
+    return;
+  }
+  std::string error;
+  if (!m_impl->offscreen.Create(m_impl->fonts, &error)) {
+    if (!m_impl->offscreenFailed) engine::Log::Error("the offscreen frame cannot be drawn: {}", error);
+    m_impl->offscreenFailed = true;
     return;
   }
   m_impl->offscreen.Render(_list);

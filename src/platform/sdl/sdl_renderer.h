@@ -64,9 +64,12 @@ struct FontSources {
 // fontconfig is asked again), else the folders. False with a message naming the missing face,
 // where it was looked for and the package that has it.
 [[nodiscard]] bool LocateFontFilesIn(const FontSources& _sources, FontFiles& _out, std::string* _error);
-// The same with this machine's sources, looked up once per process (fontconfig is a
-// subprocess, far too slow to repeat).
+// The same with this machine's sources, looked up once per process (fontconfig reads its whole
+// configuration, far too slow to repeat); waits for a lookup StartFontLookup began.
 [[nodiscard]] bool LocateFontFiles(FontFiles& _out, std::string* _error);
+// Begins that lookup on a thread of its own, so that it runs while the program does its other
+// start-up work; LocateFontFiles takes its answer.
+void StartFontLookup();
 
 // What the renderer's caches did, for checks and tuning.
 struct RendererStats {

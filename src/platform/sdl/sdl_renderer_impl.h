@@ -18,8 +18,9 @@ struct SdlRenderer::Impl {
   // The window's renderer (owned) and its canvas; both null for an offscreen renderer.
   SDL_Renderer* windowRenderer = nullptr;
   std::unique_ptr<Canvas> windowCanvas;
-  // Screenshots, and every frame of an offscreen renderer. Made on first use for a window.
+  // Screenshots, and every frame of an offscreen renderer; made on first use.
   OffscreenTarget offscreen;
+  bool offscreenFailed = false;  // the target could not be made; said once
 
   explicit Impl(FontFiles _files) : fonts(std::move(_files)) {}
   ~Impl();

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <fmt/format.h>
+
+#include "platform/sdl/image_library.h"
+#include "platform/sdl/mixer_library.h"
 
 namespace platform::sdl {
 namespace {
@@ -30,9 +32,14 @@ std::vector<std::string> LibraryVersions() {
   SDL_TTF_VERSION(&built);
   out.push_back(Line("SDL2_ttf", built, TTF_Linked_Version()));
   SDL_IMAGE_VERSION(&built);
-  out.push_back(Line("SDL2_image", built, IMG_Linked_Version()));
+  // The image and sound libraries are opened on their first use; asking their versions opens them now.
+  std::string imageError;
+  const SDL_version* image = ImageLinkedVersion(&imageError);
+  out.push_back(image ? Line("SDL2_image", built, image) : "SDL2_image: " + imageError);
   SDL_MIXER_VERSION(&built);
-  out.push_back(Line("SDL2_mixer", built, Mix_Linked_Version()));
+  std::string mixerError;
+  const MixerLibrary* mixer = LoadMixerLibrary(&mixerError);
+  out.push_back(mixer ? Line("SDL2_mixer", built, mixer->Linked_Version()) : "SDL2_mixer: " + mixerError);
   return out;
 }
 

@@ -39,6 +39,18 @@ TEST(StringCryptioner, Base64RoundTripsAndIsStrict) {
   }
 }
 
+// The cipher prepared on its own thread at the start is AES-256-CBC with PKCS#7, as OpenSSL's
+// command line makes it (`openssl enc -aes-256-cbc -K 0001..1f -iv 0011..ff -base64`).
+TEST(StringCryptioner, TheCipherPreparedAtTheStartIsAes256Cbc) {
+  StringCryptioner::StartPreparation();
+  StringCryptioner::StartPreparation();  // once per process, however often asked
+  StringCryptioner c;
+  for (uint8_t i = 0; i < 32; ++i) c.key.push_back(i);
+  for (uint8_t i = 0; i < 16; ++i) c.iv.push_back(static_cast<uint8_t>(i * 0x11));
+  EXPECT_EQ(c.Encryption("rest well, little one"), "+C/FFNiq8/PbmcK3rfUc/LyWcB56XQS6BO31CDDd8a4=");
+  EXPECT_EQ(c.Decryption("+C/FFNiq8/PbmcK3rfUc/LyWcB56XQS6BO31CDDd8a4="), "rest well, little one");
+}
+
 TEST_F(SaveFolderTest, CipherBlockSizesAndRoundTrips) {
   const auto empty = cipher.Encryption("");
   ASSERT_TRUE(empty.has_value());
