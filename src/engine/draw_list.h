@@ -104,6 +104,17 @@ class ShownFrame {
   // only upright flat shapes and upright text are cut. A changed text is drawn with the whole
   // screen: its layout may spill out of its rect. Call only when Matches is false.
   [[nodiscard]] std::optional<Rect> ChangedPart(const DrawList& _list) const;
+  // How far `_list` has drifted from the kept frame when it differs from it only in where its
+  // commands are, how they are turned and their colours: `place` is the largest move of any
+  // command's edge or turned corner in logical pixels, `colour` the largest change of a colour
+  // channel (0..1); both 0 when it matches. Empty when nothing is kept or anything else differs
+  // (text, a picture, a fill, the count or order of the commands, the camera passes or their
+  // materials). A screen may leave a small drift undrawn while it lasts.
+  struct Drifted {
+    float place = 0.0f;
+    float colour = 0.0f;
+  };
+  [[nodiscard]] std::optional<Drifted> Drift(const DrawList& _list) const;
   // Keeps `_list` as what the screen shows now.
   void Keep(const DrawList& _list);
   // The screen lost its picture (exposed, resized, shown again): the next frame is drawn.
