@@ -480,6 +480,14 @@ bool CutsCleanly(const DrawCommand& _c) noexcept {
   return white && whole && oneSlice && inside;
 }
 
+// Whether the command opens a camera that draws into targets of its own: the renderer that
+// redraws a part draws such a camera's picture over its whole area and composites it through the
+// part's clip, so a part may cut it (unless it changed: then its whole box is in the part).
+bool DrawsOwnPicture(const DrawList& _list, const DrawCommand& _c) noexcept {
+  return _c.kind == DrawCommand::Kind::CAMERA_BEGIN && _c.camera >= 0 && static_cast<size_t>(_c.camera) < _list.cameras.size() &&
+         !_list.cameras[static_cast<size_t>(_c.camera)].colorBuffers.empty();
+}
+
 // How far past its commands' box a camera's effects may draw, in logical pixels, besides the
 // widest outline its materials ask for.
 constexpr float CAMERA_EFFECT_REACH = 16.0f;
@@ -535,7 +543,8 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
       if (group >= 0 && static_cast<size_t>(group) != k) continue;  // inside a group: the group decides
       const Rect box = boxOf(now[k]);
       const bool opensGroup = group >= 0;
-      if ((!opensGroup && CutsCleanly(now[k])) || !part.Overlaps(box) || part.Contains(box)) continue;
+      const bool clean = opensGroup ? DrawsOwnPicture(_list, now[k]) : CutsCleanly(now[k]);
+      if (clean || !part.Overlaps(box) || part.Contains(box)) continue;
       part.Add(box);
       grew = true;
     }
@@ -605,6 +614,35 @@ std::optional<ShownFrame::Drifted> ShownFrame::Drift(const DrawList& _list) cons
     drift.colour = std::max(drift.colour, colour);
   }
   return drift;
+}
+
+void ShownFrame::HoldDrifts(DrawList& _list, float _place, float _colour) const {
+  if (!Drift(_list)) return;
+  std::vector<DrawCommand>& now = _list.commands;
+  const std::vector<DrawCommand>& was = m_list.commands;
+  const std::vector<long> groups = OutermostGroups(now);
+  for (size_t k = 0; k < now.size();) {
+    // The part: this command, or the whole group it opens.
+    size_t end = k + 1;
+    if (groups[k] == static_cast<long>(k)) {
+      while (end < now.size() && groups[end] == static_cast<long>(k)) ++end;
+    }
+    float place = 0.0f;
+    float colour = 0.0f;
+    for (size_t i = k; i < end; ++i) {
+      place = std::max(place, PlaceMove(now[i], was[i]));
+      colour = std::max({colour, ColourChange(now[i].color, was[i].color), ColourChange(now[i].colorBottom, was[i].colorBottom)});
+    }
+    if (place < _place && colour < _colour) {
+      for (size_t i = k; i < end; ++i) {
+        now[i].rect = was[i].rect;
+        now[i].rotation = was[i].rotation;
+        now[i].color = was[i].color;
+        now[i].colorBottom = was[i].colorBottom;
+      }
+    }
+    k = end;
+  }
 }
 
 void ShownFrame::Keep(const DrawList& _list) {

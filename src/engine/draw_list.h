@@ -101,8 +101,9 @@ class ShownFrame {
   // or materials, a changed text, or a change that covers most of the screen. The part takes in whole every
   // command its edge would cut that a clip might draw differently from a whole draw: pictures
   // (scaled), turned commands, layers and cameras (their effects read neighbouring pixels);
-  // only upright flat shapes and upright text are cut. A changed text is drawn with the whole
-  // screen: its layout may spill out of its rect. Call only when Matches is false.
+  // only upright flat shapes and upright text are cut, and unchanged cameras that draw into
+  // targets of their own (the renderer draws their picture whole and composites it clipped). A changed text is drawn with the
+  // whole screen: its layout may spill out of its rect. Call only when Matches is false.
   [[nodiscard]] std::optional<Rect> ChangedPart(const DrawList& _list) const;
   // How far `_list` has drifted from the kept frame when it differs from it only in where its
   // commands are, how they are turned and their colours: `place` is the largest move of any
@@ -115,6 +116,12 @@ class ShownFrame {
     float colour = 0.0f;
   };
   [[nodiscard]] std::optional<Drifted> Drift(const DrawList& _list) const;
+  // Puts back, as the kept frame shows them, the parts of `_list` that drifted from it by less
+  // than `_place` logical pixels and `_colour` of a colour channel: each command outside layers
+  // and cameras on its own, each layer or camera whole. For a frame drawn because one part drifted
+  // far enough: the others stay as they are shown until they drift as far. Nothing changes when
+  // Drift(_list) is empty.
+  void HoldDrifts(DrawList& _list, float _place, float _colour) const;
   // Keeps `_list` as what the screen shows now.
   void Keep(const DrawList& _list);
   // The screen lost its picture (exposed, resized, shown again): the next frame is drawn.

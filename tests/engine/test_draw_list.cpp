@@ -493,6 +493,50 @@ TEST(ShownFrame, ADriftIsTheLargestMoveOrColourChangeAndNothingElseIsOne) {
   }
 }
 
+// A frame drawn because one part drifted far enough keeps the parts that drifted less where
+// they are shown: a camera (or layer) as a whole, other commands one by one.
+TEST(ShownFrame, HeldDriftsStayWhereTheyAreShownAndACameraMovesWhole) {
+  engine::DrawList frame;
+  DrawCommand begin;
+  begin.kind = Kind::CAMERA_BEGIN;
+  begin.rect = {300, 500, 100, 200};
+  begin.camera = 0;
+  DrawCommand body;
+  body.rect = {300, 500, 100, 200};
+  DrawCommand eye = body;
+  eye.rect = {320, 560, 20, 20};
+  DrawCommand end;
+  end.kind = Kind::CAMERA_END;
+  end.camera = 0;
+  DrawCommand sign;
+  sign.rect = {400, 560, 18, 23};
+  sign.color = {1, 1, 1, 0.5f};
+  frame.commands = {begin, body, eye, end, sign};
+  frame.cameras.emplace_back();
+  engine::ShownFrame shown;
+  shown.Keep(frame);
+
+  engine::DrawList next = frame;
+  next.commands[1].rect.y -= 0.3f;  // the body breathes a little, its eye a little less
+  next.commands[2].rect.y -= 0.2f;
+  next.commands[4].color.a = 0.6f;  // the sign fades a whole step
+  engine::DrawList held = next;
+  shown.HoldDrifts(held, 0.5f, 0.05f);
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(held.commands[k], frame.commands[k]) << "the camera stays as shown: " << k;
+  EXPECT_EQ(held.commands[4], next.commands[4]) << "the sign that faded a step is drawn anew";
+
+  next.commands[2].rect.y -= 0.4f;  // now the eye moved a step: the whole camera goes with it
+  held = next;
+  shown.HoldDrifts(held, 0.5f, 0.05f);
+  for (size_t k = 0; k < 5; ++k) EXPECT_EQ(held.commands[k], next.commands[k]) << k;
+
+  engine::DrawList retold = next;
+  retold.commands.push_back(sign);
+  held = retold;
+  shown.HoldDrifts(held, 0.5f, 0.05f);
+  EXPECT_EQ(held.commands, retold.commands) << "no drift: nothing held";
+}
+
 TEST(ShownFrame, AChangedPartCoversTheChangeAndAChangedTextOrCountRedrawsEverything) {
   engine::ShownFrame shown;
   engine::DrawList frame = SampleFrame();

@@ -125,6 +125,7 @@ void Canvas::DropTextures() noexcept {
     if (t.copy) SDL_DestroyTexture(t.copy);
   }
   m_layerTextures.clear();
+  DropKeptCameras();
   if (m_upload) SDL_DestroyTexture(m_upload);
   m_upload = nullptr;
   if (m_grownAcross) SDL_DestroyTexture(m_grownAcross);
@@ -155,8 +156,8 @@ void Canvas::Render(const engine::DrawList& _list) {
 }
 
 SDL_Rect Canvas::ScreenRect() const noexcept {
-  return SDL_Rect{static_cast<int>(m_map.offsetX), static_cast<int>(m_map.offsetY),
-                  static_cast<int>(std::lround(m_map.width)), static_cast<int>(std::lround(m_map.height))};
+  return SDL_Rect{static_cast<int>(m_map.offsetX), static_cast<int>(m_map.offsetY), static_cast<int>(std::lround(m_map.width)),
+                  static_cast<int>(std::lround(m_map.height))};
 }
 
 bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart, SDL_Rect* _drawn) {
@@ -222,6 +223,7 @@ void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area) 
   m_openLayers.clear();
   m_cameraOpen = false;
   m_list = &_list;
+  m_recording = -1;
   m_occluders.clear();
   if (m_software) FindOccluders(_list);
 
@@ -247,7 +249,7 @@ void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area) 
     }
     if (c.kind == DrawCommand::Kind::CAMERA_BEGIN) {
       if (skipped == 0)
-        cameraSkipped = !BeginCamera(c);
+        cameraSkipped = CompositeKeptCamera(_list, m_command) || !BeginCamera(c);
       else
         cameraSkipped = true;
       continue;
@@ -846,7 +848,8 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
         const float v = (cell.src.y + (p.y - cell.dst.y) / cell.dst.h * cell.src.h) / texH;
         // A corner's coordinate can come out a rounding step past the texture's edge, which SDL
         // refuses (the whole sprite would not be drawn).
-        m_vertices.push_back(SDL_Vertex{.position = {p.x, p.y}, .color = tint, .tex_coord = {std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)}});
+        m_vertices.push_back(SDL_Vertex{
+            .position = {p.x, p.y}, .color = tint, .tex_coord = {std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)}});
       }
       for (int k = 1; k + 1 < static_cast<int>(m_piece.size()); ++k) {
         m_spriteIndices.insert(m_spriteIndices.end(), {first, first + k, first + k + 1});
@@ -861,8 +864,8 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
     const Vec2 w = m_map.ToWindow(m_points[i]);
     m_vertices[i].position = {w.x + m_snapBias, w.y + m_snapBias};
   }
-  if (m_software && cellCount == 1 && amount >= 1.0f && _c.rotation == 0.0f && tint.r == 255 && tint.g == 255 &&
-      tint.b == 255 && tint.a == 255 && DrawScaledCopy(_c, tex, _c.spriteRef->texture()->id())) {
+  if (m_software && cellCount == 1 && amount >= 1.0f && _c.rotation == 0.0f && tint.r == 255 && tint.g == 255 && tint.b == 255 &&
+      tint.a == 255 && DrawScaledCopy(_c, tex, _c.spriteRef->texture()->id())) {
     return true;
   }
   if (SDL_RenderGeometry(m_renderer, tex.texture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_spriteIndices.data(),
@@ -907,12 +910,12 @@ bool Canvas::DrawScaledCopy(const DrawCommand& _c, const SpriteTexture& _texture
                      static_cast<int>(std::ceil(right)) - static_cast<int>(std::floor(left)),
                      static_cast<int>(std::ceil(bottom)) - static_cast<int>(std::floor(top))};
   const OpenLayer* layer = InnermostTextureLayer();
-  const SDL_Rect view = layer ? SDL_Rect{0, 0, layer->area.w, layer->area.h}
-                              : SDL_Rect{static_cast<int>(m_outputMap.offsetX), static_cast<int>(m_outputMap.offsetY),
-                                         static_cast<int>(std::lround(m_outputMap.width)),
-                                         static_cast<int>(std::lround(m_outputMap.height))};
-  if (box.w <= 0 || box.h <= 0 || box.x < 0 || box.y < 0 || box.x < view.x || box.y < view.y ||
-      box.x + box.w > view.x + view.w || box.y + box.h > view.y + view.h) {
+  const SDL_Rect view =
+      layer ? SDL_Rect{0, 0, layer->area.w, layer->area.h}
+            : SDL_Rect{static_cast<int>(m_outputMap.offsetX), static_cast<int>(m_outputMap.offsetY),
+                       static_cast<int>(std::lround(m_outputMap.width)), static_cast<int>(std::lround(m_outputMap.height))};
+  if (box.w <= 0 || box.h <= 0 || box.x < 0 || box.y < 0 || box.x < view.x || box.y < view.y || box.x + box.w > view.x + view.w ||
+      box.y + box.h > view.y + view.h) {
     return false;
   }
   const size_t bytes = static_cast<size_t>(box.w) * static_cast<size_t>(box.h) * 4;
@@ -920,8 +923,17 @@ bool Canvas::DrawScaledCopy(const DrawCommand& _c, const SpriteTexture& _texture
   const engine::Rect& s = _c.spriteRef->rect();
   const float fx = static_cast<float>(box.x);
   const float fy = static_cast<float>(box.y);
-  const ScaledKey key{.texture = _id, .srcX = s.x, .srcY = s.y, .srcW = s.w, .srcH = s.h, .left = left - fx,
-                      .top = top - fy, .right = right - fx, .bottom = bottom - fy, .width = box.w, .height = box.h};
+  const ScaledKey key{.texture = _id,
+                      .srcX = s.x,
+                      .srcY = s.y,
+                      .srcW = s.w,
+                      .srcH = s.h,
+                      .left = left - fx,
+                      .top = top - fy,
+                      .right = right - fx,
+                      .bottom = bottom - fy,
+                      .width = box.w,
+                      .height = box.h};
   // The key holds the corners' places inside the box only, so a picture moved by whole output
   // pixels finds its kept picture.
   m_scaledSeen.push_back(key);
@@ -954,9 +966,9 @@ bool Canvas::DrawScaledCopy(const DrawCommand& _c, const SpriteTexture& _texture
     SDL_SetTextureColorMod(_texture.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(_texture.texture, 255);
     SDL_SetTextureBlendMode(_texture.texture, SDL_BLENDMODE_NONE);
-    const int drawn = SDL_RenderGeometry(m_renderer, _texture.texture, m_scaledVertices.data(),
-                                         static_cast<int>(m_scaledVertices.size()), m_spriteIndices.data(),
-                                         static_cast<int>(m_spriteIndices.size()));
+    const int drawn =
+        SDL_RenderGeometry(m_renderer, _texture.texture, m_scaledVertices.data(), static_cast<int>(m_scaledVertices.size()),
+                           m_spriteIndices.data(), static_cast<int>(m_spriteIndices.size()));
     SDL_SetTextureBlendMode(_texture.texture, SDL_BLENDMODE_BLEND);
     UseInnermostTarget();
     if (drawn != 0) {

@@ -118,6 +118,7 @@ struct SdlPlatform::State {
   engine::ShownFrame shown;
   // What of a slow drift is left undrawn, and the frames' pace meanwhile.
   DriftHold hold;
+  engine::DrawList held;  // a frame drawn with some parts held where they are shown
   bool lastFrameDrew = true;
   uint64_t framesDrawn = 0;
 
@@ -599,16 +600,26 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
   // or a few levels of colour (an idle breath, a slow fade), is not drawn (DriftHold).
   const double now = std::chrono::duration<double>(FramePacer::Clock::now().time_since_epoch()).count();
   std::optional<float> steps;
+  float scale = 0.0f;
   if (const std::optional<engine::ShownFrame::Drifted> drift = s.shown.Drift(_list)) {
     int w = 0;
     int h = 0;
     SDL_GetWindowSizeInPixels(s.window, &w, &h);
-    steps = DriftHold::Steps(drift->place * LetterboxMapping::ForWindow(w, h).scale, drift->colour);
+    scale = LetterboxMapping::ForWindow(w, h).scale;
+    steps = DriftHold::Steps(drift->place * scale, drift->colour);
   }
   if (!s.hold.ShouldDraw(steps, now)) return;
-  const std::optional<engine::Rect> part = s.shown.ChangedPart(_list);
-  s.renderer->DrawChanged(_list, part ? &*part : nullptr);
-  s.shown.Keep(_list);
+  // Drawn for a part that drifted a whole step: the parts that drifted less stay as they are
+  // shown (an anima breathing beside a fading sign is not drawn anew for the sign).
+  const engine::DrawList* drawn = &_list;
+  if (steps && *steps >= DriftHold::LIMIT && scale > 0.0f) {
+    s.held = _list;
+    s.shown.HoldDrifts(s.held, DriftHold::LIMIT / scale, DriftHold::LIMIT * DriftHold::COLOUR_LEVELS / 255.0f);
+    drawn = &s.held;
+  }
+  const std::optional<engine::Rect> part = s.shown.ChangedPart(*drawn);
+  s.renderer->DrawChanged(*drawn, part ? &*part : nullptr);
+  s.shown.Keep(*drawn);
   s.hold.Drawn(now);
   s.lastFrameDrew = true;
   ++s.framesDrawn;
