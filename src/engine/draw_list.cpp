@@ -497,7 +497,7 @@ constexpr float WHOLE_SCREEN_SHARE = 0.6f;
 
 }  // namespace
 
-std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
+std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox& _textBox) const {
   if (!m_kept || _list.commands.size() != m_list.commands.size() || !(_list.clearColor == m_list.clearColor) ||
       !std::equal(_list.cameras.begin(), _list.cameras.end(), m_list.cameras.begin(), m_list.cameras.end(), SamePass)) {
     return std::nullopt;
@@ -525,8 +525,14 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
   for (size_t k = 0; k < now.size(); ++k) {
     if (now[k] == was[k]) continue;
     // Text is laid out by the renderer and is not held to its rect (a long word wraps into
-    // more lines than fit, centred on it): a changed text redraws the whole screen.
-    if (now[k].kind == DrawCommand::Kind::TEXT || was[k].kind == DrawCommand::Kind::TEXT) return std::nullopt;
+    // more lines than fit, centred on it): a changed text takes in where the renderer says its
+    // old and new pictures land, or redraws the whole screen.
+    for (const DrawCommand* c : {&now[k], &was[k]}) {
+      if (c->kind != DrawCommand::Kind::TEXT) continue;
+      const std::optional<Rect> drawn = _textBox && c->rotation == 0.0f ? _textBox(*c) : std::nullopt;
+      if (!drawn) return std::nullopt;
+      part.Add(*drawn);
+    }
     part.Add(boxOf(now[k]));
     part.Add(boxOf(was[k]));
     // A change inside a layer or a camera changes its whole picture.

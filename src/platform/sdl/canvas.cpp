@@ -565,6 +565,40 @@ void Canvas::DrawText(const DrawCommand& _c) {
   }
 }
 
+std::optional<engine::Rect> Canvas::TextBox(const DrawCommand& _c) {
+  if (_c.kind != DrawCommand::Kind::TEXT || _c.rotation != 0.0f || m_scaledOutputWidth <= 0) return std::nullopt;
+  // As DrawText places it, at the top level's mapping of the last frame's output.
+  const LetterboxMapping map = LetterboxMapping::ForWindow(m_scaledOutputWidth, m_scaledOutputHeight);
+  if (map.IsEmpty()) return std::nullopt;
+  const engine::Rect nothing{_c.rect.x, _c.rect.y, 0.0f, 0.0f};
+  if (_c.text.empty() || _c.color.a <= 0.0f) return nothing;
+  const int pixelSize = static_cast<int>(std::lround(_c.fontSize * map.scale));
+  if (pixelSize < 1) return nothing;
+  const engine::Rect& r = _c.rect;
+  const int wrapWidth = r.w > 0.0f ? std::max(0, static_cast<int>(std::floor(r.w * map.scale))) : 0;
+  const int align = std::clamp(_c.align, 0, 2);
+  TextEntry* e =
+      FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth, .align = align, .bold = _c.bold});
+  if (!e) return std::nullopt;
+  if (!e->drawable) return nothing;
+  const Vec2 topLeft = map.ToWindow({r.x, r.y});
+  const float width = r.w * map.scale;
+  const float height = r.h * map.scale;
+  const float w = static_cast<float>(e->width);
+  const float h = static_cast<float>(e->height);
+  float x = topLeft.x + (width - w) * 0.5f;
+  if (align == 0) x = topLeft.x;
+  if (align == 2) x = topLeft.x + width - w;
+  const float y = topLeft.y + (height - h) * 0.5f;
+  // The whole output pixels it is copied to, and one more around them for the rounding.
+  const float left = std::floor(x) - 1.0f;
+  const float top = std::floor(y) - 1.0f;
+  const float right = std::ceil(x + w) + 1.0f;
+  const float bottom = std::ceil(y + h) + 1.0f;
+  return engine::Rect{(left - map.offsetX) / map.scale, (top - map.offsetY) / map.scale, (right - left) / map.scale,
+                      (bottom - top) / map.scale};
+}
+
 SDL_Texture* Canvas::TintedText(TextEntry& _entry, SDL_Color _color) {
   // A few colours per text: the same words are often drawn in two colours in one frame (a
   // counter and its label), which would otherwise repaint the image twice a frame.

@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -114,6 +115,10 @@ class Canvas {
   // `_drawn` (when given) gets the output pixels drawn, empty when none.
   bool RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart, SDL_Rect* _drawn = nullptr);
   void DropTextures() noexcept;
+  // Where an upright text command's picture lands on the logical screen at the last frame's
+  // output size (laid out now if it is not kept); empty before any frame, for turned text, or
+  // when it cannot be laid out.
+  [[nodiscard]] std::optional<engine::Rect> TextBox(const engine::DrawCommand& _c);
 
   [[nodiscard]] SDL_Renderer* renderer() const noexcept { return m_renderer; }
   [[nodiscard]] uint64_t textRendered() const noexcept { return m_textRendered; }

@@ -617,7 +617,9 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
     s.shown.HoldDrifts(s.held, DriftHold::LIMIT / scale, DriftHold::LIMIT * DriftHold::COLOUR_LEVELS / 255.0f);
     drawn = &s.held;
   }
-  const std::optional<engine::Rect> part = s.shown.ChangedPart(*drawn);
+  SdlRenderer& renderer = *s.renderer;
+  const std::optional<engine::Rect> part =
+      s.shown.ChangedPart(*drawn, [&renderer](const engine::DrawCommand& _c) { return renderer.TextBox(_c); });
   s.renderer->DrawChanged(*drawn, part ? &*part : nullptr);
   s.shown.Keep(*drawn);
   s.hold.Drawn(now);

@@ -551,6 +551,77 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
   }
 }
 
+// A changed text is redrawn in the part where its old and new pictures land, as the canvas
+// lays them out: a count-down's next second and a word that spills far out of its rect, at
+// three window sizes, each to the pixel the frame drawn whole.
+TEST_F(CanvasLetterbox, AChangedTextRedrawnWhereItsPicturesLandEqualsTheWholeFrame) {
+  auto frame = [](const char* _count, const char* _word) {
+    engine::DrawList list;
+    list.clearColor = Rgb(240, 240, 255);
+    engine::DrawCommand back;
+    back.rect = {0, 0, 720, 1280};
+    back.gradient = true;
+    back.color = Rgb(255, 232, 240);
+    back.colorBottom = Rgb(228, 238, 255);
+    engine::DrawCommand plate;
+    plate.rect = {200, 398.3f, 320, 92};
+    plate.cornerRadius = 46;
+    plate.color = Rgb(255, 255, 255);
+    engine::DrawCommand count;
+    count.kind = engine::DrawCommand::Kind::TEXT;
+    count.rect = plate.rect;
+    count.text = _count;
+    count.fontSize = 64;
+    count.bold = true;
+    count.color = Rgb(58, 46, 79);
+    engine::DrawCommand word = count;
+    word.rect = {320, 700, 80, 40};
+    word.text = _word;
+    word.fontSize = 40;
+    word.bold = false;
+    list.commands = {back, plate, count, word};
+    return list;
+  };
+  const engine::DrawList first = frame("29:59", "Wonderful");
+  const engine::DrawList next = frame("29:58", "Wonderfullyextraordinary");
+  engine::ShownFrame shown;
+  shown.Keep(first);
+  EXPECT_FALSE(shown.ChangedPart(next).has_value()) << "without the renderer's word, the whole screen";
+  EXPECT_FALSE(shown.ChangedPart(next, [](const engine::DrawCommand&) { return std::optional<engine::Rect>{}; }).has_value());
+
+  for (const auto& [w, h] : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1080, 1900}}) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+      Canvas canvas(renderer, *m_fonts);
+      EXPECT_FALSE(canvas.TextBox(first.commands[2]).has_value()) << "nothing drawn yet: no size to lay out at";
+      canvas.Render(first);
+      const std::optional<engine::Rect> part =
+          shown.ChangedPart(next, [&canvas](const engine::DrawCommand& _c) { return canvas.TextBox(_c); });
+      ASSERT_TRUE(part.has_value()) << w << " x " << h;
+      EXPECT_LT(part->w * part->h, 720.0f * 1280.0f * 0.2f) << "the texts' places only";
+      EXPECT_LT(part->x, 320.0f) << "the long word spills left of its rect, and the part goes with it";
+      ASSERT_TRUE(canvas.RenderPart(next, *part));
+      SDL_RenderFlush(renderer);
+    }
+    const Pixels redrawn = Pixels::FromSurface(surface);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    const Pixels whole = Render(w, h, next);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Rgba a = redrawn.At(x, y);
+        const Rgba b = whole.At(x, y);
+        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << w << " x " << h;
+  }
+}
+
 // An outlined camera (the home anima) with a turned, fading sign over its edge: a frame where
 // only the sign changed redraws the sign's part alone, through the camera, whose picture is
 // composited from the one kept; a frame where the camera's content moved redraws the camera
