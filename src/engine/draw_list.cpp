@@ -377,8 +377,7 @@ bool SameTarget(const RenderTargetIdentifier& _a, const RenderTargetIdentifier& 
 
 bool SameStep(const RenderCommand& _a, const RenderCommand& _b) noexcept {
   return _a.kind == _b.kind && SameTarget(_a.target, _b.target) && SameTarget(_a.source, _b.source) &&
-         _a.clearDepth == _b.clearDepth && _a.clearColor == _b.clearColor && _a.color == _b.color &&
-         _a.material == _b.material;
+         _a.clearDepth == _b.clearDepth && _a.clearColor == _b.clearColor && _a.color == _b.color && _a.material == _b.material;
 }
 
 bool SamePass(const CameraPass& _a, const CameraPass& _b) noexcept {
@@ -476,9 +475,17 @@ bool CutsCleanly(const DrawCommand& _c) noexcept {
   const bool white = _c.color.r == 1.0f && _c.color.g == 1.0f && _c.color.b == 1.0f && _c.color.a == 1.0f;
   const bool whole = !_c.filled || _c.fillAmount >= 1.0f;
   const bool oneSlice = b.x <= 0.0f && b.y <= 0.0f && b.w <= 0.0f && b.h <= 0.0f;
-  const bool inside = r.x >= ROOM && r.y >= ROOM && r.x + r.w <= LOGICAL_SCREEN_WIDTH - ROOM &&
-                      r.y + r.h <= LOGICAL_SCREEN_HEIGHT - ROOM;
+  const bool inside =
+      r.x >= ROOM && r.y >= ROOM && r.x + r.w <= LOGICAL_SCREEN_WIDTH - ROOM && r.y + r.h <= LOGICAL_SCREEN_HEIGHT - ROOM;
   return white && whole && oneSlice && inside;
+}
+
+// Whether the command opens a camera that draws into targets of its own: the renderer that
+// redraws a part draws such a camera's picture over its whole area and composites it through the
+// part's clip, so a part may cut it (unless it changed: then its whole box is in the part).
+bool DrawsOwnPicture(const DrawList& _list, const DrawCommand& _c) noexcept {
+  return _c.kind == DrawCommand::Kind::CAMERA_BEGIN && _c.camera >= 0 && static_cast<size_t>(_c.camera) < _list.cameras.size() &&
+         !_list.cameras[static_cast<size_t>(_c.camera)].colorBuffers.empty();
 }
 
 // How far past its commands' box a camera's effects may draw, in logical pixels, besides the
@@ -490,7 +497,7 @@ constexpr float WHOLE_SCREEN_SHARE = 0.6f;
 
 }  // namespace
 
-std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
+std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox& _textBox) const {
   if (!m_kept || _list.commands.size() != m_list.commands.size() || !(_list.clearColor == m_list.clearColor) ||
       !std::equal(_list.cameras.begin(), _list.cameras.end(), m_list.cameras.begin(), m_list.cameras.end(), SamePass)) {
     return std::nullopt;
@@ -506,7 +513,9 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
   const std::vector<long> groupsWas = OutermostGroups(was);
   // A camera's effects (an outline) reach past what its commands cover.
   float reach = CAMERA_EFFECT_REACH;
-  ForEachMaterial(_list, [&](const Material& _m) { reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat("_OutlineWidth").value_or(0.0f)); });
+  ForEachMaterial(_list, [&](const Material& _m) {
+    reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat("_OutlineWidth").value_or(0.0f));
+  });
   const auto boxOf = [reach](const DrawCommand& _c) {
     Rect r = CoveredBox(_c);
     if (_c.kind == DrawCommand::Kind::CAMERA_BEGIN) r = Rect{r.x - reach, r.y - reach, r.w + 2 * reach, r.h + 2 * reach};
@@ -516,8 +525,14 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
   for (size_t k = 0; k < now.size(); ++k) {
     if (now[k] == was[k]) continue;
     // Text is laid out by the renderer and is not held to its rect (a long word wraps into
-    // more lines than fit, centred on it): a changed text redraws the whole screen.
-    if (now[k].kind == DrawCommand::Kind::TEXT || was[k].kind == DrawCommand::Kind::TEXT) return std::nullopt;
+    // more lines than fit, centred on it): a changed text takes in where the renderer says its
+    // old and new pictures land, or redraws the whole screen.
+    for (const DrawCommand* c : {&now[k], &was[k]}) {
+      if (c->kind != DrawCommand::Kind::TEXT) continue;
+      const std::optional<Rect> drawn = _textBox && c->rotation == 0.0f ? _textBox(*c) : std::nullopt;
+      if (!drawn) return std::nullopt;
+      part.Add(*drawn);
+    }
     part.Add(boxOf(now[k]));
     part.Add(boxOf(was[k]));
     // A change inside a layer or a camera changes its whole picture.
@@ -534,7 +549,8 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
       if (group >= 0 && static_cast<size_t>(group) != k) continue;  // inside a group: the group decides
       const Rect box = boxOf(now[k]);
       const bool opensGroup = group >= 0;
-      if ((!opensGroup && CutsCleanly(now[k])) || !part.Overlaps(box) || part.Contains(box)) continue;
+      const bool clean = opensGroup ? DrawsOwnPicture(_list, now[k]) : CutsCleanly(now[k]);
+      if (clean || !part.Overlaps(box) || part.Contains(box)) continue;
       part.Add(box);
       grew = true;
     }
@@ -547,6 +563,92 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list) const {
   if (x1 <= x0 || y1 <= y0) return Rect{0.0f, 0.0f, 0.0f, 0.0f};  // off screen: nothing to draw
   if ((x1 - x0) * (y1 - y0) > WHOLE_SCREEN_SHARE * screen.w * screen.h) return std::nullopt;
   return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+
+// Whether two commands differ in nothing but their rect, turn and colours. Every other field of
+// DrawCommand is compared here; a field added there belongs here too.
+bool SameButPlaceAndColour(const DrawCommand& _a, const DrawCommand& _b) noexcept {
+  return _a.kind == _b.kind && _a.gradient == _b.gradient && _a.cornerRadius == _b.cornerRadius && _a.spriteRef == _b.spriteRef &&
+         _a.fillAmount == _b.fillAmount && _a.fillMethod == _b.fillMethod && _a.filled == _b.filled &&
+         _a.fontSize == _b.fontSize && _a.bold == _b.bold && _a.align == _b.align && _a.camera == _b.camera &&
+         _a.sprite == _b.sprite && _a.text == _b.text;
+}
+
+// The largest move of an edge between two rects, and of a corner by a change of turn (degrees)
+// about the centre.
+float PlaceMove(const DrawCommand& _a, const DrawCommand& _b) noexcept {
+  const Rect& a = _a.rect;
+  const Rect& b = _b.rect;
+  const float left = std::abs(a.x - b.x);
+  const float top = std::abs(a.y - b.y);
+  const float right = std::abs((a.x + a.w) - (b.x + b.w));
+  const float bottom = std::abs((a.y + a.h) - (b.y + b.h));
+  const float edges = std::max(std::max(left, right), std::max(top, bottom));
+  if (_a.rotation == _b.rotation) return edges;
+  constexpr float RADIANS_PER_DEGREE = 3.14159265f / 180.0f;
+  const float halfDiagonal = 0.5f * std::hypot(std::max(std::abs(a.w), std::abs(b.w)), std::max(std::abs(a.h), std::abs(b.h)));
+  return edges + std::abs(_a.rotation - _b.rotation) * RADIANS_PER_DEGREE * halfDiagonal;
+}
+
+float ColourChange(const Color& _a, const Color& _b) noexcept {
+  return std::max(std::max(std::abs(_a.r - _b.r), std::abs(_a.g - _b.g)), std::max(std::abs(_a.b - _b.b), std::abs(_a.a - _b.a)));
+}
+
+}  // namespace
+
+std::optional<ShownFrame::Drifted> ShownFrame::Drift(const DrawList& _list) const {
+  if (!m_kept || _list.commands.size() != m_list.commands.size() || !(_list.clearColor == m_list.clearColor) ||
+      !std::equal(_list.cameras.begin(), _list.cameras.end(), m_list.cameras.begin(), m_list.cameras.end(), SamePass)) {
+    return std::nullopt;
+  }
+  size_t i = 0;
+  bool sameMaterials = true;
+  ForEachMaterial(_list, [&](const Material& _m) { sameMaterials = sameMaterials && m_materialVersions[i++] == _m.version(); });
+  if (!sameMaterials) return std::nullopt;
+  Drifted drift;
+  for (size_t k = 0; k < _list.commands.size(); ++k) {
+    const DrawCommand& now = _list.commands[k];
+    const DrawCommand& was = m_list.commands[k];
+    if (!SameButPlaceAndColour(now, was)) return std::nullopt;
+    const float place = PlaceMove(now, was);
+    const float colour = std::max(ColourChange(now.color, was.color), ColourChange(now.colorBottom, was.colorBottom));
+    // A rect or colour that is not a number changes by no measure.
+    if (!std::isfinite(place) || !std::isfinite(colour)) return std::nullopt;
+    drift.place = std::max(drift.place, place);
+    drift.colour = std::max(drift.colour, colour);
+  }
+  return drift;
+}
+
+void ShownFrame::HoldDrifts(DrawList& _list, float _place, float _colour) const {
+  if (!Drift(_list)) return;
+  std::vector<DrawCommand>& now = _list.commands;
+  const std::vector<DrawCommand>& was = m_list.commands;
+  const std::vector<long> groups = OutermostGroups(now);
+  for (size_t k = 0; k < now.size();) {
+    // The part: this command, or the whole group it opens.
+    size_t end = k + 1;
+    if (groups[k] == static_cast<long>(k)) {
+      while (end < now.size() && groups[end] == static_cast<long>(k)) ++end;
+    }
+    float place = 0.0f;
+    float colour = 0.0f;
+    for (size_t i = k; i < end; ++i) {
+      place = std::max(place, PlaceMove(now[i], was[i]));
+      colour = std::max({colour, ColourChange(now[i].color, was[i].color), ColourChange(now[i].colorBottom, was[i].colorBottom)});
+    }
+    if (place < _place && colour < _colour) {
+      for (size_t i = k; i < end; ++i) {
+        now[i].rect = was[i].rect;
+        now[i].rotation = was[i].rotation;
+        now[i].color = was[i].color;
+        now[i].colorBottom = was[i].colorBottom;
+      }
+    }
+    k = end;
+  }
 }
 
 void ShownFrame::Keep(const DrawList& _list) {

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,12 +99,34 @@ class ShownFrame {
   // Where on the logical screen `_list` draws differently from the kept frame, for a renderer
   // that redraws only that part (clipped to it) over the picture it still has. Empty when the
   // whole screen must be drawn: nothing kept, another number of commands, other camera passes
-  // or materials, a changed text, or a change that covers most of the screen. The part takes in whole every
-  // command its edge would cut that a clip might draw differently from a whole draw: pictures
-  // (scaled), turned commands, layers and cameras (their effects read neighbouring pixels);
-  // only upright flat shapes and upright text are cut. A changed text is drawn with the whole
-  // screen: its layout may spill out of its rect. Call only when Matches is false.
-  [[nodiscard]] std::optional<Rect> ChangedPart(const DrawList& _list) const;
+  // or materials, a changed text whose picture's place is not known, or a change that covers
+  // most of the screen. The part takes in whole every command its edge would cut that a clip
+  // might draw differently from a whole draw: pictures (scaled), turned commands, layers and
+  // cameras (their effects read neighbouring pixels); only upright flat shapes and upright text
+  // are cut, and unchanged cameras that draw into targets of their own (the renderer draws their
+  // picture whole and composites it clipped). Text is laid out by the renderer and may spill out
+  // of its rect (a long word): a changed text takes in where its old and new pictures land, as
+  // `_textBox` tells for an upright text command (logical pixels); without it, or when it cannot
+  // say, the whole screen is drawn. Call only when Matches is false.
+  using TextBox = std::function<std::optional<Rect>(const DrawCommand&)>;
+  [[nodiscard]] std::optional<Rect> ChangedPart(const DrawList& _list, const TextBox& _textBox = {}) const;
+  // How far `_list` has drifted from the kept frame when it differs from it only in where its
+  // commands are, how they are turned and their colours: `place` is the largest move of any
+  // command's edge or turned corner in logical pixels, `colour` the largest change of a colour
+  // channel (0..1); both 0 when it matches. Empty when nothing is kept or anything else differs
+  // (text, a picture, a fill, the count or order of the commands, the camera passes or their
+  // materials). A screen may leave a small drift undrawn while it lasts.
+  struct Drifted {
+    float place = 0.0f;
+    float colour = 0.0f;
+  };
+  [[nodiscard]] std::optional<Drifted> Drift(const DrawList& _list) const;
+  // Puts back, as the kept frame shows them, the parts of `_list` that drifted from it by less
+  // than `_place` logical pixels and `_colour` of a colour channel: each command outside layers
+  // and cameras on its own, each layer or camera whole. For a frame drawn because one part drifted
+  // far enough: the others stay as they are shown until they drift as far. Nothing changes when
+  // Drift(_list) is empty.
+  void HoldDrifts(DrawList& _list, float _place, float _colour) const;
   // Keeps `_list` as what the screen shows now.
   void Keep(const DrawList& _list);
   // The screen lost its picture (exposed, resized, shown again): the next frame is drawn.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -417,7 +418,8 @@ TEST(ShownFrame, MatchesOnlyTheKeptPictureAndNothingBeforeAFrameIsKept) {
       {"a place", [](engine::DrawList& _l) { _l.commands[0].rect.x += 0.5f; }},
       {"a command more", [](engine::DrawList& _l) { _l.commands.push_back(_l.commands[0]); }},
       {"the clear colour", [](engine::DrawList& _l) { _l.clearColor.r = 0.5f; }},
-      {"another material", [](engine::DrawList& _l) { _l.cameras[0].steps[0][0].material = std::make_shared<engine::Material>(); }},
+      {"another material",
+       [](engine::DrawList& _l) { _l.cameras[0].steps[0][0].material = std::make_shared<engine::Material>(); }},
       {"a camera step more", [](engine::DrawList& _l) { _l.cameras[0].steps[2].emplace_back(); }},
   };
   for (const Change& c : changes) {
@@ -438,6 +440,101 @@ TEST(ShownFrame, AMaterialChangedInPlaceOrAForgottenPictureIsDrawnAgain) {
   shown.Forget();
   EXPECT_FALSE(shown.isKept());
   EXPECT_FALSE(shown.Matches(frame));
+}
+
+// A list that differs from the kept one only in places, turns and colours drifted; anything
+// else is no drift.
+TEST(ShownFrame, ADriftIsTheLargestMoveOrColourChangeAndNothingElseIsOne) {
+  engine::ShownFrame shown;
+  engine::DrawList frame = SampleFrame();
+  EXPECT_FALSE(shown.Drift(frame).has_value()) << "nothing kept";
+  shown.Keep(frame);
+  ASSERT_TRUE(shown.Drift(frame).has_value());
+  EXPECT_EQ(shown.Drift(frame)->place, 0.0f);
+  EXPECT_EQ(shown.Drift(frame)->colour, 0.0f);
+
+  engine::DrawList breathed = frame;
+  breathed.commands[0].rect.y -= 0.25f;  // the top edge moves a quarter, the bottom stays
+  breathed.commands[0].rect.h += 0.25f;
+  breathed.commands[1].rect.x += 0.1f;
+  ASSERT_TRUE(shown.Drift(breathed).has_value());
+  EXPECT_FLOAT_EQ(shown.Drift(breathed)->place, 0.25f);
+  EXPECT_FALSE(shown.Matches(breathed));
+
+  engine::DrawList faded = frame;
+  faded.commands[0].color.a = 0.9f;
+  ASSERT_TRUE(shown.Drift(faded).has_value());
+  EXPECT_NEAR(shown.Drift(faded)->colour, 0.1f, 1e-6f);
+  EXPECT_EQ(shown.Drift(faded)->place, 0.0f);
+
+  engine::DrawList turned = frame;
+  turned.commands[0].rotation = 1.0f;  // a 100 x 50 rect: its corners move 55.9 * pi / 180
+  ASSERT_TRUE(shown.Drift(turned).has_value());
+  EXPECT_NEAR(shown.Drift(turned)->place, 0.5f * std::hypot(100.0f, 50.0f) * 3.14159265f / 180.0f, 1e-4f);
+
+  struct Change {
+    const char* what;
+    void (*apply)(engine::DrawList&);
+  };
+  const Change others[] = {
+      {"the text", [](engine::DrawList& _l) { _l.commands[1].text = "29:58"; }},
+      {"a fill", [](engine::DrawList& _l) { _l.commands[0].filled = true; }},
+      {"a corner", [](engine::DrawList& _l) { _l.commands[0].cornerRadius = 4.0f; }},
+      {"a command more", [](engine::DrawList& _l) { _l.commands.push_back(_l.commands[0]); }},
+      {"the clear colour", [](engine::DrawList& _l) { _l.clearColor.r = 0.5f; }},
+      {"another material",
+       [](engine::DrawList& _l) { _l.cameras[0].steps[0][0].material = std::make_shared<engine::Material>(); }},
+      {"a place that is no number", [](engine::DrawList& _l) { _l.commands[0].rect.x = std::nanf(""); }},
+  };
+  for (const Change& c : others) {
+    engine::DrawList changed = frame;
+    c.apply(changed);
+    EXPECT_FALSE(shown.Drift(changed).has_value()) << c.what;
+  }
+}
+
+// A frame drawn because one part drifted far enough keeps the parts that drifted less where
+// they are shown: a camera (or layer) as a whole, other commands one by one.
+TEST(ShownFrame, HeldDriftsStayWhereTheyAreShownAndACameraMovesWhole) {
+  engine::DrawList frame;
+  DrawCommand begin;
+  begin.kind = Kind::CAMERA_BEGIN;
+  begin.rect = {300, 500, 100, 200};
+  begin.camera = 0;
+  DrawCommand body;
+  body.rect = {300, 500, 100, 200};
+  DrawCommand eye = body;
+  eye.rect = {320, 560, 20, 20};
+  DrawCommand end;
+  end.kind = Kind::CAMERA_END;
+  end.camera = 0;
+  DrawCommand sign;
+  sign.rect = {400, 560, 18, 23};
+  sign.color = {1, 1, 1, 0.5f};
+  frame.commands = {begin, body, eye, end, sign};
+  frame.cameras.emplace_back();
+  engine::ShownFrame shown;
+  shown.Keep(frame);
+
+  engine::DrawList next = frame;
+  next.commands[1].rect.y -= 0.3f;  // the body breathes a little, its eye a little less
+  next.commands[2].rect.y -= 0.2f;
+  next.commands[4].color.a = 0.6f;  // the sign fades a whole step
+  engine::DrawList held = next;
+  shown.HoldDrifts(held, 0.5f, 0.05f);
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(held.commands[k], frame.commands[k]) << "the camera stays as shown: " << k;
+  EXPECT_EQ(held.commands[4], next.commands[4]) << "the sign that faded a step is drawn anew";
+
+  next.commands[2].rect.y -= 0.4f;  // now the eye moved a step: the whole camera goes with it
+  held = next;
+  shown.HoldDrifts(held, 0.5f, 0.05f);
+  for (size_t k = 0; k < 5; ++k) EXPECT_EQ(held.commands[k], next.commands[k]) << k;
+
+  engine::DrawList retold = next;
+  retold.commands.push_back(sign);
+  held = retold;
+  shown.HoldDrifts(held, 0.5f, 0.05f);
+  EXPECT_EQ(held.commands, retold.commands) << "no drift: nothing held";
 }
 
 TEST(ShownFrame, AChangedPartCoversTheChangeAndAChangedTextOrCountRedrawsEverything) {

@@ -30,7 +30,107 @@ bool IsOutline(const RenderCommand& _step) noexcept {
   return _step.kind == RenderCommand::Kind::BLIT && _step.material && _step.material->shader() == "Outline";
 }
 
+bool SameTarget(const engine::RenderTargetIdentifier& _a, const engine::RenderTargetIdentifier& _b) noexcept {
+  return _a.texture == _b.texture && _a.builtin == _b.builtin;
+}
+
+bool SameStep(const RenderCommand& _a, const RenderCommand& _b) noexcept {
+  return _a.kind == _b.kind && SameTarget(_a.target, _b.target) && SameTarget(_a.source, _b.source) &&
+         _a.clearDepth == _b.clearDepth && _a.clearColor == _b.clearColor && _a.color == _b.color && _a.material == _b.material;
+}
+
+bool SamePass(const engine::CameraPass& _a, const engine::CameraPass& _b) noexcept {
+  if (_a.colorBuffers != _b.colorBuffers) return false;
+  for (int e = 0; e < engine::CAMERA_EVENT_COUNT; ++e) {
+    if (!std::equal(_a.steps[e].begin(), _a.steps[e].end(), _b.steps[e].begin(), _b.steps[e].end(), SameStep)) return false;
+  }
+  return true;
+}
+
+void MaterialVersions(const engine::CameraPass& _pass, std::vector<uint64_t>& _out) {
+  _out.clear();
+  for (const auto& steps : _pass.steps) {
+    for (const RenderCommand& step : steps) {
+      if (step.material) _out.push_back(step.material->version());
+    }
+  }
+}
+
 }  // namespace
+
+void Canvas::DropKeptCameras() noexcept {
+  for (KeptCamera& k : m_keptCameras) {
+    if (k.texture) SDL_DestroyTexture(k.texture);
+  }
+  m_keptCameras.clear();
+  m_recording = -1;
+}
+
+bool Canvas::CompositeKeptCamera(const engine::DrawList& _list, size_t _begin) {
+  m_recording = -1;
+  const DrawCommand& c = _list.commands[_begin];
+  if (!m_software || m_cameraOpen || !m_openLayers.empty() || c.camera < 0 ||
+      static_cast<size_t>(c.camera) >= _list.cameras.size()) {
+    return false;
+  }
+  const engine::CameraPass& pass = _list.cameras[static_cast<size_t>(c.camera)];
+  if (pass.colorBuffers.empty()) return false;  // drawn straight onto the screen: nothing to keep
+  size_t end = _begin + 1;
+  while (end < _list.commands.size() && _list.commands[end].kind != DrawCommand::Kind::CAMERA_END) ++end;
+  if (end == _list.commands.size()) return false;
+  const auto first = _list.commands.begin() + static_cast<long>(_begin);
+  const auto last = _list.commands.begin() + static_cast<long>(end) + 1;
+  if (m_keptCameras.size() <= static_cast<size_t>(c.camera)) m_keptCameras.resize(static_cast<size_t>(c.camera) + 1);
+  KeptCamera& kept = m_keptCameras[static_cast<size_t>(c.camera)];
+  MaterialVersions(pass, m_keptVersions);
+  if (kept.picture.width > 0 && kept.scale == m_outputMap.scale && kept.offsetX == m_outputMap.offsetX &&
+      kept.offsetY == m_outputMap.offsetY && std::equal(first, last, kept.commands.begin(), kept.commands.end()) &&
+      SamePass(pass, kept.pass) && m_keptVersions == kept.materialVersions) {
+    SubmitMesh();
+    m_camera = OpenCamera{};
+    m_camera.area = kept.area;
+    SDL_Rect seen{};
+    if (!kept.picture.blank && SDL_IntersectRect(&kept.area, &m_screenClip, &seen)) {
+      if (!kept.texture) {
+        // What CompositeOntoActive would upload, once: straight colours, blended on.
+        SDL_Texture* up = Upload(kept.picture, true);
+        kept.texture = up ? SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kept.picture.width,
+                                              kept.picture.height)
+                          : nullptr;
+        if (kept.texture && SDL_UpdateTexture(kept.texture, nullptr, m_straight.data(), kept.picture.width * 4) != 0) {
+          SDL_DestroyTexture(kept.texture);
+          kept.texture = nullptr;
+        }
+        if (kept.texture) {
+          SDL_SetTextureScaleMode(kept.texture, SDL_ScaleModeNearest);
+          SDL_SetTextureBlendMode(kept.texture, SDL_BLENDMODE_BLEND);
+        }
+      }
+      if (kept.texture) {
+        const SDL_Rect src{0, 0, kept.picture.width, kept.picture.height};
+        SDL_RenderCopy(m_renderer, kept.texture, &src, &kept.area);
+      } else {
+        CompositeOntoActive(kept.picture);
+      }
+    }
+    ++m_camerasKeptUsed;
+    return true;
+  }
+  // Drawn now; kept when it turns out to depend on nothing but what is compared above.
+  kept.picture = TargetPixels{};
+  if (kept.texture) SDL_DestroyTexture(kept.texture);
+  kept.texture = nullptr;
+  kept.commands.assign(first, last);
+  kept.pass = pass;
+  kept.materialVersions = m_keptVersions;
+  kept.scale = m_outputMap.scale;
+  kept.offsetX = m_outputMap.offsetX;
+  kept.offsetY = m_outputMap.offsetY;
+  m_recording = c.camera;
+  m_recordable = true;
+  m_recordedComposites = 0;
+  return false;
+}
 
 void Canvas::WarnCamera(const char* _what) {
   if (m_warnedCameras) return;
@@ -74,7 +174,13 @@ bool Canvas::BeginCamera(const DrawCommand& _c) {
   area.w = static_cast<int>(std::ceil(br.x)) + margin - area.x;
   area.h = static_cast<int>(std::ceil(br.y)) + margin - area.y;
   const OpenLayer* outer = InnermostTextureLayer();
-  const SDL_Rect visible = outer ? outer->area : m_screenClip;
+  // A camera drawn into its targets is drawn over its whole area on the screen even when only a
+  // part of the screen is redrawn, so its picture (an outline reads the pixels around) is the
+  // same as in a whole frame and the part's clip cuts it exactly.
+  const SDL_Rect screen{static_cast<int>(m_outputMap.offsetX), static_cast<int>(m_outputMap.offsetY),
+                        static_cast<int>(std::lround(m_outputMap.width)), static_cast<int>(std::lround(m_outputMap.height))};
+  const bool ownPicture = !m_list->cameras[static_cast<size_t>(_c.camera)].colorBuffers.empty();
+  const SDL_Rect visible = outer ? outer->area : (m_software && ownPicture ? screen : m_screenClip);
   SDL_Rect inside{};
   if (!(r.w > 0.0f) || !(r.h > 0.0f) || !SDL_IntersectRect(&area, &visible, &inside)) return false;
 
@@ -84,6 +190,11 @@ bool Canvas::BeginCamera(const DrawCommand& _c) {
   m_camera.intoTargets = !pass.colorBuffers.empty();
   m_cameraOpen = true;
   RunCameraSteps(CameraEvent::BEFORE_FORWARD_OPAQUE);
+  if (m_recording >= 0) {
+    // Kept only when its targets start blank: then what it draws depends on its commands alone.
+    for (const auto& buffer : pass.colorBuffers) m_recordable = m_recordable && buffer && PixelsOf(*buffer).blank;
+    m_recordable = m_recordable && m_camera.intoTargets;
+  }
   if (!m_camera.intoTargets) return true;
 
   const size_t depth = outer ? outer->texture + 1 : 0;
@@ -151,6 +262,14 @@ void Canvas::EndCamera() {
   RunCameraSteps(CameraEvent::AFTER_EVERYTHING);
   m_cameraOpen = false;
   UseInnermostTarget();
+  if (m_recording >= 0) {
+    KeptCamera& kept = m_keptCameras[static_cast<size_t>(m_recording)];
+    if (m_recordable && m_recordedComposites == 1 && m_camera.intoTargets)
+      kept.area = m_camera.area;
+    else
+      kept.picture = TargetPixels{};
+    m_recording = -1;
+  }
 }
 
 void Canvas::RunCameraSteps(CameraEvent _event) {
@@ -178,6 +297,7 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
         return;
       }
       if (!m_camera.current.IsCurrentActive()) return;
+      m_recordable = false;  // a clear of the screen itself is not in the kept picture
       // Layer textures hold premultiplied colours; the screen straight ones.
       const OpenLayer* outer = InnermostTextureLayer();
       const float k = outer ? a : 1.0f;
@@ -301,8 +421,9 @@ bool Canvas::DrawOutlineOnGpu(const engine::CameraPass& _pass) {
     }
     // A blend the renderer knows (adding), made the maximum under it: a fill that adds nothing
     // makes it the renderer's current blend, which it then sets no more until another is used.
-    static const SDL_BlendMode GROW = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                                                 SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    static const SDL_BlendMode GROW =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                   SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     SDL_SetRenderTarget(m_renderer, across);
     SDL_RenderSetClipRect(m_renderer, &used);
     SDL_SetRenderDrawBlendMode(m_renderer, GROW);
@@ -403,6 +524,10 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
 }
 
 void Canvas::CompositeOntoActive(const TargetPixels& _pixels) {
+  if (m_recording >= 0 && &_pixels != &m_keptCameras[static_cast<size_t>(m_recording)].picture) {
+    ++m_recordedComposites;
+    m_keptCameras[static_cast<size_t>(m_recording)].picture = _pixels;
+  }
   if (_pixels.blank || _pixels.width <= 0 || _pixels.height <= 0) return;
   // A premultiplied blend where the renderer has one; straight colours with the usual blend
   // otherwise (the software renderer).

@@ -136,6 +136,7 @@ void Canvas::DropTextures() noexcept {
     if (t.copy) SDL_DestroyTexture(t.copy);
   }
   m_layerTextures.clear();
+  DropKeptCameras();
   if (m_upload) SDL_DestroyTexture(m_upload);
   m_upload = nullptr;
   if (m_grownAcross) SDL_DestroyTexture(m_grownAcross);
@@ -166,8 +167,8 @@ void Canvas::Render(const engine::DrawList& _list) {
 }
 
 SDL_Rect Canvas::ScreenRect() const noexcept {
-  return SDL_Rect{static_cast<int>(m_map.offsetX), static_cast<int>(m_map.offsetY),
-                  static_cast<int>(std::lround(m_map.width)), static_cast<int>(std::lround(m_map.height))};
+  return SDL_Rect{static_cast<int>(m_map.offsetX), static_cast<int>(m_map.offsetY), static_cast<int>(std::lround(m_map.width)),
+                  static_cast<int>(std::lround(m_map.height))};
 }
 
 bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart, SDL_Rect* _drawn) {
@@ -233,6 +234,7 @@ void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area) 
   m_openLayers.clear();
   m_cameraOpen = false;
   m_list = &_list;
+  m_recording = -1;
   m_occluders.clear();
   if (m_software) FindOccluders(_list);
 
@@ -258,7 +260,7 @@ void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area) 
     }
     if (c.kind == DrawCommand::Kind::CAMERA_BEGIN) {
       if (skipped == 0)
-        cameraSkipped = !BeginCamera(c);
+        cameraSkipped = CompositeKeptCamera(_list, m_command) || !BeginCamera(c);
       else
         cameraSkipped = true;
       continue;
@@ -577,6 +579,40 @@ void Canvas::DrawText(const DrawCommand& _c) {
     const SDL_FPoint pivot{topLeft.x + width * 0.5f - x, topLeft.y + height * 0.5f - y};
     SDL_RenderCopyExF(m_renderer, texture, nullptr, &dst, _c.rotation, &pivot, SDL_FLIP_NONE);
   }
+}
+
+std::optional<engine::Rect> Canvas::TextBox(const DrawCommand& _c) {
+  if (_c.kind != DrawCommand::Kind::TEXT || _c.rotation != 0.0f || m_scaledOutputWidth <= 0) return std::nullopt;
+  // As DrawText places it, at the top level's mapping of the last frame's output.
+  const LetterboxMapping map = LetterboxMapping::ForWindow(m_scaledOutputWidth, m_scaledOutputHeight);
+  if (map.IsEmpty()) return std::nullopt;
+  const engine::Rect nothing{_c.rect.x, _c.rect.y, 0.0f, 0.0f};
+  if (_c.text.empty() || _c.color.a <= 0.0f) return nothing;
+  const int pixelSize = static_cast<int>(std::lround(_c.fontSize * map.scale));
+  if (pixelSize < 1) return nothing;
+  const engine::Rect& r = _c.rect;
+  const int wrapWidth = r.w > 0.0f ? std::max(0, static_cast<int>(std::floor(r.w * map.scale))) : 0;
+  const int align = std::clamp(_c.align, 0, 2);
+  TextEntry* e =
+      FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth, .align = align, .bold = _c.bold});
+  if (!e) return std::nullopt;
+  if (!e->drawable) return nothing;
+  const Vec2 topLeft = map.ToWindow({r.x, r.y});
+  const float width = r.w * map.scale;
+  const float height = r.h * map.scale;
+  const float w = static_cast<float>(e->width);
+  const float h = static_cast<float>(e->height);
+  float x = topLeft.x + (width - w) * 0.5f;
+  if (align == 0) x = topLeft.x;
+  if (align == 2) x = topLeft.x + width - w;
+  const float y = topLeft.y + (height - h) * 0.5f;
+  // The whole output pixels it is copied to, and one more around them for the rounding.
+  const float left = std::floor(x) - 1.0f;
+  const float top = std::floor(y) - 1.0f;
+  const float right = std::ceil(x + w) + 1.0f;
+  const float bottom = std::ceil(y + h) + 1.0f;
+  return engine::Rect{(left - map.offsetX) / map.scale, (top - map.offsetY) / map.scale, (right - left) / map.scale,
+                      (bottom - top) / map.scale};
 }
 
 SDL_Texture* Canvas::TintedText(TextEntry& _entry, SDL_Color _color) {
@@ -1005,7 +1041,8 @@ bool Canvas::DrawSprite(const DrawCommand& _c) {
         const float v = (cell.src.y + (p.y - cell.dst.y) / cell.dst.h * cell.src.h) / texH;
         // A corner's coordinate can come out a rounding step past the texture's edge, which SDL
         // refuses (the whole sprite would not be drawn).
-        m_vertices.push_back(SDL_Vertex{.position = {p.x, p.y}, .color = tint, .tex_coord = {std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)}});
+        m_vertices.push_back(SDL_Vertex{
+            .position = {p.x, p.y}, .color = tint, .tex_coord = {std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)}});
       }
       for (int k = 1; k + 1 < static_cast<int>(m_piece.size()); ++k) {
         m_spriteIndices.insert(m_spriteIndices.end(), {first, first + k, first + k + 1});
@@ -1075,12 +1112,12 @@ bool Canvas::DrawScaledCopy(const DrawCommand& _c, SDL_Texture* _texture, uint64
                      static_cast<int>(std::ceil(right)) - static_cast<int>(std::floor(left)),
                      static_cast<int>(std::ceil(bottom)) - static_cast<int>(std::floor(top))};
   const OpenLayer* layer = InnermostTextureLayer();
-  const SDL_Rect view = layer ? SDL_Rect{0, 0, layer->area.w, layer->area.h}
-                              : SDL_Rect{static_cast<int>(m_outputMap.offsetX), static_cast<int>(m_outputMap.offsetY),
-                                         static_cast<int>(std::lround(m_outputMap.width)),
-                                         static_cast<int>(std::lround(m_outputMap.height))};
-  if (box.w <= 0 || box.h <= 0 || box.x < 0 || box.y < 0 || box.x < view.x || box.y < view.y ||
-      box.x + box.w > view.x + view.w || box.y + box.h > view.y + view.h) {
+  const SDL_Rect view =
+      layer ? SDL_Rect{0, 0, layer->area.w, layer->area.h}
+            : SDL_Rect{static_cast<int>(m_outputMap.offsetX), static_cast<int>(m_outputMap.offsetY),
+                       static_cast<int>(std::lround(m_outputMap.width)), static_cast<int>(std::lround(m_outputMap.height))};
+  if (box.w <= 0 || box.h <= 0 || box.x < 0 || box.y < 0 || box.x < view.x || box.y < view.y || box.x + box.w > view.x + view.w ||
+      box.y + box.h > view.y + view.h) {
     return false;
   }
   const size_t bytes = static_cast<size_t>(box.w) * static_cast<size_t>(box.h) * 4;
@@ -1088,8 +1125,17 @@ bool Canvas::DrawScaledCopy(const DrawCommand& _c, SDL_Texture* _texture, uint64
   const engine::Rect& s = _c.spriteRef->rect();
   const float fx = static_cast<float>(box.x);
   const float fy = static_cast<float>(box.y);
-  const ScaledKey key{.texture = _id, .srcX = s.x, .srcY = s.y, .srcW = s.w, .srcH = s.h, .left = left - fx,
-                      .top = top - fy, .right = right - fx, .bottom = bottom - fy, .width = box.w, .height = box.h};
+  const ScaledKey key{.texture = _id,
+                      .srcX = s.x,
+                      .srcY = s.y,
+                      .srcW = s.w,
+                      .srcH = s.h,
+                      .left = left - fx,
+                      .top = top - fy,
+                      .right = right - fx,
+                      .bottom = bottom - fy,
+                      .width = box.w,
+                      .height = box.h};
   // The key holds the corners' places inside the box only, so a picture moved by whole output
   // pixels finds its kept picture.
   m_scaledSeen.push_back(key);

@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -114,6 +115,10 @@ class Canvas {
   // `_drawn` (when given) gets the output pixels drawn, empty when none.
   bool RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart, SDL_Rect* _drawn = nullptr);
   void DropTextures() noexcept;
+  // Where an upright text command's picture lands on the logical screen at the last frame's
+  // output size (laid out now if it is not kept); empty before any frame, for turned text, or
+  // when it cannot be laid out.
+  [[nodiscard]] std::optional<engine::Rect> TextBox(const engine::DrawCommand& _c);
 
   [[nodiscard]] SDL_Renderer* renderer() const noexcept { return m_renderer; }
   [[nodiscard]] uint64_t textRendered() const noexcept { return m_textRendered; }
@@ -131,6 +136,8 @@ class Canvas {
   [[nodiscard]] size_t shapesCached() const noexcept { return m_shapes.cached(); }
   [[nodiscard]] uint64_t textTinted() const noexcept { return m_textTinted; }
   [[nodiscard]] uint64_t outlinesDrawn() const noexcept { return m_outlinesDrawn; }
+  // Cameras composited from their kept picture instead of drawn (software renderer).
+  [[nodiscard]] uint64_t camerasKeptUsed() const noexcept { return m_camerasKeptUsed; }
   [[nodiscard]] uint64_t spritesScaled() const noexcept { return m_spritesScaled; }
   [[nodiscard]] size_t scaledSpritesCached() const noexcept { return m_scaled.size(); }
   // The software renderer keeps pictures drawn scaled at their size in the output, at most this
@@ -241,6 +248,27 @@ class Canvas {
     bool intoTargets = false;  // drawing into a layer texture read back into the targets
     engine::RenderTargetIdentifier current{engine::RenderTargetIdentifier::CURRENT_ACTIVE};
   };
+  // The software renderer's picture of a camera as it was last composited onto the target
+  // below, with what it was drawn from: a camera whose commands, pass, materials and place are
+  // the same again is composited from it, not drawn again. Kept only for a camera at the top
+  // (no layer around it) whose targets start blank and that composites once onto the screen,
+  // so its picture depends on nothing else.
+  struct KeptCamera {
+    std::vector<engine::DrawCommand> commands;  // CAMERA_BEGIN .. CAMERA_END
+    engine::CameraPass pass;
+    std::vector<uint64_t> materialVersions;
+    float scale = 0.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    SDL_Rect area{};
+    TargetPixels picture;
+    // The picture in straight colours, made at its first use, copied through the clip.
+    SDL_Texture* texture = nullptr;
+  };
+  void DropKeptCameras() noexcept;
+  // The camera's picture composited from what was kept when it is the same (true: its commands
+  // are skipped); otherwise false and, where the camera may be kept, its drawing is recorded.
+  bool CompositeKeptCamera(const engine::DrawList& _list, size_t _begin);
   // False when the camera shows nothing here (its commands are skipped).
   bool BeginCamera(const engine::DrawCommand& _c);
   void EndCamera();
@@ -378,6 +406,14 @@ class Canvas {
   OpenCamera m_camera;
   bool m_cameraOpen = false;
   std::unordered_map<uint64_t, TargetPixels> m_targets;
+  std::vector<KeptCamera> m_keptCameras;  // by the camera's index in the list
+  // The camera being recorded for keeping (index in m_keptCameras; -1: none), and whether what it
+  // did still allows keeping it: the number of composites onto the target below.
+  long m_recording = -1;
+  bool m_recordable = false;
+  int m_recordedComposites = 0;
+  uint64_t m_camerasKeptUsed = 0;
+  std::vector<uint64_t> m_keptVersions;
   SDL_Texture* m_upload = nullptr;
   int m_uploadWidth = 0;
   int m_uploadHeight = 0;

@@ -64,10 +64,11 @@ float FramePacer::NextFrame(int _targetFrameRate, bool _vsyncPaces) {
   return static_cast<float>(std::min(frameTime, static_cast<double>(MAX_FRAME_TIME)));
 }
 
-float FramePacer::NextIdleFrame(int _targetFrameRate, const EventWait& _waitEvents) {
+float FramePacer::NextIdleFrame(int _targetFrameRate, const EventWait& _waitEvents, double _dueInSeconds) {
   if (!m_hasLastFrame || _targetFrameRate <= 0) return NextFrame(_targetFrameRate, false);
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / _targetFrameRate));
-  const Clock::time_point due = m_lastFrame + period;
+  const auto dueIn = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_dueInSeconds));
+  const Clock::time_point due = m_lastFrame + std::max(period, dueIn);
   const Clock::time_point earliest =
       m_lastFrame + std::chrono::duration_cast<Clock::duration>(EARLIEST_INPUT_SHARE * std::chrono::duration<double>(period));
   while (m_time.now() < due) {
@@ -89,6 +90,32 @@ float FramePacer::Measure(int _targetFrameRate) {
   const double frameTime = SecondsBetween(m_lastFrame, now);
   m_lastFrame = now;
   return static_cast<float>(std::min(frameTime, static_cast<double>(MAX_FRAME_TIME)));
+}
+
+bool DriftHold::ShouldDraw(std::optional<float> _steps, double _nowSeconds) noexcept {
+  m_nextIn = 0.0;
+  if (!_steps || !(*_steps < LIMIT)) return true;
+  const float drift = *_steps;
+  const float before = m_known ? m_drift : 0.0f;
+  const double since = _nowSeconds - m_at;
+  // A drift that stopped where it is: the picture comes to rest off the one on screen, so the
+  // place it rests at is drawn.
+  if (drift > 0.0f && drift == before) return true;
+  m_drift = drift;
+  m_at = _nowSeconds;
+  m_known = true;
+  // Still, or drifting back: nothing to draw soon. Otherwise the next frame comes about when the
+  // drift at its speed so far reaches the limit.
+  const double speed = since > 0.0 ? (drift - before) / since : 0.0;
+  m_nextIn = speed > 0.0 ? std::min(LONGEST_WAIT, (LIMIT - drift) / speed) : LONGEST_WAIT;
+  return false;
+}
+
+void DriftHold::Drawn(double _nowSeconds) noexcept {
+  m_drift = 0.0f;
+  m_at = _nowSeconds;
+  m_known = true;
+  m_nextIn = 0.0;
 }
 
 }  // namespace platform::sdl

@@ -14,10 +14,19 @@
 // to be met (the software renderer), has no moment to hit: it waits for the system's events
 // instead, without spending CPU, and runs when it is due or, when an event (a press, a key)
 // arrives, as soon as half a frame has passed, so input is answered at once.
+//
+// A picture that only drifts slowly (an idle breath moving a tenth of an output pixel a frame, a
+// sign fading in over two seconds) is not drawn anew for every fraction of a pixel or level of
+// colour (DriftHold): it is drawn when the drift since the picture on screen reaches an output
+// pixel or COLOUR_LEVELS levels of a colour channel, or comes to rest, and the frames between
+// run at the pace the drift needs to get there, at most LONGEST_WAIT apart. The motion shows
+// the same steps of a pixel with a fraction of the frames.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace platform::sdl {
 
@@ -64,7 +73,9 @@ class FramePacer {
   // As NextFrame, when nothing needs the frame's moment to the microsecond (the last frame drew
   // nothing, or no display refresh is there to meet): waits through `_waitEvents` until the frame
   // is due or an event is there, but at least EARLIEST_INPUT_SHARE of a frame since the last one.
-  float NextIdleFrame(int _targetFrameRate, const EventWait& _waitEvents);
+  // `_dueInSeconds`, when longer than a frame, puts the frame that much after the last one
+  // (an event still runs it early, as above).
+  float NextIdleFrame(int _targetFrameRate, const EventWait& _waitEvents, double _dueInSeconds = 0.0);
   // As NextFrame, for frames the caller runs when they are due: never waits.
   float Measure(int _targetFrameRate);
   // The next frame is a first frame again.
@@ -80,6 +91,38 @@ class FramePacer {
   TimeSource m_time;
   bool m_hasLastFrame = false;
   Clock::time_point m_lastFrame{};
+};
+
+// Whether a frame that the picture on screen would show but for a drift (engine::ShownFrame's
+// Drift) is drawn, and how soon the next frame is due. A drift is measured in steps: one step is
+// an output pixel of a move, or COLOUR_LEVELS levels (of 255) of a colour channel.
+class DriftHold {
+ public:
+  // A drift of this many steps is drawn.
+  static constexpr float LIMIT = 1.0f;
+  static constexpr float COLOUR_LEVELS = 16.0f;
+  // The longest time between two frames while a picture drifts or stands still, in seconds: what
+  // begins to change on its own (a count-down's next second) shows at most this late.
+  static constexpr double LONGEST_WAIT = 1.0 / 15.0;
+
+  // The steps of a drift of `_placePixels` output pixels and a colour change of `_colour` (0..1).
+  [[nodiscard]] static float Steps(float _placePixels, float _colour) noexcept {
+    return std::max(_placePixels, _colour * 255.0f / COLOUR_LEVELS);
+  }
+  // A frame at `_nowSeconds` that drifted `_steps` from the picture on screen (empty: it differs
+  // in more than a drift; 0: it shows the same). True when it is to be drawn; Drawn() tells
+  // when it was.
+  [[nodiscard]] bool ShouldDraw(std::optional<float> _steps, double _nowSeconds) noexcept;
+  // The frame was drawn at `_nowSeconds`: the picture on screen is the frame's.
+  void Drawn(double _nowSeconds) noexcept;
+  // How long after the last frame the next is due, in seconds; 0 for the usual rate.
+  [[nodiscard]] double NextFrameIn() const noexcept { return m_nextIn; }
+
+ private:
+  float m_drift = 0.0f;  // of the last frame, from the picture on screen
+  double m_at = 0.0;     // when the last frame ran
+  bool m_known = false;  // a frame ran since the picture was drawn
+  double m_nextIn = 0.0;
 };
 
 }  // namespace platform::sdl

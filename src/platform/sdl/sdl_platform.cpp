@@ -116,6 +116,9 @@ struct SdlPlatform::State {
 
   // What the window shows now; a frame that would draw the same is neither drawn nor presented.
   engine::ShownFrame shown;
+  // What of a slow drift is left undrawn, and the frames' pace meanwhile.
+  DriftHold hold;
+  engine::DrawList held;  // a frame drawn with some parts held where they are shown
   bool lastFrameDrew = true;
   uint64_t framesDrawn = 0;
 
@@ -554,7 +557,7 @@ float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
   if (s.pacedByCaller) return s.pacer.Measure(_targetFrameRate);
   // The software renderer meets no display refresh: its frames need no moment to the microsecond.
   if ((!s.lastFrameDrew || s.software) && !hidden) {
-    return s.pacer.NextIdleFrame(_targetFrameRate, [](FramePacer::Clock::time_point _until, bool _orEvent) {
+    const auto waitEvents = [](FramePacer::Clock::time_point _until, bool _orEvent) {
       using std::chrono::milliseconds;
       const auto whole = std::chrono::floor<milliseconds>(_until - FramePacer::Clock::now()).count();
       // A null event leaves what arrived in the queue for PumpEvents. The wait marks the end of
@@ -570,7 +573,9 @@ float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
       const auto rest = _until - FramePacer::Clock::now();
       if (rest > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(rest);
       return false;
-    });
+    };
+    // A frame after one held for a drift comes when the drift may reach a step (DriftHold).
+    return s.pacer.NextIdleFrame(_targetFrameRate, waitEvents, s.lastFrameDrew ? 0.0 : s.hold.NextFrameIn());
   }
   const bool vsyncPaces = (s.vsync && !hidden && s.refreshRate > 0 && std::abs(s.refreshRate - _targetFrameRate) <= 1);
   return s.pacer.NextFrame(_targetFrameRate, vsyncPaces);
@@ -591,10 +596,33 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
     s.shown.Forget();
     return;
   }
-  if (s.shown.Matches(_list)) return;
-  const std::optional<engine::Rect> part = s.shown.ChangedPart(_list);
-  s.renderer->DrawChanged(_list, part ? &*part : nullptr);
-  s.shown.Keep(_list);
+  // A frame that would show the same, or the same but for a drift of less than an output pixel
+  // or a few levels of colour (an idle breath, a slow fade), is not drawn (DriftHold).
+  const double now = std::chrono::duration<double>(FramePacer::Clock::now().time_since_epoch()).count();
+  std::optional<float> steps;
+  float scale = 0.0f;
+  if (const std::optional<engine::ShownFrame::Drifted> drift = s.shown.Drift(_list)) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSizeInPixels(s.window, &w, &h);
+    scale = LetterboxMapping::ForWindow(w, h).scale;
+    steps = DriftHold::Steps(drift->place * scale, drift->colour);
+  }
+  if (!s.hold.ShouldDraw(steps, now)) return;
+  // Drawn for a part that drifted a whole step: the parts that drifted less stay as they are
+  // shown (an anima breathing beside a fading sign is not drawn anew for the sign).
+  const engine::DrawList* drawn = &_list;
+  if (steps && *steps >= DriftHold::LIMIT && scale > 0.0f) {
+    s.held = _list;
+    s.shown.HoldDrifts(s.held, DriftHold::LIMIT / scale, DriftHold::LIMIT * DriftHold::COLOUR_LEVELS / 255.0f);
+    drawn = &s.held;
+  }
+  SdlRenderer& renderer = *s.renderer;
+  const std::optional<engine::Rect> part =
+      s.shown.ChangedPart(*drawn, [&renderer](const engine::DrawCommand& _c) { return renderer.TextBox(_c); });
+  s.renderer->DrawChanged(*drawn, part ? &*part : nullptr);
+  s.shown.Keep(*drawn);
+  s.hold.Drawn(now);
   s.lastFrameDrew = true;
   ++s.framesDrawn;
 }
@@ -625,6 +653,7 @@ void SdlPlatform::Shutdown() {
   s.pendingHidden = false;
   s.pacer.Reset();
   s.shown.Forget();
+  s.hold = DriftHold{};
   s.lastFrameDrew = true;
 }
 

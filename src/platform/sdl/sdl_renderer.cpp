@@ -49,6 +49,10 @@ void SdlRenderer::DrawChanged(const engine::DrawList& _list, const engine::Rect*
   if (!window || SDL_UpdateWindowSurfaceRects(window, &drawn, 1) != 0) SDL_RenderPresent(m_impl->windowRenderer);
 }
 
+std::optional<engine::Rect> SdlRenderer::TextBox(const engine::DrawCommand& _c) {
+  return m_impl->windowCanvas ? m_impl->windowCanvas->TextBox(_c) : std::nullopt;
+}
+
 bool SdlRenderer::SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) {
   if (!m_impl->offscreen.Create(m_impl->fonts, _error)) return false;
   m_impl->offscreen.Render(_list);

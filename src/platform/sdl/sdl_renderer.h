@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,9 @@ class SdlRenderer final : public engine::RenderBackend {
   // (engine::ShownFrame::ChangedPart) over the last frame when the window keeps its picture
   // (the software renderer); the whole frame otherwise and when `_part` is null.
   void DrawChanged(const engine::DrawList& _list, const engine::Rect* _part);
+  // Where the window draws an upright text command's picture, for a part that holds a changed
+  // text (engine::ShownFrame::ChangedPart); empty when it cannot say.
+  [[nodiscard]] std::optional<engine::Rect> TextBox(const engine::DrawCommand& _c);
   // Draws the frame offscreen at 720 x 1280 and writes it as PNG.
   bool SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) override;
   bool ReadPixels(const engine::DrawList& _list, engine::Pixels& _out, std::string* _error) override;

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/draw_list.h"
+#include "engine/material.h"
 #include "pixels.h"
 #include "support/png.h"
 
@@ -458,7 +460,6 @@ TEST(CanvasWindow, RoundCornersAreSmoothInAScaledWindowToo) {
   EXPECT_GE(grey, 1) << "the arc is smoothed";
 }
 
-
 // A frame redrawn only where it changed, over the last one, is to the pixel the frame drawn
 // whole: moved and recoloured shapes under a scaled picture, a turned shape and text spilling
 // out of its rect that the part's edge would cut.
@@ -466,7 +467,9 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
   // A picture drawn scaled, with detail in every pixel, under the moving dot.
   testing_support::Image8 image(37, 29);
   for (int y = 0; y < 29; ++y) {
-    for (int x = 0; x < 37; ++x) image.Fill(x, y, 1, 1, testing_support::Rgba8{uint8_t(x * 7), uint8_t(y * 9), uint8_t((x * y) % 256), uint8_t(128 + (x + y) % 128)});
+    for (int x = 0; x < 37; ++x)
+      image.Fill(x, y, 1, 1,
+                 testing_support::Rgba8{uint8_t(x * 7), uint8_t(y * 9), uint8_t((x * y) % 256), uint8_t(128 + (x + y) % 128)});
   }
   std::string error;
   const auto texture = engine::Texture::FromPng("detail", testing_support::EncodePng(image), &error);
@@ -548,6 +551,184 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
   }
 }
 
+// A changed text is redrawn in the part where its old and new pictures land, as the canvas
+// lays them out: a count-down's next second and a word that spills far out of its rect, at
+// three window sizes, each to the pixel the frame drawn whole.
+TEST_F(CanvasLetterbox, AChangedTextRedrawnWhereItsPicturesLandEqualsTheWholeFrame) {
+  auto frame = [](const char* _count, const char* _word) {
+    engine::DrawList list;
+    list.clearColor = Rgb(240, 240, 255);
+    engine::DrawCommand back;
+    back.rect = {0, 0, 720, 1280};
+    back.gradient = true;
+    back.color = Rgb(255, 232, 240);
+    back.colorBottom = Rgb(228, 238, 255);
+    engine::DrawCommand plate;
+    plate.rect = {200, 398.3f, 320, 92};
+    plate.cornerRadius = 46;
+    plate.color = Rgb(255, 255, 255);
+    engine::DrawCommand count;
+    count.kind = engine::DrawCommand::Kind::TEXT;
+    count.rect = plate.rect;
+    count.text = _count;
+    count.fontSize = 64;
+    count.bold = true;
+    count.color = Rgb(58, 46, 79);
+    engine::DrawCommand word = count;
+    word.rect = {320, 700, 80, 40};
+    word.text = _word;
+    word.fontSize = 40;
+    word.bold = false;
+    list.commands = {back, plate, count, word};
+    return list;
+  };
+  const engine::DrawList first = frame("29:59", "Wonderful");
+  const engine::DrawList next = frame("29:58", "Wonderfullyextraordinary");
+  engine::ShownFrame shown;
+  shown.Keep(first);
+  EXPECT_FALSE(shown.ChangedPart(next).has_value()) << "without the renderer's word, the whole screen";
+  EXPECT_FALSE(shown.ChangedPart(next, [](const engine::DrawCommand&) { return std::optional<engine::Rect>{}; }).has_value());
+
+  for (const auto& [w, h] : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1080, 1900}}) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+      Canvas canvas(renderer, *m_fonts);
+      EXPECT_FALSE(canvas.TextBox(first.commands[2]).has_value()) << "nothing drawn yet: no size to lay out at";
+      canvas.Render(first);
+      const std::optional<engine::Rect> part =
+          shown.ChangedPart(next, [&canvas](const engine::DrawCommand& _c) { return canvas.TextBox(_c); });
+      ASSERT_TRUE(part.has_value()) << w << " x " << h;
+      EXPECT_LT(part->w * part->h, 720.0f * 1280.0f * 0.2f) << "the texts' places only";
+      EXPECT_LT(part->x, 320.0f) << "the long word spills left of its rect, and the part goes with it";
+      ASSERT_TRUE(canvas.RenderPart(next, *part));
+      SDL_RenderFlush(renderer);
+    }
+    const Pixels redrawn = Pixels::FromSurface(surface);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    const Pixels whole = Render(w, h, next);
+    int differing = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const Rgba a = redrawn.At(x, y);
+        const Rgba b = whole.At(x, y);
+        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << w << " x " << h;
+  }
+}
+
+// An outlined camera (the home anima) with a turned, fading sign over its edge: a frame where
+// only the sign changed redraws the sign's part alone, through the camera, whose picture is
+// composited from the one kept; a frame where the camera's content moved redraws the camera
+// whole. Either way, to the pixel, the frame drawn whole.
+TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndEqualsTheWholeFrame) {
+  const auto t0 = std::make_shared<engine::RenderTexture>("Target0", 720, 1280, 24);
+  const auto t1 = std::make_shared<engine::RenderTexture>("Target1", 720, 1280);
+  const auto result = std::make_shared<engine::RenderTexture>("result", 720, 1280);
+  const auto material = std::make_shared<engine::Material>("Outline");
+  material->SetTexture("_MainTex", t0);
+  material->SetTexture("_MaterialIdTex", t1);
+  material->SetColor("_OutlineColor", Rgb(58, 46, 79));
+  material->SetFloat("_OutlineWidth", 3.0f);
+  using engine::RenderTargetIdentifier;
+  engine::CommandBuffer clears;
+  clears.SetRenderTarget(t0);
+  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
+  clears.SetRenderTarget(t1);
+  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
+  engine::CommandBuffer outline;
+  outline.Blit(RenderTargetIdentifier{}, result, material);
+  engine::CommandBuffer composite;
+  composite.SetRenderTarget(RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
+  composite.Blit(result, RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
+  engine::CameraPass pass;
+  pass.colorBuffers = {t0, t1};
+  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_FORWARD_OPAQUE)] = clears.commands();
+  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE)] = outline.commands();
+  pass.steps[static_cast<int>(engine::CameraEvent::AFTER_EVERYTHING)] = composite.commands();
+
+  auto frame = [&pass](float _bodyTop, float _signAlpha) {
+    engine::DrawList list;
+    list.clearColor = Rgb(240, 240, 255);
+    engine::DrawCommand back;
+    back.rect = {0, 0, 720, 1280};
+    back.gradient = true;
+    back.color = Rgb(255, 232, 240);
+    back.colorBottom = Rgb(200, 238, 220);
+    const engine::Rect body{310.3f, _bodyTop, 112.7f, 200.4f};
+    engine::DrawCommand begin;
+    begin.kind = engine::DrawCommand::Kind::CAMERA_BEGIN;
+    begin.rect = body;
+    begin.camera = 0;
+    engine::DrawCommand shape;
+    shape.rect = body;
+    shape.cornerRadius = 40;
+    shape.color = Rgb(120, 200, 120);
+    engine::DrawCommand end;
+    end.kind = engine::DrawCommand::Kind::CAMERA_END;
+    end.camera = 0;
+    engine::DrawCommand sign;
+    sign.rect = {405.2f, 569.8f, 18.4f, 23.0f};
+    sign.rotation = -9.5f;
+    sign.color = Rgb(90, 80, 200, _signAlpha);
+    list.commands = {back, begin, shape, end, sign};
+    list.cameras.push_back(pass);
+    return list;
+  };
+  const engine::DrawList first = frame(556.1f, 0.5f);
+  const engine::DrawList signFaded = frame(556.1f, 0.62f);
+  const engine::DrawList bodyMoved = frame(554.9f, 0.62f);
+  engine::ShownFrame shown;
+  shown.Keep(first);
+  const std::optional<engine::Rect> signPart = shown.ChangedPart(signFaded);
+  ASSERT_TRUE(signPart.has_value());
+  EXPECT_LT(signPart->w * signPart->h, 40.0f * 40.0f) << "the sign's part only, not the camera's";
+  engine::ShownFrame afterSign;
+  afterSign.Keep(signFaded);
+  const std::optional<engine::Rect> bodyPart = afterSign.ChangedPart(bodyMoved);
+  ASSERT_TRUE(bodyPart.has_value());
+  EXPECT_GE(bodyPart->h, 200.0f) << "a change inside the camera redraws it whole";
+
+  for (const auto& [w, h] : {std::pair{450, 800}, std::pair{1080, 1900}}) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    const auto compare = [&](const engine::DrawList& _list, const char* _what) {
+      SDL_RenderFlush(renderer);
+      const Pixels redrawn = Pixels::FromSurface(surface);
+      const Pixels whole = Render(w, h, _list);
+      int differing = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const Rgba a = redrawn.At(x, y);
+          const Rgba b = whole.At(x, y);
+          if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
+        }
+      }
+      EXPECT_EQ(differing, 0) << _what << ", " << w << " x " << h;
+    };
+    {
+      Canvas canvas(renderer, *m_fonts);
+      canvas.Render(first);
+      ASSERT_TRUE(canvas.RenderPart(signFaded, *signPart));
+      EXPECT_EQ(canvas.camerasKeptUsed(), 1u) << "the camera is composited from its kept picture";
+      EXPECT_EQ(canvas.outlinesDrawn(), 1u);
+      compare(signFaded, "the sign faded");
+      ASSERT_TRUE(canvas.RenderPart(bodyMoved, *bodyPart));
+      EXPECT_EQ(canvas.outlinesDrawn(), 2u) << "the moved camera is drawn again";
+      compare(bodyMoved, "the camera's content moved");
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+}
+
 // Pictures drawn scaled are kept at their output size and copied: the copy shows, to the pixel,
 // what scaling them as they are drawn shows. Translucent detail in every pixel, at fractional
 // places and sizes, on the screen and inside a faded layer, at three output sizes and in the
@@ -555,7 +736,10 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
 TEST_F(CanvasLetterbox, AScaledPictureCopiedFromItsKeptPictureLooksAsOneScaledAsItIsDrawn) {
   testing_support::Image8 image(41, 23);
   for (int y = 0; y < 23; ++y) {
-    for (int x = 0; x < 41; ++x) image.Fill(x, y, 1, 1, testing_support::Rgba8{uint8_t(x * 6), uint8_t(y * 11), uint8_t((x * y) % 256), uint8_t(90 + (x * 3 + y) % 166)});
+    for (int x = 0; x < 41; ++x)
+      image.Fill(
+          x, y, 1, 1,
+          testing_support::Rgba8{uint8_t(x * 6), uint8_t(y * 11), uint8_t((x * y) % 256), uint8_t(90 + (x * 3 + y) % 166)});
   }
   std::string error;
   const auto texture = engine::Texture::FromPng("grain", testing_support::EncodePng(image), &error);
@@ -569,7 +753,8 @@ TEST_F(CanvasLetterbox, AScaledPictureCopiedFromItsKeptPictureLooksAsOneScaledAs
   back.color = Rgb(255, 232, 240);
   back.colorBottom = Rgb(40, 38, 90);
   list.commands.push_back(back);
-  const engine::Rect places[] = {{37.3f, 41.7f, 440, 440}, {300.6f, 700.2f, 123.4f, 77.7f}, {500, 100, 41, 23}, {12.5f, 1100.25f, 600.5f, 90.1f}};
+  const engine::Rect places[] = {
+      {37.3f, 41.7f, 440, 440}, {300.6f, 700.2f, 123.4f, 77.7f}, {500, 100, 41, 23}, {12.5f, 1100.25f, 600.5f, 90.1f}};
   for (const engine::Rect& r : places) {
     engine::DrawCommand c;
     c.kind = engine::DrawCommand::Kind::IMAGE;
@@ -614,7 +799,8 @@ TEST_F(CanvasLetterbox, AScaledPictureCopiedFromItsKeptPictureLooksAsOneScaledAs
           EXPECT_EQ(canvas.spritesScaled(), kept == 0 ? 0u : 5u) << "each is scaled once";
         }
         const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
-        for (int y = 0; y < h; ++y) shown[kept].insert(shown[kept].end(), pixels + y * surface->pitch / 4, pixels + y * surface->pitch / 4 + w);
+        for (int y = 0; y < h; ++y)
+          shown[kept].insert(shown[kept].end(), pixels + y * surface->pitch / 4, pixels + y * surface->pitch / 4 + w);
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
       }

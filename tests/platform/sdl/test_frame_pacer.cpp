@@ -109,7 +109,6 @@ TEST(SleepMarginTest, FollowsTheOvershootsSeen) {
   EXPECT_DOUBLE_EQ(margin.seconds(), SleepMargin::MIN_SECONDS);
 }
 
-
 namespace platform::sdl {
 namespace {
 
@@ -192,6 +191,51 @@ TEST_F(IdlePacing, AFrameAlreadyLateDoesNotWaitAndTheFirstFrameIsOnePeriod) {
   Work(0.03);
   EXPECT_NEAR(m_pacer.NextIdleFrame(60, EventsAt()), 0.03f, 1e-5f);
   EXPECT_TRUE(m_eventWaits.empty());
+}
+
+// A frame held for a drift can be due later than the usual period; an event still runs it early.
+TEST_F(IdlePacing, AHeldFrameIsDueLaterAndAnEventStillRunsItEarly) {
+  const Clock::time_point start = m_now;
+  m_pacer.NextFrame(60, false);
+  EXPECT_NEAR(m_pacer.NextIdleFrame(60, EventsAt(), 0.05), 0.05f, 1e-5f);
+  ASSERT_EQ(m_eventWaits.size(), 1u);
+  EXPECT_EQ(m_eventWaits[0], start + Seconds(0.05));
+  const Clock::time_point second = m_now;
+  m_eventAt = second + Seconds(0.012);
+  EXPECT_NEAR(m_pacer.NextIdleFrame(60, EventsAt(), 0.05), 0.012f, 1e-5f) << "a press is answered at once";
+  m_eventAt.reset();
+  EXPECT_NEAR(m_pacer.NextIdleFrame(60, EventsAt(), 0.001), 1.0f / 60.0f, 1e-5f) << "never sooner than a period";
+}
+
+// What of a drift is drawn and when the next frame comes (steps: output pixels or levels of colour).
+TEST(DriftHold, AGrowingDriftWaitsUntilItReachesAStepAndOneThatStopsIsDrawn) {
+  DriftHold hold;
+  hold.Drawn(10.0);
+  EXPECT_TRUE(hold.ShouldDraw(std::nullopt, 10.016)) << "a change of more than places and colours";
+  hold.Drawn(10.016);
+  // An idle breath: a tenth of a pixel each 1/60 s.
+  EXPECT_FALSE(hold.ShouldDraw(0.1f, 10.032));
+  EXPECT_NEAR(hold.NextFrameIn(), DriftHold::LONGEST_WAIT, 1e-9) << "the limit is 0.15 s away: as long as may be";
+  EXPECT_FALSE(hold.ShouldDraw(0.6f, 10.099));
+  EXPECT_NEAR(hold.NextFrameIn(), (1.0 - 0.6) / ((0.6 - 0.1) / 0.067), 1e-4) << "when it will reach a pixel";
+  EXPECT_TRUE(hold.ShouldDraw(1.0f, 10.183)) << "a whole step";
+  hold.Drawn(10.183);
+  EXPECT_EQ(hold.NextFrameIn(), 0.0) << "after a drawn frame, the usual rate";
+
+  EXPECT_FALSE(hold.ShouldDraw(0.4f, 10.2));
+  EXPECT_TRUE(hold.ShouldDraw(0.4f, 10.216)) << "come to rest off the picture on screen: the rest is drawn";
+  hold.Drawn(10.216);
+  EXPECT_FALSE(hold.ShouldDraw(0.0f, 10.232)) << "the same picture";
+  EXPECT_NEAR(hold.NextFrameIn(), DriftHold::LONGEST_WAIT, 1e-9);
+  EXPECT_FALSE(hold.ShouldDraw(0.3f, 10.3));
+  EXPECT_FALSE(hold.ShouldDraw(0.2f, 10.35)) << "drifting back";
+  EXPECT_NEAR(hold.NextFrameIn(), DriftHold::LONGEST_WAIT, 1e-9);
+}
+
+TEST(DriftHold, StepsArePixelsOrLevelsOfColour) {
+  EXPECT_FLOAT_EQ(DriftHold::Steps(0.5f, 0.0f), 0.5f);
+  EXPECT_FLOAT_EQ(DriftHold::Steps(0.0f, DriftHold::COLOUR_LEVELS / 255.0f), 1.0f);
+  EXPECT_FLOAT_EQ(DriftHold::Steps(2.0f, DriftHold::COLOUR_LEVELS / 510.0f), 2.0f);
 }
 
 }  // namespace
