@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -67,6 +69,18 @@ class WindowSleep : public ::testing::Test {
     for (int i = 0; i < _max; ++i) {
       if (_condition()) return true;
       Frame();
+    }
+    return _condition();
+  }
+  // Frames until `_condition` holds or `_seconds` of wall-clock time pass: what waits on the X
+  // server (a change of focus) takes its time on a busy machine, however many frames run meanwhile.
+  template <class Fn>
+  bool FramesWithin(Fn _condition, double _seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(_seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (_condition()) return true;
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return _condition();
   }
@@ -155,7 +169,7 @@ TEST_F(WindowSleep, ARestEndingWithTheFocusElsewhereTellsThePlayer) {
 
   StartSleep(6.0f);  // 30 minutes
   SDL_SetWindowInputFocus(other);
-  ASSERT_TRUE(FramesUntil([&] { return !m_engine->notices().InFront(); }, 120));
+  ASSERT_TRUE(FramesWithin([&] { return !m_engine->notices().InFront(); }, 10.0));
   // The system hides the window for an hour (slept time); it comes back, still without focus.
   AwayFor(SDL_WINDOWEVENT_HIDDEN, 3600.0);
   Frame();
@@ -171,8 +185,8 @@ TEST_F(WindowSleep, ARestEndingWithTheFocusElsewhereTellsThePlayer) {
   EXPECT_TRUE(FramesUntil([&] { return std::string(SDL_GetWindowTitle(window)) == "Rested!"; }, 10)) << SDL_GetWindowTitle(window);
 
   SDL_SetWindowInputFocus(window);
-  ASSERT_TRUE(FramesUntil([&] { return m_engine->notices().InFront(); }, 120));
-  FramesUntil([&] { return std::string(SDL_GetWindowTitle(window)) != "Rested!"; }, 60);
+  ASSERT_TRUE(FramesWithin([&] { return m_engine->notices().InFront(); }, 10.0));
+  FramesWithin([&] { return std::string(SDL_GetWindowTitle(window)) != "Rested!"; }, 5.0);
   EXPECT_STRNE(SDL_GetWindowTitle(window), "Rested!");
   EXPECT_EQ(testing_support::Xprop(xwindow, "WM_HINTS").find("urgency"), std::string::npos) << testing_support::Xprop(xwindow, "WM_HINTS");
   EXPECT_EQ(service.Notices().size(), 1u);
