@@ -21,6 +21,7 @@ struct NotifyLibrary {
   decltype(&::g_error_free) errorFree = nullptr;
   decltype(&::g_object_unref) objectUnref = nullptr;
   std::string error;  // empty when every function was found
+  const void* keptOpen = nullptr;  // the library, open for the process and never closed
 };
 
 const NotifyLibrary& Notify() {
@@ -38,6 +39,7 @@ const NotifyLibrary& Notify() {
     library->Bind(n.errorFree, "g_error_free");
     library->Bind(n.objectUnref, "g_object_unref");
     if (!library->ok()) n.error = "the notification library cannot be used: " + library->error();
+    n.keptOpen = library;
     return n;
   }();
   return s_library;

@@ -15,6 +15,7 @@ struct ImageLibrary {
   decltype(&::IMG_SavePNG_RW) SavePNG_RW = nullptr;
   decltype(&::IMG_Linked_Version) Linked_Version = nullptr;
   std::string error;  // empty when every function was found
+  const void* keptOpen = nullptr;  // the library, open for the process and never closed
 };
 
 const ImageLibrary& Image() {
@@ -34,6 +35,7 @@ const ImageLibrary& Image() {
     library->Bind(i.SavePNG_RW, "IMG_SavePNG_RW");
     library->Bind(i.Linked_Version, "IMG_Linked_Version");
     if (!library->ok()) i.error = "the image library cannot be used: " + library->error();
+    i.keptOpen = library;
 #endif
     return i;
   }();

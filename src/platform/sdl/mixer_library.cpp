@@ -11,6 +11,7 @@ namespace {
 struct LoadedMixer {
   MixerLibrary functions;
   std::string error;  // empty when every function was found
+  const void* keptOpen = nullptr;  // the library, open for the process and never closed
 };
 
 LoadedMixer Load() {
@@ -27,6 +28,7 @@ LoadedMixer Load() {
   NAPPET_MIXER_FUNCTIONS(NAPPET_MIXER_BIND)
 #undef NAPPET_MIXER_BIND
   if (!library->ok()) loaded.error = "the sound mixer library cannot be used: " + library->error();
+  loaded.keptOpen = library;
 #endif
   return loaded;
 }
