@@ -694,7 +694,9 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
   ASSERT_TRUE(bodyPart.has_value());
   EXPECT_GE(bodyPart->h, 200.0f) << "a change inside the camera redraws it whole";
 
-  for (const auto& [w, h] : {std::pair{450, 800}, std::pair{1080, 1900}}) {
+  for (const auto& size : {std::pair{450, 800}, std::pair{1080, 1900}}) {
+    const int w = size.first;  // named, since the comparison below captures them
+    const int h = size.second;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surface, nullptr);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
