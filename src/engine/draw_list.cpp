@@ -1,3 +1,9 @@
+// Index:
+//   depth and order       depth scale and projection, children in drawing order
+//   cameras               which camera draws a layer, its pass, placing by the camera
+//   the walk              Visit: tints, boxes, press states, one object's commands; BuildDrawList
+//   the frame a screen shows  ShownFrame: whether a list matches what is shown, the part that
+//                         changed, drift of places and colours held below a step, Keep
 #include "engine/draw_list.h"
 
 #include <algorithm>

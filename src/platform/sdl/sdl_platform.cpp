@@ -1,3 +1,13 @@
+// Index:
+//   drivers and devices     the video drivers that show a window, the GL renderer's name, whether
+//                           a graphics device or only a CPU renderer is there
+//   SdlPlatform::State      the window, its renderer and pacing; pause and return, close, window
+//                           events, placement kept between runs, full screen, keys, mouse, fingers
+//   Initialize              video, the window at its kept place, the renderer chosen
+//   PumpEvents              one frame's events and the title
+//   WaitNextFrame, WaitEvents  frame pacing, and the wait while nothing runs
+//   Present                 what changed since the last frame, to the screen
+//   Shutdown                the placement written, the window and video closed
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
