@@ -84,6 +84,30 @@ float PieceCoordinate(float _u, int _size, int _at, int _length) noexcept {
   return (static_cast<float>(std::max(0, inPiece)) + 0.5f) / static_cast<float>(_length);
 }
 
+// Where a text's image of `_w` x `_h` output pixels goes in its logical rect `_r`: the rect's
+// corner and size in output pixels, and the image's top left by its alignment (0 left, 1 centre,
+// 2 right), centred upright.
+struct TextPlace {
+  Vec2 topLeft;
+  float width = 0.0f;
+  float height = 0.0f;
+  float x = 0.0f;
+  float y = 0.0f;
+};
+TextPlace PlaceText(const LetterboxMapping& _map, const engine::Rect& _r, int _w, int _h, int _align) {
+  TextPlace p;
+  p.topLeft = _map.ToWindow({_r.x, _r.y});
+  p.width = _r.w * _map.scale;
+  p.height = _r.h * _map.scale;
+  const float w = static_cast<float>(_w);
+  const float h = static_cast<float>(_h);
+  p.x = p.topLeft.x + (p.width - w) * 0.5f;
+  if (_align == 0) p.x = p.topLeft.x;
+  if (_align == 2) p.x = p.topLeft.x + p.width - w;
+  p.y = p.topLeft.y + (p.height - h) * 0.5f;
+  return p;
+}
+
 }  // namespace
 
 // ---- [canvas]
@@ -561,15 +585,14 @@ void Canvas::DrawText(const DrawCommand& _c) {
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
   }
-  const Vec2 topLeft = m_map.ToWindow({r.x, r.y});
-  const float width = r.w * m_map.scale;
-  const float height = r.h * m_map.scale;
+  const TextPlace place = PlaceText(m_map, r, e->width, e->height, align);
+  const Vec2 topLeft = place.topLeft;
+  const float width = place.width;
+  const float height = place.height;
+  const float x = place.x;
+  const float y = place.y;
   const float w = static_cast<float>(e->width);
   const float h = static_cast<float>(e->height);
-  float x = topLeft.x + (width - w) * 0.5f;
-  if (align == 0) x = topLeft.x;
-  if (align == 2) x = topLeft.x + width - w;
-  const float y = topLeft.y + (height - h) * 0.5f;
   if (_c.rotation == 0.0f) {
     // Whole pixels keep the glyphs as sharp as they were rasterised.
     const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), e->width, e->height};
@@ -597,15 +620,11 @@ std::optional<engine::Rect> Canvas::TextBox(const DrawCommand& _c) {
       FindOrRenderText(TextKey{.text = _c.text, .pixelSize = pixelSize, .wrapWidth = wrapWidth, .align = align, .bold = _c.bold});
   if (!e) return std::nullopt;
   if (!e->drawable) return nothing;
-  const Vec2 topLeft = map.ToWindow({r.x, r.y});
-  const float width = r.w * map.scale;
-  const float height = r.h * map.scale;
+  const TextPlace place = PlaceText(map, r, e->width, e->height, align);
+  const float x = place.x;
+  const float y = place.y;
   const float w = static_cast<float>(e->width);
   const float h = static_cast<float>(e->height);
-  float x = topLeft.x + (width - w) * 0.5f;
-  if (align == 0) x = topLeft.x;
-  if (align == 2) x = topLeft.x + width - w;
-  const float y = topLeft.y + (height - h) * 0.5f;
   // The whole output pixels it is copied to, and one more around them for the rounding.
   const float left = std::floor(x) - 1.0f;
   const float top = std::floor(y) - 1.0f;
