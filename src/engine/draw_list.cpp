@@ -407,6 +407,17 @@ void ForEachMaterial(const DrawList& _list, Fn _fn) {
 
 }  // namespace
 
+bool ShownFrame::SameShape(const DrawList& _list) const {
+  if (!m_kept || _list.commands.size() != m_list.commands.size() || !(_list.clearColor == m_list.clearColor) ||
+      !std::equal(_list.cameras.begin(), _list.cameras.end(), m_list.cameras.begin(), m_list.cameras.end(), SamePass)) {
+    return false;
+  }
+  size_t i = 0;
+  bool sameMaterials = true;
+  ForEachMaterial(_list, [&](const Material& _m) { sameMaterials = sameMaterials && m_materialVersions[i++] == _m.version(); });
+  return sameMaterials;
+}
+
 bool ShownFrame::Matches(const DrawList& _list) const {
   if (!m_kept || !(_list.clearColor == m_list.clearColor) || _list.commands != m_list.commands ||
       !std::equal(_list.cameras.begin(), _list.cameras.end(), m_list.cameras.begin(), m_list.cameras.end(), SamePass)) {
@@ -504,14 +515,7 @@ constexpr float WHOLE_SCREEN_SHARE = 0.6f;
 }  // namespace
 
 std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox& _textBox) const {
-  if (!m_kept || _list.commands.size() != m_list.commands.size() || !(_list.clearColor == m_list.clearColor) ||
-      !std::equal(_list.cameras.begin(), _list.cameras.end(), m_list.cameras.begin(), m_list.cameras.end(), SamePass)) {
-    return std::nullopt;
-  }
-  size_t i = 0;
-  bool sameMaterials = true;
-  ForEachMaterial(_list, [&](const Material& _m) { sameMaterials = sameMaterials && m_materialVersions[i++] == _m.version(); });
-  if (!sameMaterials) return std::nullopt;
+  if (!SameShape(_list)) return std::nullopt;
 
   const std::vector<DrawCommand>& now = _list.commands;
   const std::vector<DrawCommand>& was = m_list.commands;
@@ -605,14 +609,7 @@ float ColourChange(const Color& _a, const Color& _b) noexcept {
 }  // namespace
 
 std::optional<ShownFrame::Drifted> ShownFrame::Drift(const DrawList& _list) const {
-  if (!m_kept || _list.commands.size() != m_list.commands.size() || !(_list.clearColor == m_list.clearColor) ||
-      !std::equal(_list.cameras.begin(), _list.cameras.end(), m_list.cameras.begin(), m_list.cameras.end(), SamePass)) {
-    return std::nullopt;
-  }
-  size_t i = 0;
-  bool sameMaterials = true;
-  ForEachMaterial(_list, [&](const Material& _m) { sameMaterials = sameMaterials && m_materialVersions[i++] == _m.version(); });
-  if (!sameMaterials) return std::nullopt;
+  if (!SameShape(_list)) return std::nullopt;
   Drifted drift;
   for (size_t k = 0; k < _list.commands.size(); ++k) {
     const DrawCommand& now = _list.commands[k];

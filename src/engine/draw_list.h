@@ -134,6 +134,10 @@ class ShownFrame {
   [[nodiscard]] bool isKept() const noexcept { return m_kept; }
 
  private:
+  // As many commands as the kept frame, the same clear colour, passes and materials: what a
+  // changed part or a drift can be measured against.
+  [[nodiscard]] bool SameShape(const DrawList& _list) const;
+
   bool m_kept = false;
   DrawList m_list;
   std::vector<uint64_t> m_materialVersions;  // of the passes' steps, in their order
