@@ -61,6 +61,20 @@ int Pixels::CountDark(int _x0, int _y0, int _x1, int _y1, int _below) const {
   return n;
 }
 
+int Pixels::CountDiffering(const Pixels& _other) const {
+  const int w = std::min(m_width, _other.m_width);
+  const int h = std::min(m_height, _other.m_height);
+  int n = m_width * m_height + _other.m_width * _other.m_height - 2 * w * h;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgba a = At(x, y);
+      const Rgba b = _other.At(x, y);
+      if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++n;
+    }
+  }
+  return n;
+}
+
 std::vector<int> Pixels::DarkBounds(int _x0, int _y0, int _x1, int _y1, int _below) const {
   std::vector<int> box{-1, -1, -1, -1};
   for (int y = std::max(0, _y0); y < std::min(m_height, _y1); ++y) {

@@ -35,6 +35,9 @@ class Pixels {
   [[nodiscard]] Rgba At(int _x, int _y) const;
   // Pixels in [x0, x1) x [y0, y1) whose brightness is below `_below` (0..255).
   [[nodiscard]] int CountDark(int _x0, int _y0, int _x1, int _y1, int _below = 128) const;
+  // Pixels that differ from `_other`'s at the same place, in any channel; every pixel of either
+  // picture outside the other counts.
+  [[nodiscard]] int CountDiffering(const Pixels& _other) const;
   // The box around the dark pixels in the area, as {x0, y0, x1, y1}; all -1 when none.
   [[nodiscard]] std::vector<int> DarkBounds(int _x0, int _y0, int _x1, int _y1, int _below = 128) const;
 

@@ -539,15 +539,7 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
     const Pixels whole = Render(w, h, next);
-    int differing = 0;
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const Rgba a = redrawn.At(x, y);
-        const Rgba b = whole.At(x, y);
-        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
-      }
-    }
-    EXPECT_EQ(differing, 0) << w << " x " << h;
+    EXPECT_EQ(redrawn.CountDiffering(whole), 0) << w << " x " << h;
   }
 }
 
@@ -610,15 +602,7 @@ TEST_F(CanvasLetterbox, AChangedTextRedrawnWhereItsPicturesLandEqualsTheWholeFra
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
     const Pixels whole = Render(w, h, next);
-    int differing = 0;
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const Rgba a = redrawn.At(x, y);
-        const Rgba b = whole.At(x, y);
-        if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
-      }
-    }
-    EXPECT_EQ(differing, 0) << w << " x " << h;
+    EXPECT_EQ(redrawn.CountDiffering(whole), 0) << w << " x " << h;
   }
 }
 
@@ -705,15 +689,7 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
       SDL_RenderFlush(renderer);
       const Pixels redrawn = Pixels::FromSurface(surface);
       const Pixels whole = Render(w, h, _list);
-      int differing = 0;
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-          const Rgba a = redrawn.At(x, y);
-          const Rgba b = whole.At(x, y);
-          if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
-        }
-      }
-      EXPECT_EQ(differing, 0) << _what << ", " << w << " x " << h;
+      EXPECT_EQ(redrawn.CountDiffering(whole), 0) << _what << ", " << w << " x " << h;
     };
     {
       Canvas canvas(renderer, *m_fonts);
