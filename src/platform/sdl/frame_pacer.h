@@ -101,6 +101,11 @@ class DriftHold {
   // A drift of this many steps is drawn.
   static constexpr float LIMIT = 1.0f;
   static constexpr float COLOUR_LEVELS = 16.0f;
+  // A frame drawn because one part drifted a step also draws the parts whose colour drifted this
+  // share of a step (held back, a fading sign would ask for a frame of its own a moment later).
+  // Moves are held to the whole step: the part that moves is the costly one to draw (a breathing
+  // anima and its outline), and what moves only a little is not drawn anew for it.
+  static constexpr float COLOUR_MERGE_SHARE = 0.5f;
   // The longest time between two frames while a picture drifts or stands still, in seconds: what
   // begins to change on its own (a count-down's next second) shows at most this late.
   static constexpr double LONGEST_WAIT = 1.0 / 15.0;

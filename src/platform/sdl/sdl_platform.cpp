@@ -624,7 +624,8 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
   const engine::DrawList* drawn = &_list;
   if (steps && *steps >= DriftHold::LIMIT && scale > 0.0f) {
     s.held = _list;
-    s.shown.HoldDrifts(s.held, DriftHold::LIMIT / scale, DriftHold::LIMIT * DriftHold::COLOUR_LEVELS / 255.0f);
+    s.shown.HoldDrifts(s.held, DriftHold::LIMIT / scale,
+                       DriftHold::COLOUR_MERGE_SHARE * DriftHold::LIMIT * DriftHold::COLOUR_LEVELS / 255.0f);
     drawn = &s.held;
   }
   SdlRenderer& renderer = *s.renderer;

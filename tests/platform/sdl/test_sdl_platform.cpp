@@ -354,6 +354,41 @@ TEST_F(SdlPlatformWindow, PresentsFramesAndTakesScreenshotsAtTheLogicalSize) {
   EXPECT_GT(p->CountDark(0, 900, 720, 1000), 500);
 }
 
+// A frame drawn because one sign faded a whole step of colour also draws another sign that faded
+// half a step, instead of holding it back until it asks for a frame of its own.
+TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
+  engine::DrawList list;
+  list.clearColor = test::Rgb(0xFF, 0xE8, 0xF0);
+  engine::DrawCommand sign;
+  sign.rect = {100, 100, 40, 40};
+  sign.color = {0.2f, 0.2f, 0.4f, 0.5f};
+  list.commands.push_back(sign);
+  sign.rect = {300, 100, 40, 40};
+  list.commands.push_back(sign);
+  m_platform.Present(list);
+  const uint64_t first = m_platform.framesDrawn();
+
+  struct Case {
+    float otherLevels;  // how far the second sign fades while the first fades a whole step
+    bool drawnWithIt;
+  };
+  for (const Case c : {Case{10.0f, true}, Case{5.0f, false}}) {
+    SCOPED_TRACE(c.otherLevels);
+    engine::DrawList next = list;
+    next.commands[0].color.a += 20.0f / 255.0f;
+    next.commands[1].color.a += c.otherLevels / 255.0f;
+    const uint64_t before = m_platform.framesDrawn();
+    m_platform.Present(next);
+    EXPECT_EQ(m_platform.framesDrawn(), before + 1) << "the step of the first sign is drawn";
+    // The same frame twice more: what was held back is drawn when it comes to rest.
+    m_platform.Present(next);
+    m_platform.Present(next);
+    EXPECT_EQ(m_platform.framesDrawn(), before + (c.drawnWithIt ? 1 : 2));
+    m_platform.Present(list);  // back where it began, a step away: drawn
+    EXPECT_GT(m_platform.framesDrawn(), first);
+  }
+}
+
 TEST_F(SdlPlatformWindow, LayersCompositeOnTheWindowsOwnRenderer) {
   // The window's renderer (OpenGL under the virtual display, or the software fallback) takes
   // the premultiplied blend or the read-back path; either way a layer looks like its content
