@@ -58,10 +58,11 @@ class FakeNotificationService {
     const char* iface = "org.freedesktop.Notifications";
     DBusMessage* reply = nullptr;
     if (dbus_message_is_method_call(_call, iface, "GetServerInformation")) {
-      const char *name = "fake", *vendor = "tests", *version = "1", *spec = "1.2";
+      // The server's name, vendor, own version and the version of the notification protocol it speaks.
+      const char *name = "fake", *vendor = "tests", *version = "1", *protocolVersion = "1.2";
       reply = dbus_message_new_method_return(_call);
       dbus_message_append_args(reply, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &vendor, DBUS_TYPE_STRING, &version, DBUS_TYPE_STRING,
-                               &spec, DBUS_TYPE_INVALID);
+                               &protocolVersion, DBUS_TYPE_INVALID);
     } else if (dbus_message_is_method_call(_call, iface, "GetCapabilities")) {
       reply = dbus_message_new_method_return(_call);
       DBusMessageIter out, caps;
