@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,6 +42,11 @@ class CanvasLetterbox : public ::testing::Test {
 
   // Draws the list on a surface of the given size, as into a window of that size.
   Pixels Render(int _width, int _height, const engine::DrawList& _list) {
+    return Drawn(_width, _height, [&](Canvas& _canvas) { _canvas.Render(_list); });
+  }
+  // What a canvas on a software window of `_width` x `_height` shows after `_draw` (frames drawn
+  // whole or in part).
+  Pixels Drawn(int _width, int _height, const std::function<void(Canvas&)>& _draw) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
@@ -50,7 +56,7 @@ class CanvasLetterbox : public ::testing::Test {
     }
     {
       Canvas canvas(renderer, *m_fonts);
-      canvas.Render(_list);
+      _draw(canvas);
       SDL_RenderFlush(renderer);
     }
     Pixels p = Pixels::FromSurface(surface);
@@ -525,19 +531,10 @@ TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
   EXPECT_GT(part->y, 380.0f) << "the part's top edge cuts the picture";
 
   for (const auto& [w, h] : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1000, 800}}) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
-    {
-      Canvas canvas(renderer, *m_fonts);
-      canvas.Render(first);
-      ASSERT_TRUE(canvas.RenderPart(next, *part));
-      SDL_RenderFlush(renderer);
-    }
-    const Pixels redrawn = Pixels::FromSurface(surface);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+    const Pixels redrawn = Drawn(w, h, [&](Canvas& _canvas) {
+      _canvas.Render(first);
+      ASSERT_TRUE(_canvas.RenderPart(next, *part));
+    });
     const Pixels whole = Render(w, h, next);
     EXPECT_EQ(redrawn.CountDiffering(whole), 0) << w << " x " << h;
   }
@@ -581,26 +578,19 @@ TEST_F(CanvasLetterbox, AChangedTextRedrawnWhereItsPicturesLandEqualsTheWholeFra
   EXPECT_FALSE(shown.ChangedPart(next).has_value()) << "without the renderer's word, the whole screen";
   EXPECT_FALSE(shown.ChangedPart(next, [](const engine::DrawCommand&) { return std::optional<engine::Rect>{}; }).has_value());
 
-  for (const auto& [w, h] : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1080, 1900}}) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
-    {
-      Canvas canvas(renderer, *m_fonts);
-      EXPECT_FALSE(canvas.TextBox(first.commands[2]).has_value()) << "nothing drawn yet: no size to lay out at";
-      canvas.Render(first);
+  for (const auto& size : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1080, 1900}}) {
+    const int w = size.first;  // named, since the drawing below captures them
+    const int h = size.second;
+    const Pixels redrawn = Drawn(w, h, [&](Canvas& _canvas) {
+      EXPECT_FALSE(_canvas.TextBox(first.commands[2]).has_value()) << "nothing drawn yet: no size to lay out at";
+      _canvas.Render(first);
       const std::optional<engine::Rect> part =
-          shown.ChangedPart(next, [&canvas](const engine::DrawCommand& _c) { return canvas.TextBox(_c); });
+          shown.ChangedPart(next, [&_canvas](const engine::DrawCommand& _c) { return _canvas.TextBox(_c); });
       ASSERT_TRUE(part.has_value()) << w << " x " << h;
       EXPECT_LT(part->w * part->h, 720.0f * 1280.0f * 0.2f) << "the texts' places only";
       EXPECT_LT(part->x, 320.0f) << "the long word spills left of its rect, and the part goes with it";
-      ASSERT_TRUE(canvas.RenderPart(next, *part));
-      SDL_RenderFlush(renderer);
-    }
-    const Pixels redrawn = Pixels::FromSurface(surface);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
+      ASSERT_TRUE(_canvas.RenderPart(next, *part));
+    });
     const Pixels whole = Render(w, h, next);
     EXPECT_EQ(redrawn.CountDiffering(whole), 0) << w << " x " << h;
   }
