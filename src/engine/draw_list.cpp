@@ -606,27 +606,47 @@ float ColourChange(const Color& _a, const Color& _b) noexcept {
   return std::max(std::max(std::abs(_a.r - _b.r), std::abs(_a.g - _b.g)), std::max(std::abs(_a.b - _b.b), std::abs(_a.a - _b.a)));
 }
 
+// How far one command drifted from the one kept; empty when it differs in more than that.
+std::optional<ShownFrame::Drifted> CommandDrift(const DrawCommand& _now, const DrawCommand& _was) noexcept {
+  if (!SameButPlaceAndColour(_now, _was)) return std::nullopt;
+  const float place = PlaceMove(_now, _was);
+  const float colour = std::max(ColourChange(_now.color, _was.color), ColourChange(_now.colorBottom, _was.colorBottom));
+  // A rect or colour that is not a number changes by no measure.
+  if (!std::isfinite(place) || !std::isfinite(colour)) return std::nullopt;
+  return ShownFrame::Drifted{place, colour};
+}
+
 }  // namespace
 
 std::optional<ShownFrame::Drifted> ShownFrame::Drift(const DrawList& _list) const {
   if (!SameShape(_list)) return std::nullopt;
   Drifted drift;
   for (size_t k = 0; k < _list.commands.size(); ++k) {
-    const DrawCommand& now = _list.commands[k];
-    const DrawCommand& was = m_list.commands[k];
-    if (!SameButPlaceAndColour(now, was)) return std::nullopt;
-    const float place = PlaceMove(now, was);
-    const float colour = std::max(ColourChange(now.color, was.color), ColourChange(now.colorBottom, was.colorBottom));
-    // A rect or colour that is not a number changes by no measure.
-    if (!std::isfinite(place) || !std::isfinite(colour)) return std::nullopt;
-    drift.place = std::max(drift.place, place);
-    drift.colour = std::max(drift.colour, colour);
+    const std::optional<Drifted> one = CommandDrift(_list.commands[k], m_list.commands[k]);
+    if (!one) return std::nullopt;
+    drift.place = std::max(drift.place, one->place);
+    drift.colour = std::max(drift.colour, one->colour);
   }
   return drift;
 }
 
-void ShownFrame::HoldDrifts(DrawList& _list, float _place, float _colour) const {
+bool ShownFrame::DriftOfEach(const DrawList& _list, std::vector<Drifted>& _out) const {
+  _out.clear();
+  if (!SameShape(_list)) return false;
+  for (size_t k = 0; k < _list.commands.size(); ++k) {
+    const std::optional<Drifted> one = CommandDrift(_list.commands[k], m_list.commands[k]);
+    if (!one) {
+      _out.clear();
+      return false;
+    }
+    _out.push_back(*one);
+  }
+  return true;
+}
+
+void ShownFrame::HoldDrifts(DrawList& _list, float _place, float _colour, std::optional<float> _placeAlone) const {
   if (!Drift(_list)) return;
+  const float placeAlone = _placeAlone.value_or(_place);
   std::vector<DrawCommand>& now = _list.commands;
   const std::vector<DrawCommand>& was = m_list.commands;
   const std::vector<long> groups = OutermostGroups(now);
@@ -642,7 +662,8 @@ void ShownFrame::HoldDrifts(DrawList& _list, float _place, float _colour) const 
       place = std::max(place, PlaceMove(now[i], was[i]));
       colour = std::max({colour, ColourChange(now[i].color, was[i].color), ColourChange(now[i].colorBottom, was[i].colorBottom)});
     }
-    if (place < _place && colour < _colour) {
+    const bool alone = end == k + 1 && groups[k] < 0;
+    if (place < (alone ? placeAlone : _place) && colour < _colour) {
       for (size_t i = k; i < end; ++i) {
         now[i].rect = was[i].rect;
         now[i].rotation = was[i].rotation;

@@ -121,12 +121,17 @@ class ShownFrame {
     float colour = 0.0f;
   };
   [[nodiscard]] std::optional<Drifted> Drift(const DrawList& _list) const;
+  // The same for each command of `_list` in its order, into `_out`: false, with `_out` empty,
+  // when Drift(_list) is empty.
+  bool DriftOfEach(const DrawList& _list, std::vector<Drifted>& _out) const;
   // Puts back, as the kept frame shows them, the parts of `_list` that drifted from it by less
   // than `_place` logical pixels and `_colour` of a colour channel: each command outside layers
   // and cameras on its own, each layer or camera whole. For a frame drawn because one part drifted
-  // far enough: the others stay as they are shown until they drift as far. Nothing changes when
-  // Drift(_list) is empty.
-  void HoldDrifts(DrawList& _list, float _place, float _colour) const;
+  // far enough: the others stay as they are shown until they drift as far. A command outside
+  // layers and cameras is held only while it moved less than `_placeAlone` when given (a small
+  // shape drawn anew costs little, and moved with this frame it asks for no frame of its own a
+  // moment later). Nothing changes when Drift(_list) is empty.
+  void HoldDrifts(DrawList& _list, float _place, float _colour, std::optional<float> _placeAlone = std::nullopt) const;
   // Keeps `_list` as what the screen shows now.
   void Keep(const DrawList& _list);
   // The screen lost its picture (exposed, resized, shown again): the next frame is drawn.

@@ -460,6 +460,11 @@ TEST(ShownFrame, ADriftIsTheLargestMoveOrColourChangeAndNothingElseIsOne) {
   ASSERT_TRUE(shown.Drift(breathed).has_value());
   EXPECT_FLOAT_EQ(shown.Drift(breathed)->place, 0.25f);
   EXPECT_FALSE(shown.Matches(breathed));
+  std::vector<engine::ShownFrame::Drifted> each;
+  ASSERT_TRUE(shown.DriftOfEach(breathed, each));
+  ASSERT_EQ(each.size(), breathed.commands.size());
+  EXPECT_FLOAT_EQ(each[0].place, 0.25f);
+  EXPECT_NEAR(each[1].place, 0.1f, 1e-4f) << "each command its own";
 
   engine::DrawList faded = frame;
   faded.commands[0].color.a = 0.9f;
@@ -490,6 +495,9 @@ TEST(ShownFrame, ADriftIsTheLargestMoveOrColourChangeAndNothingElseIsOne) {
     engine::DrawList changed = frame;
     c.apply(changed);
     EXPECT_FALSE(shown.Drift(changed).has_value()) << c.what;
+    each.assign(1, {});
+    EXPECT_FALSE(shown.DriftOfEach(changed, each)) << c.what;
+    EXPECT_TRUE(each.empty()) << c.what;
   }
 }
 
@@ -535,6 +543,18 @@ TEST(ShownFrame, HeldDriftsStayWhereTheyAreShownAndACameraMovesWhole) {
   held = retold;
   shown.HoldDrifts(held, 0.5f, 0.05f);
   EXPECT_EQ(held.commands, retold.commands) << "no drift: nothing held";
+
+  // A lone command may go along from a smaller move than a camera.
+  engine::DrawList rising = frame;
+  rising.commands[1].rect.y -= 0.3f;
+  rising.commands[4].rect.y -= 0.3f;
+  held = rising;
+  shown.HoldDrifts(held, 0.5f, 0.05f, 0.25f);
+  EXPECT_EQ(held.commands[1], frame.commands[1]) << "the camera moved less than its limit";
+  EXPECT_EQ(held.commands[4], rising.commands[4]) << "the sign moved past its own";
+  held = rising;
+  shown.HoldDrifts(held, 0.5f, 0.05f);
+  EXPECT_EQ(held.commands, frame.commands) << "without its own limit, the sign has the camera's";
 }
 
 TEST(ShownFrame, AChangedPartCoversTheChangeAndAChangedTextOrCountRedrawsEverything) {
