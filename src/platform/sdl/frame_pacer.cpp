@@ -92,30 +92,65 @@ float FramePacer::Measure(int _targetFrameRate) {
   return static_cast<float>(std::min(frameTime, static_cast<double>(MAX_FRAME_TIME)));
 }
 
-bool DriftHold::ShouldDraw(std::optional<float> _steps, double _nowSeconds) noexcept {
+bool DriftHold::ShouldDraw(std::optional<float> _steps, double _nowSeconds) {
+  if (!_steps) {
+    m_nextIn = 0.0;
+    m_speeds.clear();
+    return true;
+  }
+  m_one.assign(1, *_steps);
+  return ShouldDraw(m_one, _nowSeconds);
+}
+
+bool DriftHold::ShouldDraw(const std::vector<float>& _partSteps, double _nowSeconds) {
   m_nextIn = 0.0;
-  if (!_steps || !(*_steps < LIMIT)) return true;
-  const float drift = *_steps;
-  const float before = m_known ? m_drift : 0.0f;
   const double since = _nowSeconds - m_at;
+  // Each part's speed since the last frame; a part not measured then was on screen as drawn.
+  const bool same = m_parts.size() == _partSteps.size();
+  float drift = 0.0f;
+  bool moved = false;
+  m_speeds.resize(_partSteps.size());
+  for (size_t i = 0; i < _partSteps.size(); ++i) {
+    const float before = m_known && same ? m_parts[i] : 0.0f;
+    drift = std::max(drift, _partSteps[i]);
+    moved = moved || _partSteps[i] != before;
+    m_speeds[i] = since > 0.0 ? (_partSteps[i] - before) / since : 0.0;
+  }
+  if (!(drift < LIMIT)) return true;
   // A drift that stopped where it is: the picture comes to rest off the one on screen, so the
   // place it rests at is drawn.
-  if (drift > 0.0f && drift == before) return true;
-  m_drift = drift;
+  if (drift > 0.0f && !moved) return true;
+  m_parts = _partSteps;
   m_at = _nowSeconds;
   m_known = true;
   // Still, or drifting back: nothing to draw soon. Otherwise the next frame comes about when the
-  // drift at its speed so far reaches the limit.
-  const double speed = since > 0.0 ? (drift - before) / since : 0.0;
-  m_nextIn = speed > 0.0 ? std::min(LONGEST_WAIT, (LIMIT - drift) / speed) : LONGEST_WAIT;
+  // first part, at its speed so far, reaches the limit.
+  m_nextIn = FirstToLimit();
   return false;
 }
 
 void DriftHold::Drawn(double _nowSeconds) noexcept {
-  m_drift = 0.0f;
+  m_parts.clear();
+  m_speeds.clear();
   m_at = _nowSeconds;
   m_known = true;
   m_nextIn = 0.0;
+}
+
+void DriftHold::DrawnHolding(double _nowSeconds, const std::vector<float>& _heldSteps) {
+  m_parts = _heldSteps;
+  m_at = _nowSeconds;
+  m_known = true;
+  if (m_speeds.size() != m_parts.size()) m_speeds.assign(m_parts.size(), 0.0);
+  m_nextIn = FirstToLimit();
+}
+
+double DriftHold::FirstToLimit() const noexcept {
+  double next = LONGEST_WAIT;
+  for (size_t i = 0; i < m_parts.size() && i < m_speeds.size(); ++i) {
+    if (m_speeds[i] > 0.0) next = std::min(next, std::max(0.0, static_cast<double>(LIMIT - m_parts[i])) / m_speeds[i]);
+  }
+  return next;
 }
 
 }  // namespace platform::sdl

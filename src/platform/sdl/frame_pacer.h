@@ -19,14 +19,18 @@
 // sign fading in over two seconds) is not drawn anew for every fraction of a pixel or level of
 // colour (DriftHold): it is drawn when the drift since the picture on screen reaches an output
 // pixel or COLOUR_LEVELS levels of a colour channel, or comes to rest, and the frames between
-// run at the pace the drift needs to get there, at most LONGEST_WAIT apart. The motion shows
-// the same steps of a pixel with a fraction of the frames.
+// run at the pace the drift needs to get there, at most LONGEST_WAIT apart: each part of the
+// picture (a command) at its own speed, the first to get there decides. A frame drawn for one
+// part's step keeps the parts that drifted less where they are shown, but takes along those
+// that are cheap to draw and half way to a step, and the next frame comes when the next part
+// can reach one. The motion shows the same steps of a pixel with a fraction of the frames.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -103,9 +107,11 @@ class DriftHold {
   static constexpr float COLOUR_LEVELS = 16.0f;
   // A frame drawn because one part drifted a step also draws the parts whose colour drifted this
   // share of a step (held back, a fading sign would ask for a frame of its own a moment later).
-  // Moves are held to the whole step: the part that moves is the costly one to draw (a breathing
-  // anima and its outline), and what moves only a little is not drawn anew for it.
   static constexpr float COLOUR_MERGE_SHARE = 0.5f;
+  // Shapes outside layers and cameras (a sign drifting up) are cheap to draw and go along with
+  // such a frame once they moved this share of a step; layers and cameras, which hold the costly
+  // parts (a breathing anima and its outline), only at a whole step.
+  static constexpr float MOVE_MERGE_SHARE = 0.5f;
   // The longest time between two frames while a picture drifts or stands still, in seconds: what
   // begins to change on its own (a count-down's next second) shows at most this late.
   static constexpr double LONGEST_WAIT = 1.0 / 15.0;
@@ -117,16 +123,30 @@ class DriftHold {
   // A frame at `_nowSeconds` that drifted `_steps` from the picture on screen (empty: it differs
   // in more than a drift; 0: it shows the same). True when it is to be drawn; Drawn() tells
   // when it was.
-  [[nodiscard]] bool ShouldDraw(std::optional<float> _steps, double _nowSeconds) noexcept;
-  // The frame was drawn at `_nowSeconds`: the picture on screen is the frame's.
+  [[nodiscard]] bool ShouldDraw(std::optional<float> _steps, double _nowSeconds);
+  // As ShouldDraw for a frame whose parts (its commands) drifted `_partSteps` each (the largest is
+  // the frame's drift). Each part's speed is measured from the last frame, and the next frame
+  // comes about when the first part at its speed reaches the limit.
+  [[nodiscard]] bool ShouldDraw(const std::vector<float>& _partSteps, double _nowSeconds);
+  // The frame was drawn at `_nowSeconds`: the picture on screen is the frame's. The next frame
+  // comes at the usual rate (what changed may go on changing every frame).
   void Drawn(double _nowSeconds) noexcept;
+  // The frame was drawn at `_nowSeconds` for a drift that reached a step, with some parts held
+  // where they are shown: `_heldSteps` is each part's drift from the frame drawn (0 for those
+  // drawn anew). The next frame comes when the first of them, at the speed it had, may reach the
+  // limit (at most LONGEST_WAIT later).
+  void DrawnHolding(double _nowSeconds, const std::vector<float>& _heldSteps);
   // How long after the last frame the next is due, in seconds; 0 for the usual rate.
   [[nodiscard]] double NextFrameIn() const noexcept { return m_nextIn; }
 
  private:
-  float m_drift = 0.0f;  // of the last frame, from the picture on screen
-  double m_at = 0.0;     // when the last frame ran
-  bool m_known = false;  // a frame ran since the picture was drawn
+  [[nodiscard]] double FirstToLimit() const noexcept;
+
+  std::vector<float> m_parts;    // each part's drift at the last frame, from the picture on screen
+  std::vector<double> m_speeds;  // each part's steps a second, as last measured
+  std::vector<float> m_one;      // the parts of a drift given as one figure
+  double m_at = 0.0;             // when the last frame ran
+  bool m_known = false;          // a frame ran since the picture was drawn
   double m_nextIn = 0.0;
 };
 

@@ -129,6 +129,8 @@ struct SdlPlatform::State {
   // What of a slow drift is left undrawn, and the frames' pace meanwhile.
   DriftHold hold;
   engine::DrawList held;  // a frame drawn with some parts held where they are shown
+  std::vector<engine::ShownFrame::Drifted> drifts;  // of each command, the frame's own
+  std::vector<float> partSteps;                     // the same in steps
   bool lastFrameDrew = true;
   uint64_t framesDrawn = 0;
 
@@ -566,7 +568,9 @@ float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
   // A hidden window is not presented, so nothing waits for the display then.
   if (s.pacedByCaller) return s.pacer.Measure(_targetFrameRate);
   // The software renderer meets no display refresh: its frames need no moment to the microsecond.
-  if ((!s.lastFrameDrew || s.software) && !hidden) {
+  // A frame drawn for a drift says when the next can reach a step (DriftHold).
+  const double dueIn = s.hold.NextFrameIn();
+  if ((!s.lastFrameDrew || dueIn > 0.0 || s.software) && !hidden) {
     const auto waitEvents = [](FramePacer::Clock::time_point _until, bool _orEvent) {
       using std::chrono::milliseconds;
       const auto whole = std::chrono::floor<milliseconds>(_until - FramePacer::Clock::now()).count();
@@ -585,7 +589,7 @@ float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
       return false;
     };
     // A frame after one held for a drift comes when the drift may reach a step (DriftHold).
-    return s.pacer.NextIdleFrame(_targetFrameRate, waitEvents, s.lastFrameDrew ? 0.0 : s.hold.NextFrameIn());
+    return s.pacer.NextIdleFrame(_targetFrameRate, waitEvents, dueIn);
   }
   const bool vsyncPaces = (s.vsync && !hidden && s.refreshRate > 0 && std::abs(s.refreshRate - _targetFrameRate) <= 1);
   return s.pacer.NextFrame(_targetFrameRate, vsyncPaces);
@@ -609,23 +613,32 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
   // A frame that would show the same, or the same but for a drift of less than an output pixel
   // or a few levels of colour (an idle breath, a slow fade), is not drawn (DriftHold).
   const double now = std::chrono::duration<double>(FramePacer::Clock::now().time_since_epoch()).count();
+  // Each command's drift in steps, and the frame's (the largest).
   std::optional<float> steps;
   float scale = 0.0f;
-  if (const std::optional<engine::ShownFrame::Drifted> drift = s.shown.Drift(_list)) {
+  const auto partSteps = [&s, &scale](const engine::DrawList& _from) {
+    s.partSteps.clear();
+    if (!s.shown.DriftOfEach(_from, s.drifts)) return false;
+    for (const engine::ShownFrame::Drifted& d : s.drifts) s.partSteps.push_back(DriftHold::Steps(d.place * scale, d.colour));
+    return true;
+  };
+  if (s.shown.isKept()) {
     int w = 0;
     int h = 0;
     SDL_GetWindowSizeInPixels(s.window, &w, &h);
     scale = LetterboxMapping::ForWindow(w, h).scale;
-    steps = DriftHold::Steps(drift->place * scale, drift->colour);
+    if (partSteps(_list)) steps = s.partSteps.empty() ? 0.0f : *std::max_element(s.partSteps.begin(), s.partSteps.end());
   }
-  if (!s.hold.ShouldDraw(steps, now)) return;
+  if (!(steps ? s.hold.ShouldDraw(s.partSteps, now) : s.hold.ShouldDraw(std::nullopt, now))) return;
   // Drawn for a part that drifted a whole step: the parts that drifted less stay as they are
   // shown (an anima breathing beside a fading sign is not drawn anew for the sign).
   const engine::DrawList* drawn = &_list;
-  if (steps && *steps >= DriftHold::LIMIT && scale > 0.0f) {
+  const bool holding = steps && *steps >= DriftHold::LIMIT && scale > 0.0f;
+  if (holding) {
     s.held = _list;
     s.shown.HoldDrifts(s.held, DriftHold::LIMIT / scale,
-                       DriftHold::COLOUR_MERGE_SHARE * DriftHold::LIMIT * DriftHold::COLOUR_LEVELS / 255.0f);
+                       DriftHold::COLOUR_MERGE_SHARE * DriftHold::LIMIT * DriftHold::COLOUR_LEVELS / 255.0f,
+                       DriftHold::MOVE_MERGE_SHARE * DriftHold::LIMIT / scale);
     drawn = &s.held;
   }
   SdlRenderer& renderer = *s.renderer;
@@ -633,7 +646,13 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
       s.shown.ChangedPart(*drawn, [&renderer](const engine::DrawCommand& _c) { return renderer.TextBox(_c); });
   s.renderer->DrawChanged(*drawn, part ? &*part : nullptr);
   s.shown.Keep(*drawn);
-  s.hold.Drawn(now);
+  if (holding) {
+    // What was held back drifts on from the picture now shown.
+    (void)partSteps(_list);
+    s.hold.DrawnHolding(now, s.partSteps);
+  } else {
+    s.hold.Drawn(now);
+  }
   s.lastFrameDrew = true;
   ++s.framesDrawn;
 }

@@ -232,6 +232,25 @@ TEST(DriftHold, AGrowingDriftWaitsUntilItReachesAStepAndOneThatStopsIsDrawn) {
   EXPECT_NEAR(hold.NextFrameIn(), DriftHold::LONGEST_WAIT, 1e-9);
 }
 
+// Parts of a frame each at their own speed: the next frame is timed by the first to reach a
+// step, also when it is not the one that drifted most, and after a frame drawn with some held.
+TEST(DriftHold, EachPartIsTimedByItsOwnSpeed) {
+  DriftHold hold;
+  hold.Drawn(10.0);
+  EXPECT_FALSE(hold.ShouldDraw(std::vector<float>{0.5f, 0.1f}, 10.05));
+  EXPECT_FALSE(hold.ShouldDraw(std::vector<float>{0.52f, 0.45f}, 10.07));
+  EXPECT_NEAR(hold.NextFrameIn(), 0.55 / 17.5, 1e-4) << "the second part, fast, reaches a step first";
+  EXPECT_TRUE(hold.ShouldDraw(std::vector<float>{0.53f, 1.0f}, 10.1));
+  // Drawn with the first part held where it is shown: the second starts again from nothing.
+  hold.DrawnHolding(10.1, {0.53f, 0.0f});
+  EXPECT_NEAR(hold.NextFrameIn(), 1.0 / (0.55 / 0.03), 1e-4);
+  hold.DrawnHolding(10.2, {0.99f, 0.0f});
+  EXPECT_NEAR(hold.NextFrameIn(), 0.01 / (0.01 / 0.03), 1e-4) << "a held part close to its step comes first";
+  EXPECT_TRUE(hold.ShouldDraw(std::vector<float>{0.99f, 0.0f}, 10.3)) << "come to rest off the picture: drawn";
+  hold.Drawn(10.3);
+  EXPECT_EQ(hold.NextFrameIn(), 0.0);
+}
+
 TEST(DriftHold, StepsArePixelsOrLevelsOfColour) {
   EXPECT_FLOAT_EQ(DriftHold::Steps(0.5f, 0.0f), 0.5f);
   EXPECT_FLOAT_EQ(DriftHold::Steps(0.0f, DriftHold::COLOUR_LEVELS / 255.0f), 1.0f);
