@@ -129,8 +129,9 @@ struct SdlPlatform::State {
   // What of a slow drift is left undrawn, and the frames' pace meanwhile.
   DriftHold hold;
   engine::DrawList held;  // a frame drawn with some parts held where they are shown
-  std::vector<engine::ShownFrame::Drifted> drifts;  // of each command, the frame's own
-  std::vector<float> partSteps;                     // the same in steps
+  // Each command's drift from the picture on screen, and the same in steps (DriftHold).
+  std::vector<engine::ShownFrame::Drifted> drifts;
+  std::vector<float> partSteps;
   bool lastFrameDrew = true;
   uint64_t framesDrawn = 0;
 
