@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "app/version.h"
+#include "engine/codec_libraries.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -78,8 +79,10 @@ int main(int argc, char** argv) {
     return r.ok ? 0 : 1;
   }
   InstallQuitSignals();
-  // The fonts are found and the save cipher made while the game starts; their first users wait
-  // for them.
+  // libzip and libcrypto are opened, the fonts found and the save cipher made while the game
+  // starts; their first users wait for them. The libraries first: the first asset bundle needs
+  // them soonest, and the cipher waits for libcrypto.
+  engine::StartCodecLibraries();
   platform::sdl::StartFontLookup();
   game::StringCryptioner::StartPreparation();
 
