@@ -81,9 +81,11 @@ int main(int argc, char** argv) {
   InstallQuitSignals();
   // libzip and libcrypto are opened, the fonts found and the save cipher made while the game
   // starts; their first users wait for them. The libraries first: the first asset bundle needs
-  // them soonest, and the cipher waits for libcrypto.
+  // them soonest, and the cipher waits for libcrypto. A headless run draws nothing until its
+  // first screenshot, whose renderer looks the fonts up then: its start does not share the
+  // processor with fontconfig's reading of its configuration.
   engine::StartCodecLibraries();
-  platform::sdl::StartFontLookup();
+  if (!opts.headless) platform::sdl::StartFontLookup();
   game::StringCryptioner::StartPreparation();
 
   engine::EngineOptions eo;
