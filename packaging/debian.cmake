@@ -19,8 +19,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 pkg_check_modules(_NAPPET_IMAGE QUIET SDL2_image)
 pkg_check_modules(_NAPPET_MIXER QUIET SDL2_mixer)
 pkg_check_modules(_NAPPET_NOTIFY QUIET libnotify)
+# libzip and libcrypto are opened beside the start (engine/codec_libraries.h), fontconfig by the
+# font lookup: named here too.
+pkg_check_modules(_NAPPET_FONTCONFIG QUIET fontconfig)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-dejavu-core, libsdl2-image-2.0-0 (>= ${_NAPPET_IMAGE_VERSION}), libsdl2-mixer-2.0-0 (>= ${_NAPPET_MIXER_VERSION}), libnotify4 (>= ${_NAPPET_NOTIFY_VERSION})")
+    "fonts-dejavu-core, libsdl2-image-2.0-0 (>= ${_NAPPET_IMAGE_VERSION}), libsdl2-mixer-2.0-0 (>= ${_NAPPET_MIXER_VERSION}), libnotify4 (>= ${_NAPPET_NOTIFY_VERSION}), libzip4 (>= ${LIBZIP_VERSION}), libssl3 (>= ${OPENSSL_VERSION}), libfontconfig1 (>= ${_NAPPET_FONTCONFIG_VERSION})")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "app/version.h"
+#include "engine/codec_libraries.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -78,9 +79,13 @@ int main(int argc, char** argv) {
     return r.ok ? 0 : 1;
   }
   InstallQuitSignals();
-  // The fonts are found and the save cipher made while the game starts; their first users wait
-  // for them.
-  platform::sdl::StartFontLookup();
+  // libzip and libcrypto are opened, the fonts found and the save cipher made while the game
+  // starts; their first users wait for them. The libraries first: the first asset bundle needs
+  // them soonest, and the cipher waits for libcrypto. A headless run draws nothing until its
+  // first screenshot, whose renderer looks the fonts up then: its start does not share the
+  // processor with fontconfig's reading of its configuration.
+  engine::StartCodecLibraries();
+  if (!opts.headless) platform::sdl::StartFontLookup();
   game::StringCryptioner::StartPreparation();
 
   engine::EngineOptions eo;

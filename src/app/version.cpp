@@ -1,14 +1,13 @@
 #include "app/version.h"
 
-#include <openssl/crypto.h>
 #include <unicode/uversion.h>
-#include <zip.h>
 #include <zlib.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
+#include "engine/codec_libraries.h"
 #include "platform/sdl/versions.h"
 
 namespace app {
@@ -20,9 +19,13 @@ std::string VersionText(const std::string& _gameVersion) {
   u_getVersion(icu);
   char icuText[U_MAX_VERSION_STRING_LENGTH];
   u_versionToString(icu, icuText);
-  out += fmt::format("  OpenSSL {}\n", OpenSSL_version(OPENSSL_VERSION_STRING));
+  // libzip and libcrypto are opened, not linked: the versions of the libraries found.
+  std::string why;
+  const engine::CryptoLibrary* crypto = engine::LoadCryptoLibrary(&why);
+  out += fmt::format("  OpenSSL {}\n", crypto ? crypto->OpenSSL_version(OPENSSL_VERSION_STRING) : "(" + why + ")");
   out += fmt::format("  ICU {}\n", icuText);
-  out += fmt::format("  libzip {}\n", zip_libzip_version());
+  const engine::ZipLibrary* zip = engine::LoadZipLibrary(&why);
+  out += fmt::format("  libzip {}\n", zip ? zip->libzip_version() : "(" + why + ")");
   out += fmt::format("  zlib {}\n", zlibVersion());
   out += fmt::format("  pugixml {}.{}\n", PUGIXML_VERSION / 1000, PUGIXML_VERSION % 1000 / 10);
   out += fmt::format("  nlohmann_json {}.{}.{}\n", NLOHMANN_JSON_VERSION_MAJOR, NLOHMANN_JSON_VERSION_MINOR,

@@ -8,7 +8,6 @@
 //   [instantiate]  copying a template into the scene tree
 #include "engine/assets.h"
 
-#include <zip.h>
 #include <zlib.h>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "engine/codec_libraries.h"
 #include "engine/files.h"
 #include "engine/json_depth.h"
 #include "engine/layout.h"
@@ -355,9 +355,9 @@ constexpr zip_uint64_t MAX_ENTRY_BYTES = 64ull * 1024 * 1024;
 
 std::string ZipErrorText(int _code) {
   zip_error_t error;
-  zip_error_init_with_code(&error, _code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
+  engine::Zip().error_init_with_code(&error, _code);
+  std::string text = engine::Zip().error_strerror(&error);
+  engine::Zip().error_fini(&error);
   return text;
 }
 
@@ -368,15 +368,15 @@ const char* const kAssetTypes[] = {"template", "atlas", "sprite", "texture"};
 struct AssetBundle::Zip {
   zip_t* archive = nullptr;
   ~Zip() {
-    if (archive) zip_discard(archive);
+    if (archive) engine::Zip().discard(archive);
   }
 
-  [[nodiscard]] bool Has(const std::string& _entry) const { return zip_name_locate(archive, _entry.c_str(), 0) >= 0; }
+  [[nodiscard]] bool Has(const std::string& _entry) const { return engine::Zip().name_locate(archive, _entry.c_str(), 0) >= 0; }
 
   std::optional<std::string> Read(const std::string& _entry, std::string* _error) const {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(archive, _entry.c_str(), 0, &st) != 0) {
+    engine::Zip().stat_init(&st);
+    if (engine::Zip().stat(archive, _entry.c_str(), 0, &st) != 0) {
       SetError(_error, "the archive has no entry '" + _entry + "'");
       return std::nullopt;
     }
@@ -389,16 +389,16 @@ struct AssetBundle::Zip {
                            std::to_string(MAX_ENTRY_BYTES));
       return std::nullopt;
     }
-    zip_file_t* file = zip_fopen_index(archive, st.index, 0);
+    zip_file_t* file = engine::Zip().fopen_index(archive, st.index, 0);
     if (!file) {
-      SetError(_error, "the entry '" + _entry + "' cannot be opened: " + zip_strerror(archive));
+      SetError(_error, "the entry '" + _entry + "' cannot be opened: " + engine::Zip().strerror(archive));
       return std::nullopt;
     }
     std::string bytes(static_cast<size_t>(st.size), '\0');
     zip_uint64_t got = 0;
     bool failed = false;
     while (got < st.size) {
-      const zip_int64_t n = zip_fread(file, bytes.data() + got, st.size - got);
+      const zip_int64_t n = engine::Zip().fread(file, bytes.data() + got, st.size - got);
       if (n <= 0) {
         failed = true;
         break;
@@ -407,13 +407,13 @@ struct AssetBundle::Zip {
     }
     // One read past the end makes libzip check the entry's checksum and its true length.
     char extra = 0;
-    if (!failed && zip_fread(file, &extra, 1) != 0) failed = true;
+    if (!failed && engine::Zip().fread(file, &extra, 1) != 0) failed = true;
     if (failed) {
-      SetError(_error, "the entry '" + _entry + "' cannot be read: " + zip_file_strerror(file));
-      zip_fclose(file);
+      SetError(_error, "the entry '" + _entry + "' cannot be read: " + engine::Zip().file_strerror(file));
+      engine::Zip().fclose(file);
       return std::nullopt;
     }
-    zip_fclose(file);
+    engine::Zip().fclose(file);
     return bytes;
   }
 };
@@ -483,8 +483,13 @@ std::shared_ptr<AssetBundleManifest> ParseManifest(const std::string& _text, con
 
 std::shared_ptr<AssetBundle> AssetBundle::Open(const std::string& _path, std::string* _error) {
   const std::string what = "asset bundle '" + _path + "': ";
+  std::string libraryError;
+  if (!LoadZipLibrary(&libraryError)) {
+    SetError(_error, what + libraryError);
+    return nullptr;
+  }
   int code = 0;
-  zip_t* archive = zip_open(_path.c_str(), ZIP_RDONLY, &code);
+  zip_t* archive = engine::Zip().open(_path.c_str(), ZIP_RDONLY, &code);
   if (!archive) {
     std::string reason = code == ZIP_ER_NOENT ? "no such file" : code == ZIP_ER_NOZIP ? "not a zip archive" : ZipErrorText(code);
     SetError(_error, what + reason);

@@ -27,9 +27,13 @@ field() { echo "$info" | sed -n "s/^ $1: //p"; }
 [ "$(field Section)" = games ] || fail "Section: $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
-for pkg in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libpugixml1v5 libssl3 libzip4 libicu[0-9]+ \
+for pkg in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libssl3 libzip4 libfontconfig1 \
            libfmt[0-9]+ zlib1g fonts-dejavu-core; do
   echo "$depends" | grep -Eq "(^|, )$pkg( |,|$)" || fail "Depends lacks $pkg: $depends"
+done
+# ICU and pugixml are linked from their static archives: no package of theirs is needed.
+for pkg in 'libicu[0-9]+' libpugixml1v5; do
+  echo "$depends" | grep -Eq "(^|, )$pkg( |,|$)" && fail "Depends names $pkg, which the program does not load: $depends"
 done
 # Every dependency is a package this system's archive knows by that name.
 for pkg in $(echo "$depends" | sed 's/([^)]*)//g; s/,/ /g'); do

@@ -8,13 +8,12 @@
 //   Members             reading the members of a record's JSON
 #include "game/save/save_store.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <future>
 #include <memory>
 
 #include "engine/background.h"
+#include "engine/codec_libraries.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "game/core/game_context.h"
@@ -47,14 +46,16 @@ bool IsBase64Char(char _c) noexcept {
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-// AES-256-CBC, fetched once for the process and kept (null if OpenSSL has none: every use then
-// fails as a cipher that cannot be set up).
+// AES-256-CBC, fetched once for the process and kept (null if OpenSSL has none, or cannot be
+// opened: every use then fails as a cipher that cannot be set up).
 const std::shared_future<EVP_CIPHER*>& CipherPreparation() {
-  static const std::shared_future<EVP_CIPHER*> s_cipher = engine::RunInBackground([] {
+  static const std::shared_future<EVP_CIPHER*> s_cipher = engine::RunInBackground([]() -> EVP_CIPHER* {
+    const engine::CryptoLibrary* crypto = engine::LoadCryptoLibrary();
+    if (!crypto) return nullptr;
     // No clean-up handler at exit: none can then run while this is still at work, and the
     // table lives as long as the process.
-    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-    return EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+    crypto->OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    return crypto->EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
   });
   return s_cipher;
 }
@@ -224,7 +225,9 @@ std::optional<std::vector<uint8_t>> StringCryptioner::StrToByte(std::string_view
   }
   std::vector<uint8_t> out(_str.size() / 4 * 3);
   if (_str.empty()) return out;
-  const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(_str.data()), static_cast<int>(_str.size()));
+  const engine::CryptoLibrary* crypto = engine::LoadCryptoLibrary();
+  if (!crypto) return std::nullopt;
+  const int n = crypto->EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(_str.data()), static_cast<int>(_str.size()));
   if (n < 0) return std::nullopt;
   out.resize(static_cast<size_t>(n) - padding);
   return out;
@@ -233,7 +236,7 @@ std::optional<std::vector<uint8_t>> StringCryptioner::StrToByte(std::string_view
 std::string StringCryptioner::ByteToStr(std::span<const uint8_t> _bytes) {
   std::string out((_bytes.size() + 2) / 3 * 4, '\0');
   if (_bytes.empty()) return out;
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), _bytes.data(), static_cast<int>(_bytes.size()));
+  const int n = engine::Crypto().EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), _bytes.data(), static_cast<int>(_bytes.size()));
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -242,18 +245,19 @@ void StringCryptioner::StartPreparation() { (void)CipherPreparation(); }
 
 std::optional<std::string> StringCryptioner::Encryption(std::string_view _text) const {
   if (key.size() != 32 || iv.size() != 16) return std::nullopt;
-  CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   const EVP_CIPHER* cipher = SaveCipher();
-  if (!ctx || !cipher || EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1) return std::nullopt;
+  if (!cipher) return std::nullopt;
+  CipherCtx ctx(engine::Crypto().EVP_CIPHER_CTX_new(), engine::Crypto().EVP_CIPHER_CTX_free);
+  if (!ctx || engine::Crypto().EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1) return std::nullopt;
   std::vector<uint8_t> out(_text.size() + 16);
   int len = 0;
   int total = 0;
-  if (EVP_EncryptUpdate(ctx.get(), out.data(), &len, reinterpret_cast<const unsigned char*>(_text.data()),
+  if (engine::Crypto().EVP_EncryptUpdate(ctx.get(), out.data(), &len, reinterpret_cast<const unsigned char*>(_text.data()),
                         static_cast<int>(_text.size())) != 1) {
     return std::nullopt;
   }
   total = len;
-  if (EVP_EncryptFinal_ex(ctx.get(), out.data() + total, &len) != 1) return std::nullopt;
+  if (engine::Crypto().EVP_EncryptFinal_ex(ctx.get(), out.data() + total, &len) != 1) return std::nullopt;
   total += len;
   out.resize(static_cast<size_t>(total));
   return ByteToStr(out);
@@ -268,20 +272,21 @@ std::optional<std::string> StringCryptioner::Decryption(std::string_view _cipher
   const auto bytes = StrToByte(_cipher);
   if (!bytes) return fail("the content is not Base64 text");
   if (bytes->empty() || bytes->size() % 16 != 0) return fail("the content is not whole cipher blocks (truncated?)");
-  CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   const EVP_CIPHER* cipher = SaveCipher();
-  if (!ctx || !cipher || EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1) {
+  if (!cipher) return fail("the cipher cannot be set up");
+  CipherCtx ctx(engine::Crypto().EVP_CIPHER_CTX_new(), engine::Crypto().EVP_CIPHER_CTX_free);
+  if (!ctx || engine::Crypto().EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1) {
     return fail("the cipher cannot be set up");
   }
   std::string plain(bytes->size() + 16, '\0');
   int len = 0;
   int total = 0;
-  if (EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, bytes->data(),
+  if (engine::Crypto().EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, bytes->data(),
                         static_cast<int>(bytes->size())) != 1) {
     return fail("the content cannot be decrypted");
   }
   total = len;
-  if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + total, &len) != 1) {
+  if (engine::Crypto().EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + total, &len) != 1) {
     return fail("the content cannot be decrypted (wrong key or damaged file)");
   }
   total += len;
@@ -305,6 +310,10 @@ bool SaveStore::Setup(const std::string& _readOnlyFolder, const std::string& _wr
     if (_error) *_error = s.error;
     return false;
   };
+  // Without the cryptography library no record can be read or written: the store is not set up
+  // (and no record is taken for damaged).
+  std::string libraryError;
+  if (!engine::LoadCryptoLibrary(&libraryError)) return fail(libraryError);
   std::string readError;
   const auto text = engine::ReadWholeFile(engine::JoinPath(_readOnlyFolder, CONFIG_PATH), &readError, 64 * 1024);
   if (!text) return fail(readError);

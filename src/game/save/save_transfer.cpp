@@ -1,9 +1,7 @@
 #include "game/save/save_transfer.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +15,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/codec_libraries.h"
 #include "engine/files.h"
 #include "game/save/save_store.h"
 #include "game/save/user_anima_box_data.h"
@@ -37,7 +36,7 @@ constexpr const char* ENTRY_PREFIX = "Save/";
 constexpr size_t MAX_FILES = 64;
 
 struct ZipCloser {
-  void operator()(zip_t* _z) const noexcept { zip_discard(_z); }
+  void operator()(zip_t* _z) const noexcept { engine::Zip().discard(_z); }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
@@ -45,6 +44,13 @@ SaveTransferResult Fail(std::string _why) {
   SaveTransferResult r;
   r.message = std::move(_why);
   return r;
+}
+
+// Both ways need libzip and libcrypto: the reason when either cannot be opened.
+std::optional<std::string> MissingLibrary() {
+  std::string why;
+  if (!engine::LoadZipLibrary(&why) || !engine::LoadCryptoLibrary(&why)) return why;
+  return std::nullopt;
 }
 
 bool EndsWith(const std::string& _s, std::string_view _end) {
@@ -78,14 +84,14 @@ bool IsPlainName(const std::string& _name) {
 }
 
 std::optional<std::string> ReadEntry(zip_t* _zip, const std::string& _name, std::string& _why) {
-  const zip_int64_t index = zip_name_locate(_zip, _name.c_str(), 0);
+  const zip_int64_t index = engine::Zip().name_locate(_zip, _name.c_str(), 0);
   if (index < 0) {
     _why = "\"" + _name + "\" is missing";
     return std::nullopt;
   }
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(_zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+  engine::Zip().stat_init(&st);
+  if (engine::Zip().stat_index(_zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
     _why = "\"" + _name + "\" cannot be read";
     return std::nullopt;
   }
@@ -93,15 +99,15 @@ std::optional<std::string> ReadEntry(zip_t* _zip, const std::string& _name, std:
     _why = "\"" + _name + "\" is too large for a record";
     return std::nullopt;
   }
-  zip_file_t* f = zip_fopen_index(_zip, static_cast<zip_uint64_t>(index), 0);
+  zip_file_t* f = engine::Zip().fopen_index(_zip, static_cast<zip_uint64_t>(index), 0);
   if (!f) {
-    _why = "\"" + _name + "\" cannot be read: " + zip_strerror(_zip);
+    _why = "\"" + _name + "\" cannot be read: " + engine::Zip().strerror(_zip);
     return std::nullopt;
   }
   std::string bytes(static_cast<size_t>(st.size), '\0');
-  const zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
+  const zip_int64_t got = bytes.empty() ? 0 : engine::Zip().fread(f, bytes.data(), bytes.size());
   // Closing checks the entry's CRC-32 against what was read.
-  const int closed = zip_fclose(f);
+  const int closed = engine::Zip().fclose(f);
   if (got != static_cast<zip_int64_t>(bytes.size()) || closed != 0) {
     _why = "\"" + _name + "\" is damaged in the archive";
     return std::nullopt;
@@ -159,7 +165,7 @@ bool SaveTransfer::IsCarried(const std::string& _name) {
 std::string SaveTransfer::Sha256Hex(const std::string& _bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(_bytes.data(), _bytes.size(), digest, &length, EVP_sha256(), nullptr);
+  engine::Crypto().EVP_Digest(_bytes.data(), _bytes.size(), digest, &length, engine::Crypto().EVP_sha256(), nullptr);
   static constexpr char HEX[] = "0123456789abcdef";
   std::string out;
   for (unsigned int i = 0; i < length; ++i) {
@@ -189,6 +195,7 @@ int SaveTransfer::CompareVersions(const std::string& _a, const std::string& _b) 
 }
 
 SaveTransferResult SaveTransfer::Export(const std::string& _file) const {
+  if (const auto why = MissingLibrary()) return Fail("cannot export: " + *why);
   const fs::path folder = fs::path(m_writable) / SAVE_FOLDER;
   std::error_code ec;
   std::vector<std::string> names;
@@ -221,28 +228,28 @@ SaveTransferResult SaveTransfer::Export(const std::string& _file) const {
   const std::string temp = _file + ".tmp";
   (void)engine::RemoveFile(temp);
   int error = 0;
-  ZipPtr zip(zip_open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &error));
+  ZipPtr zip(engine::Zip().open(temp.c_str(), ZIP_CREATE | ZIP_EXCL, &error));
   if (!zip) {
     zip_error_t ze;
-    zip_error_init_with_code(&ze, error);
-    std::string why = zip_error_strerror(&ze);
-    zip_error_fini(&ze);
+    engine::Zip().error_init_with_code(&ze, error);
+    std::string why = engine::Zip().error_strerror(&ze);
+    engine::Zip().error_fini(&ze);
     return Fail("cannot write " + _file + ": " + why);
   }
   auto add = [&](const std::string& _name, const std::string& _bytes) {
-    zip_source_t* src = zip_source_buffer(zip.get(), _bytes.data(), _bytes.size(), 0);
+    zip_source_t* src = engine::Zip().source_buffer(zip.get(), _bytes.data(), _bytes.size(), 0);
     if (!src) return false;
-    if (zip_file_add(zip.get(), _name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
-      zip_source_free(src);
+    if (engine::Zip().file_add(zip.get(), _name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+      engine::Zip().source_free(src);
       return false;
     }
     return true;
   };
   bool ok = add(MANIFEST, manifestText) && add(MANIFEST_CHECKSUM, manifestSum);
   for (size_t i = 0; ok && i < names.size(); ++i) ok = add(ENTRY_PREFIX + names[i], contents[i]);
-  if (!ok) return Fail("cannot write " + _file + ": " + zip_strerror(zip.get()));
-  if (zip_close(zip.get()) != 0) {
-    const std::string why = zip_strerror(zip.get());
+  if (!ok) return Fail("cannot write " + _file + ": " + engine::Zip().strerror(zip.get()));
+  if (engine::Zip().close(zip.get()) != 0) {
+    const std::string why = engine::Zip().strerror(zip.get());
     (void)engine::RemoveFile(temp);
     return Fail("cannot write " + _file + ": " + why);
   }
@@ -260,16 +267,17 @@ SaveTransferResult SaveTransfer::Export(const std::string& _file) const {
 }
 
 SaveTransferResult SaveTransfer::Import(const std::string& _file) const {
+  if (const auto why = MissingLibrary()) return Fail("cannot import: " + *why);
   std::error_code ec;
   if (!fs::is_regular_file(_file, ec)) return Fail(_file + " is not a file");
   int error = 0;
-  ZipPtr zip(zip_open(_file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  ZipPtr zip(engine::Zip().open(_file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
   if (!zip) {
     if (error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS) return Fail(_file + " is not a zip archive, or it is truncated");
     zip_error_t ze;
-    zip_error_init_with_code(&ze, error);
-    std::string why = zip_error_strerror(&ze);
-    zip_error_fini(&ze);
+    engine::Zip().error_init_with_code(&ze, error);
+    std::string why = engine::Zip().error_strerror(&ze);
+    engine::Zip().error_fini(&ze);
     return Fail("cannot open " + _file + ": " + why);
   }
 
@@ -320,7 +328,7 @@ SaveTransferResult SaveTransfer::Import(const std::string& _file) const {
     records.emplace_back(name, std::move(*bytes));
   }
   // Nothing beside what the manifest lists.
-  const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
+  const zip_int64_t entries = engine::Zip().get_num_entries(zip.get(), 0);
   if (entries != static_cast<zip_int64_t>(records.size()) + 2)
     return Fail(_file + " is damaged: it holds files its manifest does not list");
 

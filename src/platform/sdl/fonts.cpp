@@ -13,6 +13,9 @@
 #include "engine/background.h"
 #include "engine/log.h"
 #include "platform/sdl/canvas.h"
+#ifdef NAPPET_HAVE_FONTCONFIG
+#include "platform/sdl/shared_library.h"
+#endif
 
 namespace platform::sdl {
 namespace {
@@ -40,21 +43,65 @@ std::string IfTheFile(const std::string& _path, std::string_view _file) {
 }
 
 #ifdef NAPPET_HAVE_FONTCONFIG
+// fontconfig is opened by the lookup, on its thread, and not linked: loading and relocating it
+// before main would hold up the start for a library only the lookup calls. Kept open for the
+// process once opened.
+struct Fontconfig {
+  decltype(&::FcInitLoadConfigAndFonts) InitLoadConfigAndFonts = nullptr;
+  decltype(&::FcConfigDestroy) ConfigDestroy = nullptr;
+  decltype(&::FcNameParse) NameParse = nullptr;
+  decltype(&::FcPatternDestroy) PatternDestroy = nullptr;
+  decltype(&::FcConfigSubstitute) ConfigSubstitute = nullptr;
+  decltype(&::FcDefaultSubstitute) DefaultSubstitute = nullptr;
+  decltype(&::FcFontMatch) FontMatch = nullptr;
+  decltype(&::FcPatternGetString) PatternGetString = nullptr;
+};
+
+struct LoadedFontconfig {
+  Fontconfig functions;
+  bool ok = false;
+  const void* keptOpen = nullptr;  // the library, open for the process and never closed
+};
+
+// Null when the library cannot be opened or lacks a function: the faces are then looked for in
+// the usual folders only.
+const Fontconfig* OpenFontconfig() {
+  static const LoadedFontconfig s_loaded = [] {
+    LoadedFontconfig loaded;
+    auto* library = new SharedLibrary("libfontconfig.so.1");
+    Fontconfig& f = loaded.functions;
+    library->Bind(f.InitLoadConfigAndFonts, "FcInitLoadConfigAndFonts");
+    library->Bind(f.ConfigDestroy, "FcConfigDestroy");
+    library->Bind(f.NameParse, "FcNameParse");
+    library->Bind(f.PatternDestroy, "FcPatternDestroy");
+    library->Bind(f.ConfigSubstitute, "FcConfigSubstitute");
+    library->Bind(f.DefaultSubstitute, "FcDefaultSubstitute");
+    library->Bind(f.FontMatch, "FcFontMatch");
+    library->Bind(f.PatternGetString, "FcPatternGetString");
+    loaded.ok = library->ok();
+    loaded.keptOpen = library;
+    return loaded;
+  }();
+  return s_loaded.ok ? &s_loaded.functions : nullptr;
+}
+
 // The file fontconfig picks for a pattern ("DejaVu Sans:style=Book"), as `fc-match` would show it.
 // A configuration of its own, released after the question, so nothing of it outlives the search.
 std::string FontconfigMatch(const std::string& _pattern) {
-  const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(), FcConfigDestroy);
+  const Fontconfig* fc = OpenFontconfig();
+  if (!fc) return {};
+  const std::unique_ptr<FcConfig, decltype(fc->ConfigDestroy)> config(fc->InitLoadConfigAndFonts(), fc->ConfigDestroy);
   if (!config) return {};
-  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(
-      FcNameParse(reinterpret_cast<const FcChar8*>(_pattern.c_str())), FcPatternDestroy);
+  const std::unique_ptr<FcPattern, decltype(fc->PatternDestroy)> pattern(
+      fc->NameParse(reinterpret_cast<const FcChar8*>(_pattern.c_str())), fc->PatternDestroy);
   if (!pattern) return {};
-  FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
+  fc->ConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+  fc->DefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(config.get(), pattern.get(), &result),
-                                                                      FcPatternDestroy);
+  const std::unique_ptr<FcPattern, decltype(fc->PatternDestroy)> match(fc->FontMatch(config.get(), pattern.get(), &result),
+                                                                       fc->PatternDestroy);
   FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return {};
+  if (!match || fc->PatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) return {};
   return reinterpret_cast<const char*>(file);
 }
 #endif

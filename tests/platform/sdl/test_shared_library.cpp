@@ -1,5 +1,5 @@
-// Libraries opened on their first use: the opener's errors, and that the sound mixer is not in
-// the process until a sound device opens.
+// Libraries opened on their first use: the opener's errors, and that the sound mixer and
+// fontconfig are not in the process until a sound device opens and the fonts are looked up.
 #include "platform/sdl/shared_library.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,22 @@ TEST(SharedLibrary, TheMixerIsLoadedWithTheFirstSoundDeviceAndNotBefore) {
           std::string error;
           if (!LoadMixerLibrary(&error)) std::exit(5);
         }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// In a process of its own, as above: fontconfig comes into the process with the lookup.
+TEST(SharedLibrary, FontconfigIsLoadedByTheFontLookupAndNotBefore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        constexpr const char* FONTCONFIG = "libfontconfig.so.1";
+        if (SharedLibrary::IsLoaded(FONTCONFIG)) std::exit(2);
+        FontFiles files;
+        std::string error;
+        if (!LocateFontFiles(files, &error)) std::exit(3);
+        if (!SharedLibrary::IsLoaded(FONTCONFIG)) std::exit(4);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
