@@ -25,6 +25,22 @@ constexpr engine::Color DEFAULT_OUTLINE_COLOR{0x3A / 255.0f, 0x2E / 255.0f, 0x4F
 constexpr float DEFAULT_OUTLINE_WIDTH = 3.0f;
 // Targets of cameras not drawn for this many frames are let go.
 constexpr uint64_t TARGET_KEEP_FRAMES = 120;
+// The byte order of targets' pixels in memory: the layer textures' own on the hosts the game
+// runs on (ARGB8888 words on little-endian ones), so reading a camera's picture back is a plain
+// copy. Pictures go onto the screen as R, G, B, A bytes (UPLOAD_FORMAT): the software renderer
+// blends those with its exact formula, where its fast path for the layer textures' order rounds
+// differently.
+constexpr Uint32 TARGET_FORMAT = SDL_PIXELFORMAT_BGRA32;
+constexpr Uint32 UPLOAD_FORMAT = SDL_PIXELFORMAT_RGBA32;
+
+// A colour as a target's pixel: premultiplied bytes in TARGET_FORMAT's order.
+void TargetPixel(const engine::Color& _c, uint8_t (&_out)[4]) noexcept {
+  const float a = std::clamp(_c.a, 0.0f, 1.0f);
+  _out[0] = ToByte(_c.b * a);
+  _out[1] = ToByte(_c.g * a);
+  _out[2] = ToByte(_c.r * a);
+  _out[3] = ToByte(a);
+}
 
 bool IsOutline(const RenderCommand& _step) noexcept {
   return _step.kind == RenderCommand::Kind::BLIT && _step.material && _step.material->shader() == "Outline";
@@ -94,10 +110,10 @@ bool Canvas::CompositeKeptCamera(const engine::DrawList& _list, size_t _begin) {
       if (!kept.texture) {
         // What CompositeOntoActive would upload, once: straight colours, blended on.
         SDL_Texture* up = Upload(kept.picture, true);
-        kept.texture = up ? SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kept.picture.width,
+        kept.texture = up ? SDL_CreateTexture(m_renderer, UPLOAD_FORMAT, SDL_TEXTUREACCESS_STATIC, kept.picture.width,
                                               kept.picture.height)
                           : nullptr;
-        if (kept.texture && SDL_UpdateTexture(kept.texture, nullptr, m_straight.data(), kept.picture.width * 4) != 0) {
+        if (kept.texture && SDL_UpdateTexture(kept.texture, nullptr, m_uploadPixels.data(), kept.picture.width * 4) != 0) {
           SDL_DestroyTexture(kept.texture);
           kept.texture = nullptr;
         }
@@ -238,7 +254,7 @@ void Canvas::EndCamera() {
   if (m_camera.intoTargets) {
     TargetPixels& first = PixelsOf(*pass.colorBuffers[0]);
     const SDL_Rect used{0, 0, first.width, first.height};
-    if (SDL_RenderReadPixels(m_renderer, &used, SDL_PIXELFORMAT_ABGR8888, first.rgba.data(), first.width * 4) == 0) {
+    if (SDL_RenderReadPixels(m_renderer, &used, TARGET_FORMAT, first.rgba.data(), first.width * 4) == 0) {
       first.blank = false;
     } else {
       WarnCamera("its picture cannot be read back");
@@ -248,10 +264,22 @@ void Canvas::EndCamera() {
     for (size_t k = 1; k < pass.colorBuffers.size(); ++k) {
       if (pass.colorBuffers[k] == pass.colorBuffers[0]) continue;
       TargetPixels& ids = PixelsOf(*pass.colorBuffers[k]);
-      for (size_t i = 0; i < ids.rgba.size(); i += 4) {
-        const unsigned a = first.rgba[i + 3];
-        if (a == 0) continue;
-        for (size_t c = 0; c < 4; ++c) ids.rgba[i + c] = static_cast<uint8_t>(a + (ids.rgba[i + c] * (255u - a) + 127) / 255);
+      const uint8_t* __restrict from = first.rgba.data();
+      uint8_t* __restrict to = ids.rgba.data();
+      const size_t bytes = ids.rgba.size();
+      if (ids.blank) {
+        // Over a cleared target every byte is the coverage itself (the usual case: a loop
+        // the compiler widens).
+        for (size_t i = 0; i < bytes; i += 4) {
+          const uint32_t white = from[i + 3] * 0x01010101u;
+          std::memcpy(to + i, &white, 4);
+        }
+      } else {
+        for (size_t i = 0; i < bytes; i += 4) {
+          const unsigned a = from[i + 3];
+          if (a == 0) continue;
+          for (size_t c = 0; c < 4; ++c) to[i + c] = static_cast<uint8_t>(a + (to[i + c] * (255u - a) + 127) / 255);
+        }
       }
       ids.blank = false;
     }
@@ -288,7 +316,8 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
       const float a = std::clamp(c.a, 0.0f, 1.0f);
       if (m_camera.current.texture) {
         TargetPixels& p = PixelsOf(*m_camera.current.texture);
-        const uint8_t px[4] = {ToByte(c.r * a), ToByte(c.g * a), ToByte(c.b * a), ToByte(a)};
+        uint8_t px[4];
+        TargetPixel(c, px);
         p.blank = px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0;
         if (p.blank)
           std::fill(p.rgba.begin(), p.rgba.end(), uint8_t{0});
@@ -331,9 +360,10 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
     const int radius = static_cast<int>(std::lround(width * m_outputMap.scale));
     m_outlinePixels.width = mainPixels.width;
     m_outlinePixels.height = mainPixels.height;
+    // The outline's colour in the targets' byte order, straight: the shader premultiplies it.
+    const OutlineColor inOrder{{ToByte(color.b), ToByte(color.g), ToByte(color.r)}, ToByte(color.a)};
     ComposeOutline(mainPixels.rgba.data(), idPixels && !idPixels->blank ? idPixels->rgba.data() : nullptr, mainPixels.width,
-                   mainPixels.height, radius, OutlineColor{ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)},
-                   m_outlineScratch, m_outlinePixels.rgba);
+                   mainPixels.height, radius, inOrder, m_outlineScratch, m_outlinePixels.rgba);
     m_outlinePixels.blank = mainPixels.blank && (!idPixels || idPixels->blank);
     ++m_outlinesDrawn;
     result = &m_outlinePixels;
@@ -492,7 +522,7 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
     const int w = std::max(m_uploadWidth, _pixels.width);
     const int h = std::max(m_uploadHeight, _pixels.height);
     if (m_upload) SDL_DestroyTexture(m_upload);
-    m_upload = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    m_upload = SDL_CreateTexture(m_renderer, UPLOAD_FORMAT, SDL_TEXTUREACCESS_STREAMING, w, h);
     m_uploadWidth = m_upload ? w : 0;
     m_uploadHeight = m_upload ? h : 0;
     if (!m_upload) {
@@ -502,19 +532,26 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
     SDL_SetTextureScaleMode(m_upload, SDL_ScaleModeNearest);
   }
   const SDL_Rect used{0, 0, _pixels.width, _pixels.height};
-  const uint8_t* data = _pixels.rgba.data();
-  if (_straight) {
-    // Straight colours again: divided by their opacity.
-    m_straight = _pixels.rgba;
-    for (size_t i = 0; i < m_straight.size(); i += 4) {
-      const unsigned alpha = m_straight[i + 3];
-      if (alpha == 0 || alpha == 255) continue;
-      for (size_t k = 0; k < 3; ++k)
-        m_straight[i + k] = static_cast<uint8_t>(std::min(255u, (m_straight[i + k] * 255u + alpha / 2) / alpha));
-    }
-    data = m_straight.data();
+  // R, G, B, A from the targets' B, G, R, A; straight colours again (divided by their opacity)
+  // when asked.
+  const size_t bytes = _pixels.rgba.size();
+  m_uploadPixels.resize(bytes);
+  const uint8_t* __restrict from = _pixels.rgba.data();
+  uint8_t* __restrict to = m_uploadPixels.data();
+  for (size_t i = 0; i < bytes; i += 4) {
+    to[i] = from[i + 2];
+    to[i + 1] = from[i + 1];
+    to[i + 2] = from[i];
+    to[i + 3] = from[i + 3];
   }
-  if (SDL_UpdateTexture(m_upload, &used, data, _pixels.width * 4) != 0) {
+  if (_straight) {
+    for (size_t i = 0; i < bytes; i += 4) {
+      const unsigned alpha = to[i + 3];
+      if (alpha == 0 || alpha == 255) continue;
+      for (size_t k = 0; k < 3; ++k) to[i + k] = static_cast<uint8_t>(std::min(255u, (to[i + k] * 255u + alpha / 2) / alpha));
+    }
+  }
+  if (SDL_UpdateTexture(m_upload, &used, m_uploadPixels.data(), _pixels.width * 4) != 0) {
     WarnCamera("its picture cannot be uploaded");
     return nullptr;
   }

@@ -234,7 +234,8 @@ class Canvas {
   void DrawShape(const engine::DrawCommand& _c);
 
   // ---- cameras (camera_pass.cpp)
-  // A render texture's pixels over the open camera's area: premultiplied RGBA rows.
+  // A render texture's pixels over the open camera's area: rows of premultiplied pixels, their bytes
+  // in the order of the layer textures (B, G, R, A; camera_pass.cpp).
   struct TargetPixels {
     int width = 0;
     int height = 0;
@@ -278,7 +279,8 @@ class Canvas {
   TargetPixels& PixelsOf(const engine::RenderTexture& _texture);
   // Copies premultiplied pixels onto the target active below the camera, at its area.
   void CompositeOntoActive(const TargetPixels& _pixels);
-  // Uploads pixels into the streaming texture; null (logged once) on failure.
+  // Uploads pixels into the streaming texture (R, G, B, A bytes; straight colours when asked);
+  // null (logged once) on failure.
   SDL_Texture* Upload(const TargetPixels& _pixels, bool _straight);
   void WarnCamera(const char* _what);
   // The camera's usual outline pass (its two targets cleared, the outline into one texture that is
@@ -419,7 +421,7 @@ class Canvas {
   int m_uploadHeight = 0;
   std::vector<uint8_t> m_outlineScratch;
   TargetPixels m_outlinePixels;
-  std::vector<uint8_t> m_straight;
+  std::vector<uint8_t> m_uploadPixels;  // what Upload last sent, as R, G, B, A bytes
   bool m_warnedCameras = false;
   uint64_t m_outlinesDrawn = 0;
   // The GPU's outline: whether the renderer can take the maximum blend (WebGL's blend extension),
