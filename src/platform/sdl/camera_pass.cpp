@@ -25,6 +25,9 @@ constexpr engine::Color DEFAULT_OUTLINE_COLOR{0x3A / 255.0f, 0x2E / 255.0f, 0x4F
 constexpr float DEFAULT_OUTLINE_WIDTH = 3.0f;
 // Targets of cameras not drawn for this many frames are let go.
 constexpr uint64_t TARGET_KEEP_FRAMES = 120;
+// The picture kept under a camera reaches this many logical pixels past the part that keeps it
+// (an anima's breathing moves it by less).
+constexpr float UNDER_CAMERA_MARGIN = 8.0f;
 // The byte order of targets' pixels in memory: the layer textures' own on the hosts the game
 // runs on (ARGB8888 words on little-endian ones), so reading a camera's picture back is a plain
 // copy. Pictures go onto the screen as R, G, B, A bytes (UPLOAD_FORMAT): the software renderer
@@ -61,6 +64,24 @@ bool SamePass(const engine::CameraPass& _a, const engine::CameraPass& _b) noexce
     if (!std::equal(_a.steps[e].begin(), _a.steps[e].end(), _b.steps[e].begin(), _b.steps[e].end(), SameStep)) return false;
   }
   return true;
+}
+
+// Whether a part's edge may cut the command (at the top of the list) and draw it as a whole frame
+// does: upright flat shapes and text, untinted whole pictures in one piece well inside the screen
+// (kept scaled and copied), and cameras with pictures of their own (drawn whole). The rule the
+// engine's changed parts follow.
+bool CutsCleanly(const DrawCommand& _c, const engine::DrawList& _list) noexcept {
+  if (_c.kind == DrawCommand::Kind::CAMERA_BEGIN)
+    return _c.camera >= 0 && static_cast<size_t>(_c.camera) < _list.cameras.size() &&
+           !_list.cameras[static_cast<size_t>(_c.camera)].colorBuffers.empty();
+  if (_c.rotation != 0.0f || _c.kind == DrawCommand::Kind::LAYER_BEGIN) return false;
+  if (_c.kind != DrawCommand::Kind::IMAGE || !_c.spriteRef) return true;
+  constexpr float ROOM = 4.0f;
+  const engine::Rect& r = _c.rect;
+  const engine::Rect& b = _c.spriteRef->border();
+  return _c.color == engine::Color{1.0f, 1.0f, 1.0f, 1.0f} && (!_c.filled || _c.fillAmount >= 1.0f) && b.x <= 0.0f &&
+         b.y <= 0.0f && b.w <= 0.0f && b.h <= 0.0f && r.x >= ROOM && r.y >= ROOM &&
+         r.x + r.w <= engine::LOGICAL_SCREEN_WIDTH - ROOM && r.y + r.h <= engine::LOGICAL_SCREEN_HEIGHT - ROOM;
 }
 
 void MaterialVersions(const engine::CameraPass& _pass, std::vector<uint64_t>& _out) {
@@ -148,6 +169,119 @@ bool Canvas::CompositeKeptCamera(const engine::DrawList& _list, size_t _begin) {
   return false;
 }
 
+// ---- the picture under the first camera
+
+void Canvas::DropUnderCamera() noexcept {
+  if (m_underCamera.texture) SDL_DestroyTexture(m_underCamera.texture);
+  m_underCamera = UnderCamera{};
+}
+
+size_t Canvas::FirstTopCamera(const engine::DrawList& _list) noexcept {
+  size_t depth = 0;
+  for (size_t i = 0; i < _list.commands.size(); ++i) {
+    const DrawCommand::Kind kind = _list.commands[i].kind;
+    if (kind == DrawCommand::Kind::CAMERA_BEGIN && depth == 0) return i;
+    if (kind == DrawCommand::Kind::LAYER_BEGIN) ++depth;
+    if (kind == DrawCommand::Kind::LAYER_END && depth > 0) --depth;
+  }
+  return _list.commands.size();
+}
+
+SDL_Rect Canvas::UnderCameraArea(const engine::DrawList& _list, size_t _begin, const SDL_Rect& _part) const noexcept {
+  const DrawCommand& c = _list.commands[_begin];
+  if (c.camera < 0 || static_cast<size_t>(c.camera) >= _list.cameras.size() || !(c.rect.w > 0.0f) || !(c.rect.h > 0.0f))
+    return SDL_Rect{};
+  const SDL_Rect camera = CameraArea(c, _list.cameras[static_cast<size_t>(c.camera)]);
+  if (!SDL_HasIntersection(&camera, &_part)) return SDL_Rect{};
+  // The next parts through a breathing camera lie around this one, a few pixels off.
+  const int margin = static_cast<int>(std::ceil(UNDER_CAMERA_MARGIN * m_outputMap.scale)) + 2;
+  const SDL_Rect area{_part.x - margin, _part.y - margin, _part.w + 2 * margin, _part.h + 2 * margin};
+  const SDL_Rect screen{static_cast<int>(m_outputMap.offsetX), static_cast<int>(m_outputMap.offsetY),
+                        static_cast<int>(std::lround(m_outputMap.width)), static_cast<int>(std::lround(m_outputMap.height))};
+  SDL_Rect shown{};
+  if (!SDL_IntersectRect(&area, &screen, &shown)) return SDL_Rect{};
+  // The part drawn out so is the same as drawn whole only where its new edges cut what may be
+  // cut; otherwise the part itself is kept.
+  size_t depth = 0;
+  for (const DrawCommand& c : _list.commands) {
+    const bool group = c.kind == DrawCommand::Kind::LAYER_BEGIN || c.kind == DrawCommand::Kind::CAMERA_BEGIN;
+    if (c.kind == DrawCommand::Kind::LAYER_END || c.kind == DrawCommand::Kind::CAMERA_END) {
+      if (depth > 0) --depth;
+      continue;
+    }
+    if (depth == 0 && !CutsCleanly(c, _list)) {
+      // What it covers on the screen, turned, with room for soft edges.
+      const engine::Rect& r = c.rect;
+      const float radians = c.rotation * 3.14159265f / 180.0f;
+      const float w = r.w * std::abs(std::cos(radians)) + r.h * std::abs(std::sin(radians));
+      const float h = r.w * std::abs(std::sin(radians)) + r.h * std::abs(std::cos(radians));
+      const Vec2 tl = m_outputMap.ToWindow({r.x + r.w * 0.5f - w * 0.5f, r.y + r.h * 0.5f - h * 0.5f});
+      const Vec2 br = m_outputMap.ToWindow({r.x + r.w * 0.5f + w * 0.5f, r.y + r.h * 0.5f + h * 0.5f});
+      const SDL_Rect box{static_cast<int>(std::floor(tl.x)) - 2, static_cast<int>(std::floor(tl.y)) - 2,
+                         static_cast<int>(std::ceil(br.x - tl.x)) + 5, static_cast<int>(std::ceil(br.y - tl.y)) + 5};
+      SDL_Rect inside{};
+      if (SDL_IntersectRect(&box, &shown, &inside) && !SDL_RectEquals(&inside, &box)) return _part;
+    }
+    if (group) ++depth;
+  }
+  return shown;
+}
+
+bool Canvas::UnderCameraFits(const engine::DrawList& _list, size_t _begin, const SDL_Rect& _area) const {
+  const UnderCamera& u = m_underCamera;
+  if (!u.texture || _begin >= _list.commands.size() || u.scale != m_outputMap.scale || u.offsetX != m_outputMap.offsetX ||
+      u.offsetY != m_outputMap.offsetY || _list.clearColor != u.clearColor || _area.x < u.area.x || _area.y < u.area.y ||
+      _area.x + _area.w > u.area.x + u.area.w || _area.y + _area.h > u.area.y + u.area.h) {
+    return false;
+  }
+  const auto first = _list.commands.begin();
+  return std::equal(first, first + static_cast<long>(_begin), u.commands.begin(), u.commands.end());
+}
+
+void Canvas::KeepUnderCamera(const engine::DrawList& _list, size_t _begin, const SDL_Rect& _area) {
+  if (_area.w <= 0 || _area.h <= 0) return;
+  // What a later command covers is left out of the commands before it, so the screen under it
+  // does not show what they draw.
+  for (const Occluder& o : m_occluders) {
+    if (o.command >= _begin && SDL_HasIntersection(&o.rect, &_area)) return;
+  }
+  SubmitMesh();
+  UnderCamera& u = m_underCamera;
+  // A texture with room to spare, so a breathing camera does not make one per frame, and not
+  // much more than the area needs (a large part kept once does not stay large).
+  const int64_t needed = int64_t{_area.w} * _area.h;
+  if (!u.texture || u.textureWidth < _area.w || u.textureHeight < _area.h ||
+      int64_t{u.textureWidth} * u.textureHeight > 2 * needed) {
+    const int w = _area.w + _area.w / 8;
+    const int h = _area.h + _area.h / 8;
+    DropUnderCamera();
+    // The screen's pixels as they are, copied back unblended: a window's own format where it has
+    // no opacity (the copies are then plain), otherwise one that holds every channel.
+    u.format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(m_renderer); window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
+      u.format = SDL_PIXELFORMAT_RGB888;
+    u.texture = SDL_CreateTexture(m_renderer, u.format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!u.texture) return;  // drawn as before, every frame
+    SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_NONE);
+    u.textureWidth = w;
+    u.textureHeight = h;
+  }
+  m_readBack.resize(static_cast<size_t>(_area.w) * static_cast<size_t>(_area.h) * 4);
+  const SDL_Rect used{0, 0, _area.w, _area.h};
+  if (SDL_RenderReadPixels(m_renderer, &_area, u.format, m_readBack.data(), _area.w * 4) != 0 ||
+      SDL_UpdateTexture(u.texture, &used, m_readBack.data(), _area.w * 4) != 0) {
+    DropUnderCamera();
+    return;
+  }
+  u.commands.assign(_list.commands.begin(), _list.commands.begin() + static_cast<long>(_begin));
+  u.clearColor = _list.clearColor;
+  u.scale = m_outputMap.scale;
+  u.offsetX = m_outputMap.offsetX;
+  u.offsetY = m_outputMap.offsetY;
+  u.area = _area;
+  ++m_underCameraKept;
+}
+
 void Canvas::WarnCamera(const char* _what) {
   if (m_warnedCameras) return;
   m_warnedCameras = true;
@@ -168,16 +302,10 @@ Canvas::TargetPixels& Canvas::PixelsOf(const engine::RenderTexture& _texture) {
   return p;
 }
 
-bool Canvas::BeginCamera(const DrawCommand& _c) {
-  if (m_cameraOpen || !m_list || _c.camera < 0 || static_cast<size_t>(_c.camera) >= m_list->cameras.size()) return false;
-  SubmitMesh();
-  // Targets of cameras gone for a while are let go.
-  std::erase_if(m_targets, [this](const auto& _e) { return _e.second.lastDrawn + TARGET_KEEP_FRAMES < m_frame; });
-
-  const engine::CameraPass& pass = m_list->cameras[static_cast<size_t>(_c.camera)];
+SDL_Rect Canvas::CameraArea(const DrawCommand& _c, const engine::CameraPass& _pass) const noexcept {
   // Room around what the camera draws for the widest outline it asks for.
   float widest = 0.0f;
-  for (const auto& steps : pass.steps) {
+  for (const auto& steps : _pass.steps) {
     for (const RenderCommand& s : steps) {
       if (IsOutline(s)) widest = std::max(widest, s.material->GetFloat("_OutlineWidth").value_or(DEFAULT_OUTLINE_WIDTH));
     }
@@ -189,6 +317,18 @@ bool Canvas::BeginCamera(const DrawCommand& _c) {
   SDL_Rect area{static_cast<int>(std::floor(tl.x)) - margin, static_cast<int>(std::floor(tl.y)) - margin, 0, 0};
   area.w = static_cast<int>(std::ceil(br.x)) + margin - area.x;
   area.h = static_cast<int>(std::ceil(br.y)) + margin - area.y;
+  return area;
+}
+
+bool Canvas::BeginCamera(const DrawCommand& _c) {
+  if (m_cameraOpen || !m_list || _c.camera < 0 || static_cast<size_t>(_c.camera) >= m_list->cameras.size()) return false;
+  SubmitMesh();
+  // Targets of cameras gone for a while are let go.
+  std::erase_if(m_targets, [this](const auto& _e) { return _e.second.lastDrawn + TARGET_KEEP_FRAMES < m_frame; });
+
+  const engine::CameraPass& pass = m_list->cameras[static_cast<size_t>(_c.camera)];
+  const engine::Rect& r = _c.rect;
+  const SDL_Rect area = CameraArea(_c, pass);
   const OpenLayer* outer = InnermostTextureLayer();
   // A camera drawn into its targets is drawn over its whole area on the screen even when only a
   // part of the screen is redrawn, so its picture (an outline reads the pixels around) is the
@@ -539,10 +679,15 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
   const uint8_t* __restrict from = _pixels.rgba.data();
   uint8_t* __restrict to = m_uploadPixels.data();
   for (size_t i = 0; i < bytes; i += 4) {
-    to[i] = from[i + 2];
-    to[i + 1] = from[i + 1];
-    to[i + 2] = from[i];
-    to[i + 3] = from[i + 3];
+    // The first and third bytes swapped, as words the compiler widens.
+    uint32_t px = 0;
+    std::memcpy(&px, from + i, 4);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    px = (px & 0xFF00FF00u) | ((px >> 16) & 0xFFu) | ((px & 0xFFu) << 16);
+#else
+    px = (px & 0x00FF00FFu) | ((px >> 16) & 0xFF00u) | ((px & 0xFF00u) << 16);
+#endif
+    std::memcpy(to + i, &px, 4);
   }
   if (_straight) {
     for (size_t i = 0; i < bytes; i += 4) {
