@@ -690,10 +690,28 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
     std::memcpy(to + i, &px, 4);
   }
   if (_straight) {
-    for (size_t i = 0; i < bytes; i += 4) {
-      const unsigned alpha = to[i + 3];
-      if (alpha == 0 || alpha == 255) continue;
-      for (size_t k = 0; k < 3; ++k) to[i + k] = static_cast<uint8_t>(std::min(255u, (to[i + k] * 255u + alpha / 2) / alpha));
+    // Only runs of pixels with some partly covered one are looked at one by one: a camera's
+    // picture is mostly clear or opaque.
+    constexpr size_t RUN = 16 * 4;
+    for (size_t start = 0; start < bytes; start += RUN) {
+      const size_t end = std::min(bytes, start + RUN);
+      bool partial = false;
+      for (size_t i = start; i < end; i += 4) {
+        uint32_t px = 0;
+        std::memcpy(&px, to + i, 4);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+        const uint32_t alpha = px >> 24;
+#else
+        const uint32_t alpha = px & 0xFFu;
+#endif
+        partial |= alpha - 1u < 254u;
+      }
+      if (!partial) continue;
+      for (size_t i = start; i < end; i += 4) {
+        const unsigned alpha = to[i + 3];
+        if (alpha == 0 || alpha == 255) continue;
+        for (size_t k = 0; k < 3; ++k) to[i + k] = static_cast<uint8_t>(std::min(255u, (to[i + k] * 255u + alpha / 2) / alpha));
+      }
     }
   }
   if (SDL_UpdateTexture(m_upload, &used, m_uploadPixels.data(), _pixels.width * 4) != 0) {
