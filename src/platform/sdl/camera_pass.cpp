@@ -26,8 +26,10 @@ constexpr float DEFAULT_OUTLINE_WIDTH = 3.0f;
 // Targets of cameras not drawn for this many frames are let go.
 constexpr uint64_t TARGET_KEEP_FRAMES = 120;
 // The picture kept under a camera reaches this many logical pixels past the part that keeps it
-// (an anima's breathing moves it by less).
+// (an anima's breathing moves it by less), and is kept only while it covers at most this share of
+// the screen (an anima's place is a few hundredths of it; a larger part is no breath).
 constexpr float UNDER_CAMERA_MARGIN = 8.0f;
+constexpr double UNDER_CAMERA_MOST_SHARE = 0.125;
 // The byte order of targets' pixels in memory: the layer textures' own on the hosts the game
 // runs on (ARGB8888 words on little-endian ones), so reading a camera's picture back is a plain
 // copy. Pictures go onto the screen as R, G, B, A bytes (UPLOAD_FORMAT): the software renderer
@@ -200,6 +202,7 @@ SDL_Rect Canvas::UnderCameraArea(const engine::DrawList& _list, size_t _begin, c
                         static_cast<int>(std::lround(m_outputMap.width)), static_cast<int>(std::lround(m_outputMap.height))};
   SDL_Rect shown{};
   if (!SDL_IntersectRect(&area, &screen, &shown)) return SDL_Rect{};
+  if (double(shown.w) * shown.h > UNDER_CAMERA_MOST_SHARE * double(screen.w) * screen.h) return SDL_Rect{};
   // The part drawn out so is the same as drawn whole only where its new edges cut what may be
   // cut; otherwise the part itself is kept.
   size_t depth = 0;
@@ -266,10 +269,11 @@ void Canvas::KeepUnderCamera(const engine::DrawList& _list, size_t _begin, const
     u.textureWidth = w;
     u.textureHeight = h;
   }
-  m_readBack.resize(static_cast<size_t>(_area.w) * static_cast<size_t>(_area.h) * 4);
+  // Read through a buffer of its own, let go at once: keeping is rare.
+  std::vector<uint8_t> pixels(static_cast<size_t>(_area.w) * static_cast<size_t>(_area.h) * 4);
   const SDL_Rect used{0, 0, _area.w, _area.h};
-  if (SDL_RenderReadPixels(m_renderer, &_area, u.format, m_readBack.data(), _area.w * 4) != 0 ||
-      SDL_UpdateTexture(u.texture, &used, m_readBack.data(), _area.w * 4) != 0) {
+  if (SDL_RenderReadPixels(m_renderer, &_area, u.format, pixels.data(), _area.w * 4) != 0 ||
+      SDL_UpdateTexture(u.texture, &used, pixels.data(), _area.w * 4) != 0) {
     DropUnderCamera();
     return;
   }
@@ -501,7 +505,7 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
     m_outlinePixels.width = mainPixels.width;
     m_outlinePixels.height = mainPixels.height;
     // The outline's colour in the targets' byte order, straight: the shader premultiplies it.
-    const OutlineColor inOrder{{ToByte(color.b), ToByte(color.g), ToByte(color.r)}, ToByte(color.a)};
+    const OutlineColor inOrder{ToByte(color.b), ToByte(color.g), ToByte(color.r), ToByte(color.a)};
     ComposeOutline(mainPixels.rgba.data(), idPixels && !idPixels->blank ? idPixels->rgba.data() : nullptr, mainPixels.width,
                    mainPixels.height, radius, inOrder, m_outlineScratch, m_outlinePixels.rgba);
     m_outlinePixels.blank = mainPixels.blank && (!idPixels || idPixels->blank);

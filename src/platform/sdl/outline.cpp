@@ -46,6 +46,7 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
   // row only the span the grown coverage reaches is looked at, and of it the pixels not opaque.
   uint8_t* __restrict out = _out.data();
   std::memcpy(out, _main, count * 4);
+  const unsigned channel[3] = {_color.c0, _color.c1, _color.c2};
   for (size_t y = 0; y < h; ++y) {
     const uint8_t* g = grown + y * w;
     size_t x0 = 0;
@@ -61,7 +62,7 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
       // The outline's premultiplied coverage here, seen through what the colour picture leaves.
       const unsigned f = (static_cast<unsigned>(grown[i]) * _color.a + 127) / 255;
       const unsigned under = (f * (255 - a) + 127) / 255;
-      for (size_t c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>(std::min(255u, src[c] + (_color.channel[c] * under + 127) / 255));
+      for (size_t c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>(std::min(255u, src[c] + (channel[c] * under + 127) / 255));
       dst[3] = static_cast<uint8_t>(std::min(255u, a + under));
     }
   }

@@ -12,9 +12,12 @@
 
 namespace platform::sdl {
 
-// Straight colour channels in the pictures' order, and the opacity.
+// A straight colour and its opacity, its channels in the pictures' byte order (c0 the first
+// byte of a pixel).
 struct OutlineColor {
-  uint8_t channel[3] = {0, 0, 0};
+  uint8_t c0 = 0;
+  uint8_t c1 = 0;
+  uint8_t c2 = 0;
   uint8_t a = 255;
 };
 
