@@ -25,6 +25,27 @@ constexpr engine::Color DEFAULT_OUTLINE_COLOR{0x3A / 255.0f, 0x2E / 255.0f, 0x4F
 constexpr float DEFAULT_OUTLINE_WIDTH = 3.0f;
 // Targets of cameras not drawn for this many frames are let go.
 constexpr uint64_t TARGET_KEEP_FRAMES = 120;
+// The picture kept under a camera reaches this many logical pixels past the part that keeps it
+// (an anima's breathing moves it by less), and is kept only while it covers at most this share of
+// the screen (an anima's place is a few hundredths of it; a larger part is no breath).
+constexpr float UNDER_CAMERA_MARGIN = 8.0f;
+constexpr double UNDER_CAMERA_MOST_SHARE = 0.125;
+// The byte order of targets' pixels in memory: the layer textures' own on the hosts the game
+// runs on (ARGB8888 words on little-endian ones), so reading a camera's picture back is a plain
+// copy. Pictures go onto the screen as R, G, B, A bytes (UPLOAD_FORMAT): the software renderer
+// blends those with its exact formula, where its fast path for the layer textures' order rounds
+// differently.
+constexpr Uint32 TARGET_FORMAT = SDL_PIXELFORMAT_BGRA32;
+constexpr Uint32 UPLOAD_FORMAT = SDL_PIXELFORMAT_RGBA32;
+
+// A colour as a target's pixel: premultiplied bytes in TARGET_FORMAT's order.
+void TargetPixel(const engine::Color& _c, uint8_t (&_out)[4]) noexcept {
+  const float a = std::clamp(_c.a, 0.0f, 1.0f);
+  _out[0] = ToByte(_c.b * a);
+  _out[1] = ToByte(_c.g * a);
+  _out[2] = ToByte(_c.r * a);
+  _out[3] = ToByte(a);
+}
 
 bool IsOutline(const RenderCommand& _step) noexcept {
   return _step.kind == RenderCommand::Kind::BLIT && _step.material && _step.material->shader() == "Outline";
@@ -45,6 +66,24 @@ bool SamePass(const engine::CameraPass& _a, const engine::CameraPass& _b) noexce
     if (!std::equal(_a.steps[e].begin(), _a.steps[e].end(), _b.steps[e].begin(), _b.steps[e].end(), SameStep)) return false;
   }
   return true;
+}
+
+// Whether a part's edge may cut the command (at the top of the list) and draw it as a whole frame
+// does: upright flat shapes and text, untinted whole pictures in one piece well inside the screen
+// (kept scaled and copied), and cameras with pictures of their own (drawn whole). The rule the
+// engine's changed parts follow.
+bool CutsCleanly(const DrawCommand& _c, const engine::DrawList& _list) noexcept {
+  if (_c.kind == DrawCommand::Kind::CAMERA_BEGIN)
+    return _c.camera >= 0 && static_cast<size_t>(_c.camera) < _list.cameras.size() &&
+           !_list.cameras[static_cast<size_t>(_c.camera)].colorBuffers.empty();
+  if (_c.rotation != 0.0f || _c.kind == DrawCommand::Kind::LAYER_BEGIN) return false;
+  if (_c.kind != DrawCommand::Kind::IMAGE || !_c.spriteRef) return true;
+  constexpr float ROOM = 4.0f;
+  const engine::Rect& r = _c.rect;
+  const engine::Rect& b = _c.spriteRef->border();
+  return _c.color == engine::Color{1.0f, 1.0f, 1.0f, 1.0f} && (!_c.filled || _c.fillAmount >= 1.0f) && b.x <= 0.0f &&
+         b.y <= 0.0f && b.w <= 0.0f && b.h <= 0.0f && r.x >= ROOM && r.y >= ROOM &&
+         r.x + r.w <= engine::LOGICAL_SCREEN_WIDTH - ROOM && r.y + r.h <= engine::LOGICAL_SCREEN_HEIGHT - ROOM;
 }
 
 void MaterialVersions(const engine::CameraPass& _pass, std::vector<uint64_t>& _out) {
@@ -94,10 +133,10 @@ bool Canvas::CompositeKeptCamera(const engine::DrawList& _list, size_t _begin) {
       if (!kept.texture) {
         // What CompositeOntoActive would upload, once: straight colours, blended on.
         SDL_Texture* up = Upload(kept.picture, true);
-        kept.texture = up ? SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kept.picture.width,
+        kept.texture = up ? SDL_CreateTexture(m_renderer, UPLOAD_FORMAT, SDL_TEXTUREACCESS_STATIC, kept.picture.width,
                                               kept.picture.height)
                           : nullptr;
-        if (kept.texture && SDL_UpdateTexture(kept.texture, nullptr, m_straight.data(), kept.picture.width * 4) != 0) {
+        if (kept.texture && SDL_UpdateTexture(kept.texture, nullptr, m_uploadPixels.data(), kept.picture.width * 4) != 0) {
           SDL_DestroyTexture(kept.texture);
           kept.texture = nullptr;
         }
@@ -132,6 +171,121 @@ bool Canvas::CompositeKeptCamera(const engine::DrawList& _list, size_t _begin) {
   return false;
 }
 
+// ---- the picture under the first camera
+
+void Canvas::DropUnderCamera() noexcept {
+  if (m_underCamera.texture) SDL_DestroyTexture(m_underCamera.texture);
+  m_underCamera = UnderCamera{};
+}
+
+size_t Canvas::FirstTopCamera(const engine::DrawList& _list) noexcept {
+  size_t depth = 0;
+  for (size_t i = 0; i < _list.commands.size(); ++i) {
+    const DrawCommand::Kind kind = _list.commands[i].kind;
+    if (kind == DrawCommand::Kind::CAMERA_BEGIN && depth == 0) return i;
+    if (kind == DrawCommand::Kind::LAYER_BEGIN) ++depth;
+    if (kind == DrawCommand::Kind::LAYER_END && depth > 0) --depth;
+  }
+  return _list.commands.size();
+}
+
+SDL_Rect Canvas::UnderCameraArea(const engine::DrawList& _list, size_t _begin, const SDL_Rect& _part) const noexcept {
+  const DrawCommand& c = _list.commands[_begin];
+  if (c.camera < 0 || static_cast<size_t>(c.camera) >= _list.cameras.size() || !(c.rect.w > 0.0f) || !(c.rect.h > 0.0f))
+    return SDL_Rect{};
+  const SDL_Rect camera = CameraArea(c, _list.cameras[static_cast<size_t>(c.camera)]);
+  if (!SDL_HasIntersection(&camera, &_part)) return SDL_Rect{};
+  // The next parts through a breathing camera lie around this one, a few pixels off.
+  const int margin = static_cast<int>(std::ceil(UNDER_CAMERA_MARGIN * m_outputMap.scale)) + 2;
+  const SDL_Rect area{_part.x - margin, _part.y - margin, _part.w + 2 * margin, _part.h + 2 * margin};
+  const SDL_Rect screen{static_cast<int>(m_outputMap.offsetX), static_cast<int>(m_outputMap.offsetY),
+                        static_cast<int>(std::lround(m_outputMap.width)), static_cast<int>(std::lround(m_outputMap.height))};
+  SDL_Rect shown{};
+  if (!SDL_IntersectRect(&area, &screen, &shown)) return SDL_Rect{};
+  if (double(shown.w) * shown.h > UNDER_CAMERA_MOST_SHARE * double(screen.w) * screen.h) return SDL_Rect{};
+  // The part drawn out so is the same as drawn whole only where its new edges cut what may be
+  // cut; otherwise the part itself is kept.
+  size_t depth = 0;
+  for (const DrawCommand& c : _list.commands) {
+    const bool group = c.kind == DrawCommand::Kind::LAYER_BEGIN || c.kind == DrawCommand::Kind::CAMERA_BEGIN;
+    if (c.kind == DrawCommand::Kind::LAYER_END || c.kind == DrawCommand::Kind::CAMERA_END) {
+      if (depth > 0) --depth;
+      continue;
+    }
+    if (depth == 0 && !CutsCleanly(c, _list)) {
+      // What it covers on the screen, turned, with room for soft edges.
+      const engine::Rect& r = c.rect;
+      const float radians = c.rotation * 3.14159265f / 180.0f;
+      const float w = r.w * std::abs(std::cos(radians)) + r.h * std::abs(std::sin(radians));
+      const float h = r.w * std::abs(std::sin(radians)) + r.h * std::abs(std::cos(radians));
+      const Vec2 tl = m_outputMap.ToWindow({r.x + r.w * 0.5f - w * 0.5f, r.y + r.h * 0.5f - h * 0.5f});
+      const Vec2 br = m_outputMap.ToWindow({r.x + r.w * 0.5f + w * 0.5f, r.y + r.h * 0.5f + h * 0.5f});
+      const SDL_Rect box{static_cast<int>(std::floor(tl.x)) - 2, static_cast<int>(std::floor(tl.y)) - 2,
+                         static_cast<int>(std::ceil(br.x - tl.x)) + 5, static_cast<int>(std::ceil(br.y - tl.y)) + 5};
+      SDL_Rect inside{};
+      if (SDL_IntersectRect(&box, &shown, &inside) && !SDL_RectEquals(&inside, &box)) return _part;
+    }
+    if (group) ++depth;
+  }
+  return shown;
+}
+
+bool Canvas::UnderCameraFits(const engine::DrawList& _list, size_t _begin, const SDL_Rect& _area) const {
+  const UnderCamera& u = m_underCamera;
+  if (!u.texture || _begin >= _list.commands.size() || u.scale != m_outputMap.scale || u.offsetX != m_outputMap.offsetX ||
+      u.offsetY != m_outputMap.offsetY || _list.clearColor != u.clearColor || _area.x < u.area.x || _area.y < u.area.y ||
+      _area.x + _area.w > u.area.x + u.area.w || _area.y + _area.h > u.area.y + u.area.h) {
+    return false;
+  }
+  const auto first = _list.commands.begin();
+  return std::equal(first, first + static_cast<long>(_begin), u.commands.begin(), u.commands.end());
+}
+
+void Canvas::KeepUnderCamera(const engine::DrawList& _list, size_t _begin, const SDL_Rect& _area) {
+  if (_area.w <= 0 || _area.h <= 0) return;
+  // What a later command covers is left out of the commands before it, so the screen under it
+  // does not show what they draw.
+  for (const Occluder& o : m_occluders) {
+    if (o.command >= _begin && SDL_HasIntersection(&o.rect, &_area)) return;
+  }
+  SubmitMesh();
+  UnderCamera& u = m_underCamera;
+  // A texture with room to spare, so a breathing camera does not make one per frame, and not
+  // much more than the area needs (a large part kept once does not stay large).
+  const int64_t needed = int64_t{_area.w} * _area.h;
+  if (!u.texture || u.textureWidth < _area.w || u.textureHeight < _area.h ||
+      int64_t{u.textureWidth} * u.textureHeight > 2 * needed) {
+    const int w = _area.w + _area.w / 8;
+    const int h = _area.h + _area.h / 8;
+    DropUnderCamera();
+    // The screen's pixels as they are, copied back unblended: a window's own format where it has
+    // no opacity (the copies are then plain), otherwise one that holds every channel.
+    u.format = SDL_PIXELFORMAT_ARGB8888;
+    if (SDL_Window* window = SDL_RenderGetWindow(m_renderer); window && SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888)
+      u.format = SDL_PIXELFORMAT_RGB888;
+    u.texture = SDL_CreateTexture(m_renderer, u.format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!u.texture) return;  // drawn as before, every frame
+    SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_NONE);
+    u.textureWidth = w;
+    u.textureHeight = h;
+  }
+  // Read through a buffer of its own, let go at once: keeping is rare.
+  std::vector<uint8_t> pixels(static_cast<size_t>(_area.w) * static_cast<size_t>(_area.h) * 4);
+  const SDL_Rect used{0, 0, _area.w, _area.h};
+  if (SDL_RenderReadPixels(m_renderer, &_area, u.format, pixels.data(), _area.w * 4) != 0 ||
+      SDL_UpdateTexture(u.texture, &used, pixels.data(), _area.w * 4) != 0) {
+    DropUnderCamera();
+    return;
+  }
+  u.commands.assign(_list.commands.begin(), _list.commands.begin() + static_cast<long>(_begin));
+  u.clearColor = _list.clearColor;
+  u.scale = m_outputMap.scale;
+  u.offsetX = m_outputMap.offsetX;
+  u.offsetY = m_outputMap.offsetY;
+  u.area = _area;
+  ++m_underCameraKept;
+}
+
 void Canvas::WarnCamera(const char* _what) {
   if (m_warnedCameras) return;
   m_warnedCameras = true;
@@ -152,16 +306,10 @@ Canvas::TargetPixels& Canvas::PixelsOf(const engine::RenderTexture& _texture) {
   return p;
 }
 
-bool Canvas::BeginCamera(const DrawCommand& _c) {
-  if (m_cameraOpen || !m_list || _c.camera < 0 || static_cast<size_t>(_c.camera) >= m_list->cameras.size()) return false;
-  SubmitMesh();
-  // Targets of cameras gone for a while are let go.
-  std::erase_if(m_targets, [this](const auto& _e) { return _e.second.lastDrawn + TARGET_KEEP_FRAMES < m_frame; });
-
-  const engine::CameraPass& pass = m_list->cameras[static_cast<size_t>(_c.camera)];
+SDL_Rect Canvas::CameraArea(const DrawCommand& _c, const engine::CameraPass& _pass) const noexcept {
   // Room around what the camera draws for the widest outline it asks for.
   float widest = 0.0f;
-  for (const auto& steps : pass.steps) {
+  for (const auto& steps : _pass.steps) {
     for (const RenderCommand& s : steps) {
       if (IsOutline(s)) widest = std::max(widest, s.material->GetFloat("_OutlineWidth").value_or(DEFAULT_OUTLINE_WIDTH));
     }
@@ -173,6 +321,18 @@ bool Canvas::BeginCamera(const DrawCommand& _c) {
   SDL_Rect area{static_cast<int>(std::floor(tl.x)) - margin, static_cast<int>(std::floor(tl.y)) - margin, 0, 0};
   area.w = static_cast<int>(std::ceil(br.x)) + margin - area.x;
   area.h = static_cast<int>(std::ceil(br.y)) + margin - area.y;
+  return area;
+}
+
+bool Canvas::BeginCamera(const DrawCommand& _c) {
+  if (m_cameraOpen || !m_list || _c.camera < 0 || static_cast<size_t>(_c.camera) >= m_list->cameras.size()) return false;
+  SubmitMesh();
+  // Targets of cameras gone for a while are let go.
+  std::erase_if(m_targets, [this](const auto& _e) { return _e.second.lastDrawn + TARGET_KEEP_FRAMES < m_frame; });
+
+  const engine::CameraPass& pass = m_list->cameras[static_cast<size_t>(_c.camera)];
+  const engine::Rect& r = _c.rect;
+  const SDL_Rect area = CameraArea(_c, pass);
   const OpenLayer* outer = InnermostTextureLayer();
   // A camera drawn into its targets is drawn over its whole area on the screen even when only a
   // part of the screen is redrawn, so its picture (an outline reads the pixels around) is the
@@ -238,7 +398,7 @@ void Canvas::EndCamera() {
   if (m_camera.intoTargets) {
     TargetPixels& first = PixelsOf(*pass.colorBuffers[0]);
     const SDL_Rect used{0, 0, first.width, first.height};
-    if (SDL_RenderReadPixels(m_renderer, &used, SDL_PIXELFORMAT_ABGR8888, first.rgba.data(), first.width * 4) == 0) {
+    if (SDL_RenderReadPixels(m_renderer, &used, TARGET_FORMAT, first.rgba.data(), first.width * 4) == 0) {
       first.blank = false;
     } else {
       WarnCamera("its picture cannot be read back");
@@ -248,10 +408,22 @@ void Canvas::EndCamera() {
     for (size_t k = 1; k < pass.colorBuffers.size(); ++k) {
       if (pass.colorBuffers[k] == pass.colorBuffers[0]) continue;
       TargetPixels& ids = PixelsOf(*pass.colorBuffers[k]);
-      for (size_t i = 0; i < ids.rgba.size(); i += 4) {
-        const unsigned a = first.rgba[i + 3];
-        if (a == 0) continue;
-        for (size_t c = 0; c < 4; ++c) ids.rgba[i + c] = static_cast<uint8_t>(a + (ids.rgba[i + c] * (255u - a) + 127) / 255);
+      const uint8_t* __restrict from = first.rgba.data();
+      uint8_t* __restrict to = ids.rgba.data();
+      const size_t bytes = ids.rgba.size();
+      if (ids.blank) {
+        // Over a cleared target every byte is the coverage itself (the usual case: a loop
+        // the compiler widens).
+        for (size_t i = 0; i < bytes; i += 4) {
+          const uint32_t white = from[i + 3] * 0x01010101u;
+          std::memcpy(to + i, &white, 4);
+        }
+      } else {
+        for (size_t i = 0; i < bytes; i += 4) {
+          const unsigned a = from[i + 3];
+          if (a == 0) continue;
+          for (size_t c = 0; c < 4; ++c) to[i + c] = static_cast<uint8_t>(a + (to[i + c] * (255u - a) + 127) / 255);
+        }
       }
       ids.blank = false;
     }
@@ -288,7 +460,8 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
       const float a = std::clamp(c.a, 0.0f, 1.0f);
       if (m_camera.current.texture) {
         TargetPixels& p = PixelsOf(*m_camera.current.texture);
-        const uint8_t px[4] = {ToByte(c.r * a), ToByte(c.g * a), ToByte(c.b * a), ToByte(a)};
+        uint8_t px[4];
+        TargetPixel(c, px);
         p.blank = px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0;
         if (p.blank)
           std::fill(p.rgba.begin(), p.rgba.end(), uint8_t{0});
@@ -331,9 +504,10 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
     const int radius = static_cast<int>(std::lround(width * m_outputMap.scale));
     m_outlinePixels.width = mainPixels.width;
     m_outlinePixels.height = mainPixels.height;
+    // The outline's colour in the targets' byte order, straight: the shader premultiplies it.
+    const OutlineColor inOrder{ToByte(color.b), ToByte(color.g), ToByte(color.r), ToByte(color.a)};
     ComposeOutline(mainPixels.rgba.data(), idPixels && !idPixels->blank ? idPixels->rgba.data() : nullptr, mainPixels.width,
-                   mainPixels.height, radius, OutlineColor{ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)},
-                   m_outlineScratch, m_outlinePixels.rgba);
+                   mainPixels.height, radius, inOrder, m_outlineScratch, m_outlinePixels.rgba);
     m_outlinePixels.blank = mainPixels.blank && (!idPixels || idPixels->blank);
     ++m_outlinesDrawn;
     result = &m_outlinePixels;
@@ -492,7 +666,7 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
     const int w = std::max(m_uploadWidth, _pixels.width);
     const int h = std::max(m_uploadHeight, _pixels.height);
     if (m_upload) SDL_DestroyTexture(m_upload);
-    m_upload = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    m_upload = SDL_CreateTexture(m_renderer, UPLOAD_FORMAT, SDL_TEXTUREACCESS_STREAMING, w, h);
     m_uploadWidth = m_upload ? w : 0;
     m_uploadHeight = m_upload ? h : 0;
     if (!m_upload) {
@@ -502,19 +676,49 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
     SDL_SetTextureScaleMode(m_upload, SDL_ScaleModeNearest);
   }
   const SDL_Rect used{0, 0, _pixels.width, _pixels.height};
-  const uint8_t* data = _pixels.rgba.data();
-  if (_straight) {
-    // Straight colours again: divided by their opacity.
-    m_straight = _pixels.rgba;
-    for (size_t i = 0; i < m_straight.size(); i += 4) {
-      const unsigned alpha = m_straight[i + 3];
-      if (alpha == 0 || alpha == 255) continue;
-      for (size_t k = 0; k < 3; ++k)
-        m_straight[i + k] = static_cast<uint8_t>(std::min(255u, (m_straight[i + k] * 255u + alpha / 2) / alpha));
-    }
-    data = m_straight.data();
+  // R, G, B, A from the targets' B, G, R, A; straight colours again (divided by their opacity)
+  // when asked.
+  const size_t bytes = _pixels.rgba.size();
+  m_uploadPixels.resize(bytes);
+  const uint8_t* __restrict from = _pixels.rgba.data();
+  uint8_t* __restrict to = m_uploadPixels.data();
+  for (size_t i = 0; i < bytes; i += 4) {
+    // The first and third bytes swapped, as words the compiler widens.
+    uint32_t px = 0;
+    std::memcpy(&px, from + i, 4);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    px = (px & 0xFF00FF00u) | ((px >> 16) & 0xFFu) | ((px & 0xFFu) << 16);
+#else
+    px = (px & 0x00FF00FFu) | ((px >> 16) & 0xFF00u) | ((px & 0xFF00u) << 16);
+#endif
+    std::memcpy(to + i, &px, 4);
   }
-  if (SDL_UpdateTexture(m_upload, &used, data, _pixels.width * 4) != 0) {
+  if (_straight) {
+    // Only runs of pixels with some partly covered one are looked at one by one: a camera's
+    // picture is mostly clear or opaque.
+    constexpr size_t RUN = 16 * 4;
+    for (size_t start = 0; start < bytes; start += RUN) {
+      const size_t end = std::min(bytes, start + RUN);
+      bool partial = false;
+      for (size_t i = start; i < end; i += 4) {
+        uint32_t px = 0;
+        std::memcpy(&px, to + i, 4);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+        const uint32_t alpha = px >> 24;
+#else
+        const uint32_t alpha = px & 0xFFu;
+#endif
+        partial |= alpha - 1u < 254u;
+      }
+      if (!partial) continue;
+      for (size_t i = start; i < end; i += 4) {
+        const unsigned alpha = to[i + 3];
+        if (alpha == 0 || alpha == 255) continue;
+        for (size_t k = 0; k < 3; ++k) to[i + k] = static_cast<uint8_t>(std::min(255u, (to[i + k] * 255u + alpha / 2) / alpha));
+      }
+    }
+  }
+  if (SDL_UpdateTexture(m_upload, &used, m_uploadPixels.data(), _pixels.width * 4) != 0) {
     WarnCamera("its picture cannot be uploaded");
     return nullptr;
   }

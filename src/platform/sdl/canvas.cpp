@@ -161,6 +161,7 @@ void Canvas::DropTextures() noexcept {
   }
   m_layerTextures.clear();
   DropKeptCameras();
+  DropUnderCamera();
   if (m_upload) SDL_DestroyTexture(m_upload);
   m_upload = nullptr;
   if (m_grownAcross) SDL_DestroyTexture(m_grownAcross);
@@ -218,7 +219,16 @@ bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logi
   const SDL_Rect wanted{x0, y0, x1 - x0, y1 - y0};
   SDL_Rect part{};
   if (!SDL_IntersectRect(&wanted, &screen, &part)) return true;  // nothing of it on screen
-  DrawCommands(_list, part);
+  // A part through the first camera at the top that the kept picture under it does not hold is
+  // drawn out to the picture's area, which is then kept for the frames after it.
+  m_outputMap = m_map;
+  SDL_Rect keep{};
+  const size_t camera = FirstTopCamera(_list);
+  if (camera < _list.commands.size() && !UnderCameraFits(_list, camera, part)) {
+    keep = UnderCameraArea(_list, camera, part);
+    if (keep.w > 0) part = keep;
+  }
+  DrawCommands(_list, part, keep);
   if (_drawn) *_drawn = part;
   return true;
 }
@@ -248,7 +258,7 @@ void Canvas::DrawBars(int _outputWidth, int _outputHeight) {
   }
 }
 
-void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area) {
+void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area, const SDL_Rect& _keepUnder) {
   const SDL_Rect screen = _area;
   ++m_frame;
   m_scaledSeenLast.swap(m_scaledSeen);
@@ -262,22 +272,33 @@ void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area) 
   m_occluders.clear();
   if (m_software) FindOccluders(_list);
 
-  // The screen in its clear colour, where no opaque command will cover it anyway.
-  const SDL_Color clear = ToSdl(_list.clearColor);
-  SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
-  VisibleParts(screen, 0, m_visible);
-  for (const SDL_Rect& piece : m_visible) SDL_RenderFillRect(m_renderer, &piece);
+  m_outputMap = m_map;
+  // The commands before the first camera at the top are not drawn when the picture they left
+  // under it is kept for all of the area.
+  const size_t underCamera = m_software ? FirstTopCamera(_list) : _list.commands.size();
+  const bool fromKept = underCamera < _list.commands.size() && UnderCameraFits(_list, underCamera, screen);
+  if (fromKept) {
+    const SDL_Rect from{screen.x - m_underCamera.area.x, screen.y - m_underCamera.area.y, screen.w, screen.h};
+    SDL_RenderCopy(m_renderer, m_underCamera.texture, &from, &screen);
+    ++m_underCameraUsed;
+  } else {
+    // The screen in its clear colour, where no opaque command will cover it anyway.
+    const SDL_Color clear = ToSdl(_list.clearColor);
+    SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
+    VisibleParts(screen, 0, m_visible);
+    for (const SDL_Rect& piece : m_visible) SDL_RenderFillRect(m_renderer, &piece);
+  }
   // Nothing spills into the bars, whatever the layout does near the edges.
   SDL_RenderSetClipRect(m_renderer, &screen);
   SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
   m_baseTarget = SDL_GetRenderTarget(m_renderer);
-  m_outputMap = m_map;
   m_screenClip = screen;
 
   size_t skipped = 0;          // depth inside a layer that shows nothing
   bool cameraSkipped = false;  // inside a camera that shows nothing
-  for (m_command = 0; m_command < _list.commands.size(); ++m_command) {
+  for (m_command = fromKept ? underCamera : 0; m_command < _list.commands.size(); ++m_command) {
     const DrawCommand& c = _list.commands[m_command];
+    if (m_command == underCamera && !fromKept && _keepUnder.w > 0) KeepUnderCamera(_list, underCamera, _keepUnder);
     if (cameraSkipped) {
       if (c.kind == DrawCommand::Kind::CAMERA_END) cameraSkipped = false;
       continue;

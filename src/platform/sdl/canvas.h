@@ -138,6 +138,10 @@ class Canvas {
   [[nodiscard]] uint64_t outlinesDrawn() const noexcept { return m_outlinesDrawn; }
   // Cameras composited from their kept picture instead of drawn (software renderer).
   [[nodiscard]] uint64_t camerasKeptUsed() const noexcept { return m_camerasKeptUsed; }
+  // Frames that started from the kept picture under their first camera instead of drawing the
+  // commands before it (software renderer), and the pictures kept so.
+  [[nodiscard]] uint64_t underCameraUsed() const noexcept { return m_underCameraUsed; }
+  [[nodiscard]] uint64_t underCameraKept() const noexcept { return m_underCameraKept; }
   [[nodiscard]] uint64_t spritesScaled() const noexcept { return m_spritesScaled; }
   [[nodiscard]] size_t scaledSpritesCached() const noexcept { return m_scaled.size(); }
   // The software renderer keeps pictures drawn scaled at their size in the output, at most this
@@ -234,7 +238,8 @@ class Canvas {
   void DrawShape(const engine::DrawCommand& _c);
 
   // ---- cameras (camera_pass.cpp)
-  // A render texture's pixels over the open camera's area: premultiplied RGBA rows.
+  // A render texture's pixels over the open camera's area: rows of premultiplied pixels, their bytes
+  // in the order of the layer textures (B, G, R, A; camera_pass.cpp).
   struct TargetPixels {
     int width = 0;
     int height = 0;
@@ -266,9 +271,44 @@ class Canvas {
     SDL_Texture* texture = nullptr;
   };
   void DropKeptCameras() noexcept;
+  // The software renderer's picture of the screen around the list's first camera at the top (no
+  // layer open around it), as the commands before that camera leave it, with what it was drawn
+  // from: a frame whose commands before the camera, clear colour and place are the same, drawn
+  // inside the picture's area, starts from it instead of drawing them (an anima that breathes
+  // over a still background draws only itself). Kept only where no command after the camera
+  // covers any of it: those leave out what they cover from the commands before them.
+  struct UnderCamera {
+    std::vector<engine::DrawCommand> commands;  // the commands before the camera
+    engine::Color clearColor{};
+    float scale = 0.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    SDL_Rect area{};                 // output pixels
+    SDL_Texture* texture = nullptr;  // the screen's pixels over `area`
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    int textureWidth = 0;
+    int textureHeight = 0;
+  };
+  void DropUnderCamera() noexcept;
+  // The index of the list's first CAMERA_BEGIN outside layers; the list's size when none.
+  [[nodiscard]] static size_t FirstTopCamera(const engine::DrawList& _list) noexcept;
+  // Where the picture under the camera at `_begin` is kept for a part (output pixels) that goes
+  // through the camera: the part with room for the camera to breathe or drift in, on the screen
+  // (the part alone where that room would cut what a part may not cut); empty when the part does
+  // not reach the camera.
+  [[nodiscard]] SDL_Rect UnderCameraArea(const engine::DrawList& _list, size_t _begin, const SDL_Rect& _part) const noexcept;
+  // True when the kept picture holds what the commands before the camera at `_begin` draw over
+  // `_area` (output pixels) now.
+  [[nodiscard]] bool UnderCameraFits(const engine::DrawList& _list, size_t _begin, const SDL_Rect& _area) const;
+  // Reads the screen over `_area` as the commands before the camera at `_begin` left it into the
+  // kept picture, unless a command from the camera on covers some of it.
+  void KeepUnderCamera(const engine::DrawList& _list, size_t _begin, const SDL_Rect& _area);
   // The camera's picture composited from what was kept when it is the same (true: its commands
   // are skipped); otherwise false and, where the camera may be kept, its drawing is recorded.
   bool CompositeKeptCamera(const engine::DrawList& _list, size_t _begin);
+  // The output pixels a camera draws over: its rect, with room for the widest outline its pass
+  // asks for (not yet cut to what shows).
+  [[nodiscard]] SDL_Rect CameraArea(const engine::DrawCommand& _c, const engine::CameraPass& _pass) const noexcept;
   // False when the camera shows nothing here (its commands are skipped).
   bool BeginCamera(const engine::DrawCommand& _c);
   void EndCamera();
@@ -278,7 +318,8 @@ class Canvas {
   TargetPixels& PixelsOf(const engine::RenderTexture& _texture);
   // Copies premultiplied pixels onto the target active below the camera, at its area.
   void CompositeOntoActive(const TargetPixels& _pixels);
-  // Uploads pixels into the streaming texture; null (logged once) on failure.
+  // Uploads pixels into the streaming texture (R, G, B, A bytes; straight colours when asked);
+  // null (logged once) on failure.
   SDL_Texture* Upload(const TargetPixels& _pixels, bool _straight);
   void WarnCamera(const char* _what);
   // The camera's usual outline pass (its two targets cleared, the outline into one texture that is
@@ -320,8 +361,9 @@ class Canvas {
   [[nodiscard]] SDL_Rect ScreenRect() const noexcept;
   // The bars around the logical screen (the whole output, off the software renderer).
   void DrawBars(int _outputWidth, int _outputHeight);
-  // The clear colour and the commands, clipped to `_area` of the output.
-  void DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area);
+  // The clear colour and the commands, clipped to `_area` of the output; the screen under the
+  // first camera at the top is kept over `_keepUnder` (inside `_area`; empty: not kept).
+  void DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area, const SDL_Rect& _keepUnder = SDL_Rect{});
   // `_area` without what the commands from index `_from` on cover, as rects that do not
   // overlap (all of it while a layer is open: later commands may draw elsewhere).
   void VisibleParts(const SDL_Rect& _area, size_t _from, std::vector<SDL_Rect>& _out) const;
@@ -413,13 +455,16 @@ class Canvas {
   bool m_recordable = false;
   int m_recordedComposites = 0;
   uint64_t m_camerasKeptUsed = 0;
+  UnderCamera m_underCamera;
+  uint64_t m_underCameraUsed = 0;
+  uint64_t m_underCameraKept = 0;
   std::vector<uint64_t> m_keptVersions;
   SDL_Texture* m_upload = nullptr;
   int m_uploadWidth = 0;
   int m_uploadHeight = 0;
   std::vector<uint8_t> m_outlineScratch;
   TargetPixels m_outlinePixels;
-  std::vector<uint8_t> m_straight;
+  std::vector<uint8_t> m_uploadPixels;  // what Upload last sent, as R, G, B, A bytes
   bool m_warnedCameras = false;
   uint64_t m_outlinesDrawn = 0;
   // The GPU's outline: whether the renderer can take the maximum blend (WebGL's blend extension),

@@ -42,17 +42,29 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
       for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
     }
   }
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* src = _main + i * 4;
-    uint8_t* dst = _out.data() + i * 4;
-    const unsigned a = src[3];
-    // The outline's premultiplied coverage here, seen through what the colour picture leaves.
-    const unsigned f = (static_cast<unsigned>(grown[i]) * _color.a + 127) / 255;
-    const unsigned under = (f * (255 - a) + 127) / 255;
-    dst[0] = static_cast<uint8_t>(std::min(255u, src[0] + (_color.r * under + 127) / 255));
-    dst[1] = static_cast<uint8_t>(std::min(255u, src[1] + (_color.g * under + 127) / 255));
-    dst[2] = static_cast<uint8_t>(std::min(255u, src[2] + (_color.b * under + 127) / 255));
-    dst[3] = static_cast<uint8_t>(std::min(255u, a + under));
+  // Where no outline reaches, or the colour picture is opaque, the picture shows as it is: of each
+  // row only the span the grown coverage reaches is looked at, and of it the pixels not opaque.
+  uint8_t* __restrict out = _out.data();
+  std::memcpy(out, _main, count * 4);
+  const unsigned channel[3] = {_color.c0, _color.c1, _color.c2};
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t* g = grown + y * w;
+    size_t x0 = 0;
+    size_t x1 = w;
+    while (x0 < x1 && g[x0] == 0) ++x0;
+    while (x1 > x0 && g[x1 - 1] == 0) --x1;
+    for (size_t x = x0; x < x1; ++x) {
+      const size_t i = y * w + x;
+      const unsigned a = _main[i * 4 + 3];
+      if (a == 255 || grown[i] == 0) continue;
+      const uint8_t* src = _main + i * 4;
+      uint8_t* dst = out + i * 4;
+      // The outline's premultiplied coverage here, seen through what the colour picture leaves.
+      const unsigned f = (static_cast<unsigned>(grown[i]) * _color.a + 127) / 255;
+      const unsigned under = (f * (255 - a) + 127) / 255;
+      for (size_t c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>(std::min(255u, src[c] + (channel[c] * under + 127) / 255));
+      dst[3] = static_cast<uint8_t>(std::min(255u, a + under));
+    }
   }
 }
 

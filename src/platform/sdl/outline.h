@@ -1,6 +1,7 @@
 // Inside the SDL layer only: the "Outline" shader of camera passes, on pixels in memory.
 //
-// Pictures are rows of premultiplied RGBA bytes. The outline is the material-id picture's
+// Pictures are rows of premultiplied pixels of four bytes, the opacity last (R, G, B, A or
+// B, G, R, A alike: the colour channels are only blended, each with its own). The outline is the material-id picture's
 // coverage grown by a radius (a square neighbourhood: the greatest coverage within `_radius`
 // pixels across and down), in the outline colour, under the colour picture: what the model
 // covers shows as drawn, and a band of the outline colour runs around it.
@@ -11,10 +12,12 @@
 
 namespace platform::sdl {
 
+// A straight colour and its opacity, its channels in the pictures' byte order (c0 the first
+// byte of a pixel).
 struct OutlineColor {
-  uint8_t r = 0;
-  uint8_t g = 0;
-  uint8_t b = 0;
+  uint8_t c0 = 0;
+  uint8_t c1 = 0;
+  uint8_t c2 = 0;
   uint8_t a = 255;
 };
 

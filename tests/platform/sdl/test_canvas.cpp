@@ -697,6 +697,161 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
   }
 }
 
+// An outlined camera breathing over a background with detail in every pixel (the home anima):
+// the part through it that keeps the screen under it is drawn out by a margin, and the parts
+// after it, a fraction of a pixel off, start from that picture instead of drawing the commands
+// before the camera. A changed background, or an opaque command after the camera over the kept
+// place, draws them again. Every frame equals, to the pixel, the frame drawn whole.
+TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnderItAndEqualTheWholeFrame) {
+  testing_support::Image8 image(31, 43);
+  for (int y = 0; y < 43; ++y) {
+    for (int x = 0; x < 31; ++x)
+      image.Fill(x, y, 1, 1,
+                 testing_support::Rgba8{uint8_t(x * 8), uint8_t(y * 5), uint8_t((x * y) % 256), uint8_t(100 + (x * 7 + y) % 156)});
+  }
+  std::string error;
+  const auto texture = engine::Texture::FromPng("habitat", testing_support::EncodePng(image), &error);
+  ASSERT_NE(texture, nullptr) << error;
+  const auto picture = std::make_shared<const engine::Sprite>("habitat", texture);
+  const auto t0 = std::make_shared<engine::RenderTexture>("Target0", 720, 1280, 24);
+  const auto t1 = std::make_shared<engine::RenderTexture>("Target1", 720, 1280);
+  const auto result = std::make_shared<engine::RenderTexture>("result", 720, 1280);
+  const auto material = std::make_shared<engine::Material>("Outline");
+  material->SetTexture("_MainTex", t0);
+  material->SetTexture("_MaterialIdTex", t1);
+  material->SetColor("_OutlineColor", Rgb(58, 46, 79));
+  material->SetFloat("_OutlineWidth", 3.0f);
+  using engine::RenderTargetIdentifier;
+  engine::CommandBuffer clears;
+  clears.SetRenderTarget(t0);
+  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
+  clears.SetRenderTarget(t1);
+  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
+  engine::CommandBuffer outline;
+  outline.Blit(RenderTargetIdentifier{}, result, material);
+  engine::CommandBuffer composite;
+  composite.SetRenderTarget(RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
+  composite.Blit(result, RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
+  engine::CameraPass pass;
+  pass.colorBuffers = {t0, t1};
+  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_FORWARD_OPAQUE)] = clears.commands();
+  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE)] = outline.commands();
+  pass.steps[static_cast<int>(engine::CameraEvent::AFTER_EVERYTHING)] = composite.commands();
+
+  struct Look {
+    float breath = 0.0f;                   // the body's growth, logical pixels
+    engine::Color spot = Rgb(250, 180, 90, 0.5f);  // a translucent spot behind the body
+    bool cover = false;                    // an opaque plate after the camera, over its side
+  };
+  auto frame = [&pass, &picture](const Look& _look) {
+    engine::DrawList list;
+    list.clearColor = Rgb(240, 240, 255);
+    engine::DrawCommand back;
+    back.rect = {0, 0, 720, 1280};
+    back.gradient = true;
+    back.color = Rgb(255, 232, 240);
+    back.colorBottom = Rgb(200, 238, 220);
+    engine::DrawCommand card;
+    card.rect = {150, 450, 420, 420};
+    card.cornerRadius = 36;
+    card.color = Rgb(255, 250, 235, 0.6f);
+    engine::DrawCommand spot;
+    spot.rect = {335.5f, 530.2f, 40, 24};
+    spot.cornerRadius = 12;
+    spot.color = _look.spot;
+    engine::DrawCommand habitat;
+    habitat.kind = engine::DrawCommand::Kind::IMAGE;
+    habitat.rect = {170.3f, 470.6f, 380.2f, 380.7f};
+    habitat.sprite = "habitat";
+    habitat.spriteRef = picture;
+    const engine::Rect body{310.35f - _look.breath * 0.25f, 549.28f - _look.breath, 112.47f + _look.breath * 0.5f,
+                            207.64f + _look.breath};
+    engine::DrawCommand begin;
+    begin.kind = engine::DrawCommand::Kind::CAMERA_BEGIN;
+    begin.rect = body;
+    begin.camera = 0;
+    engine::DrawCommand shape;
+    shape.rect = body;
+    shape.cornerRadius = 50;
+    shape.color = Rgb(120, 200, 120);
+    engine::DrawCommand end;
+    end.kind = engine::DrawCommand::Kind::CAMERA_END;
+    end.camera = 0;
+    engine::DrawCommand veil;
+    veil.rect = {0, 0, 720, 1280};
+    veil.color = Rgb(255, 255, 255, 0.02f);
+    engine::DrawCommand plate;
+    plate.rect = {400, 700, 200, 60};
+    plate.color = Rgb(255, 255, 255, _look.cover ? 1.0f : 0.0f);
+    list.commands = {back, card, habitat, spot, begin, shape, end, veil, plate};
+    list.cameras.push_back(pass);
+    return list;
+  };
+  // Breathing a fraction of an output pixel a frame; then a breath with the spot behind, in the
+  // kept place, changed; then a plate over the camera's side for two frames.
+  std::vector<Look> looks;
+  for (const float breath : {0.0f, 0.7f, 1.4f, 2.1f, 1.4f, 0.7f, 0.0f, -0.7f}) looks.push_back({.breath = breath});
+  const engine::Color spot = Rgb(90, 180, 250, 0.6f);
+  looks.push_back({.breath = -1.4f, .spot = spot});
+  looks.push_back({.breath = 0.0f, .spot = spot});
+  looks.push_back({.breath = 0.7f, .spot = spot, .cover = true});
+  looks.push_back({.breath = 1.4f, .spot = spot, .cover = true});
+  looks.push_back({.breath = 2.1f, .spot = spot});
+  looks.push_back({.breath = 1.4f, .spot = spot});
+
+  for (const auto& size : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1080, 1900}}) {
+    const int w = size.first;  // named, since the comparison below captures them
+    const int h = size.second;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+      Canvas canvas(renderer, *m_fonts);
+      engine::DrawList shownList = frame(looks[0]);
+      canvas.Render(shownList);
+      EXPECT_EQ(canvas.underCameraKept(), 0u) << "a whole frame keeps nothing";
+      std::vector<uint64_t> kept;
+      std::vector<uint64_t> used;
+      for (size_t i = 1; i < looks.size(); ++i) {
+        const engine::DrawList next = frame(looks[i]);
+        engine::ShownFrame shown;
+        shown.Keep(shownList);
+        const std::optional<engine::Rect> part = shown.ChangedPart(next);
+        ASSERT_TRUE(part.has_value()) << i;
+        SDL_Rect drawn{};
+        ASSERT_TRUE(canvas.RenderPart(next, *part, &drawn));
+        SDL_RenderFlush(renderer);
+        const Pixels redrawn = Pixels::FromSurface(surface);
+        const Pixels whole = Render(w, h, next);
+        EXPECT_EQ(redrawn.CountDiffering(whole), 0) << "frame " << i << ", " << w << " x " << h;
+        kept.push_back(canvas.underCameraKept());
+        used.push_back(canvas.underCameraUsed());
+        shownList = next;
+      }
+      // The first part keeps the picture; the breaths after it start from it.
+      EXPECT_EQ(kept[0], 1u) << w << " x " << h;
+      EXPECT_EQ(used[6], 6u) << "every breath after the first, " << w << " x " << h;
+      // The spot changed: the commands before the camera are drawn again and kept anew; the next
+      // breath starts from them.
+      EXPECT_EQ(used[7], 6u);
+      EXPECT_EQ(kept[7], 2u);
+      EXPECT_EQ(used[8], 7u);
+      // The part where the plate comes is drawn (the plate reaches past the kept place), and
+      // nothing is kept under the plate, which leaves out what it covers from the commands
+      // before it. The picture kept before still holds what they draw: the next breath uses it.
+      EXPECT_EQ(kept[9], 2u) << w << " x " << h;
+      EXPECT_EQ(used[9], 7u);
+      EXPECT_EQ(used[10], 8u);
+      // The part where the plate goes is kept anew.
+      EXPECT_EQ(kept[11], 3u);
+      EXPECT_EQ(used[12], 9u);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+}
+
 // Pictures drawn scaled are kept at their output size and copied: the copy shows, to the pixel,
 // what scaling them as they are drawn shows. Translucent detail in every pixel, at fractional
 // places and sizes, on the screen and inside a faded layer, at three output sizes and in the
