@@ -370,9 +370,11 @@ async function restOnThePhone({browser, base, check, state, homeTakesInput, unti
     const blurRest = await rest();
     const framesDuring = (await state(page)).frame - framesBefore;
     await page.evaluate(() => { document.getElementById('test-dialog').remove(); window.focus(); });
+    // A still screen runs at least 15 frames a second (more while something moves), a paused page
+    // none: more than 10 in the 1.5 s tells them apart on a busy machine too.
     check('phone: a focus loss without hiding keeps the rest running, frames and all',
           blurred.state === 'visible' && blurred.blurs === 1 && inFrontBefore.isSleep && blurRest.isSleep &&
-          blurRest.sleepEnd === 'NONE' && framesDuring > 30,
+          blurRest.sleepEnd === 'NONE' && framesDuring > 10,
           `page ${JSON.stringify(blurred)}, ${framesDuring} frames while the focus was elsewhere`);
 
     // Another tab in front for a while; the page's clock stands still meanwhile and moves by
