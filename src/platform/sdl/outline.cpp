@@ -17,30 +17,54 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
     return;
   }
   const size_t r = static_cast<size_t>(_radius);
-  // Two passes of a maximum (across, then down) grow the coverage by a square. Each pass runs
-  // over whole rows for one offset at a time, which the compiler turns into wide byte maxima.
+  const size_t window = 2 * r + 1;
+  // The greatest coverage within the window, across then down. Each pass doubles the span
+  // already taken (1, 2, 4, ... pixels, each the maximum of two spans of the last), and the
+  // window is the maximum of two overlapping spans of the last width: a few passes for any
+  // radius, over whole rows, which the compiler turns into wide byte maxima.
+  size_t span = 1;
+  while (span * 2 <= window) span *= 2;
   const size_t padded = w + 2 * r;
-  _scratch.assign(padded + count * 2, 0);
+  const size_t tall = h + 2 * r;
+  _scratch.assign(3 * padded + tall * w + count, 0);
   uint8_t* line = _scratch.data();  // one row of coverage, r zeros either side
-  uint8_t* across = line + padded;
-  uint8_t* grown = across + count;
+  uint8_t* first = line + padded;   // its spans of the growing width, in turns
+  uint8_t* second = first + padded;
+  uint8_t* across = second + padded;  // grown across, r rows of zeros above and below
+  uint8_t* grown = across + tall * w;
   for (size_t y = 0; y < h; ++y) {
     const uint8_t* row = _ids + y * w * 4;
-    for (size_t x = 0; x < w; ++x) line[r + x] = row[x * 4 + 3];
-    uint8_t* __restrict out = across + y * w;
-    for (size_t k = 0; k <= 2 * r; ++k) {
-      const uint8_t* __restrict in = line + k;
+    uint8_t any = 0;
+    for (size_t x = 0; x < w; ++x) {
+      line[r + x] = row[x * 4 + 3];
+      any |= row[x * 4 + 3];
+    }
+    if (any == 0) continue;  // a row the model does not reach grows nothing
+    const uint8_t* from = line;
+    for (size_t s = 1; s < span; s *= 2) {
+      uint8_t* to = from == first ? second : first;
+      const uint8_t* __restrict a = from;
+      uint8_t* __restrict b = to;
+      for (size_t x = 0; x + s < padded; ++x) b[x] = std::max(a[x], a[x + s]);
+      from = to;
+    }
+    const uint8_t* __restrict a = from;
+    uint8_t* __restrict out = across + (y + r) * w;
+    for (size_t x = 0; x < w; ++x) out[x] = std::max(a[x], a[x + window - span]);
+  }
+  // Down: the same doubling over rows, in place (row y takes row y + s, not yet changed).
+  for (size_t s = 1; s < span; s *= 2) {
+    for (size_t y = 0; y + s < tall; ++y) {
+      uint8_t* __restrict out = across + y * w;
+      const uint8_t* __restrict in = across + (y + s) * w;
       for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
     }
   }
   for (size_t y = 0; y < h; ++y) {
-    const size_t y0 = y > r ? y - r : 0;
-    const size_t y1 = std::min(h - 1, y + r);
+    const uint8_t* __restrict a = across + y * w;
+    const uint8_t* __restrict b = across + (y + window - span) * w;
     uint8_t* __restrict out = grown + y * w;
-    for (size_t k = y0; k <= y1; ++k) {
-      const uint8_t* __restrict in = across + k * w;
-      for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
-    }
+    for (size_t x = 0; x < w; ++x) out[x] = std::max(a[x], b[x]);
   }
   // Where no outline reaches, or the colour picture is opaque, the picture shows as it is: of each
   // row only the span the grown coverage reaches is looked at, and of it the pixels not opaque.
