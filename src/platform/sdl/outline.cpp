@@ -75,19 +75,38 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
     const uint8_t* g = grown + y * w;
     size_t x0 = 0;
     size_t x1 = w;
+    // Eight bytes at a time over the clear ends, then byte by byte.
+    const auto clear = [](const uint8_t* _at) {
+      uint64_t word = 0;
+      std::memcpy(&word, _at, 8);
+      return word == 0;
+    };
+    while (x0 + 8 <= x1 && clear(g + x0)) x0 += 8;
     while (x0 < x1 && g[x0] == 0) ++x0;
+    while (x1 >= x0 + 8 && clear(g + x1 - 8)) x1 -= 8;
     while (x1 > x0 && g[x1 - 1] == 0) --x1;
-    for (size_t x = x0; x < x1; ++x) {
-      const size_t i = y * w + x;
-      const unsigned a = _main[i * 4 + 3];
-      if (a == 255 || grown[i] == 0) continue;
-      const uint8_t* src = _main + i * 4;
-      uint8_t* dst = out + i * 4;
-      // The outline's premultiplied coverage here, seen through what the colour picture leaves.
-      const unsigned f = (static_cast<unsigned>(grown[i]) * _color.a + 127) / 255;
-      const unsigned under = (f * (255 - a) + 127) / 255;
-      for (size_t c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>(std::min(255u, src[c] + (channel[c] * under + 127) / 255));
-      dst[3] = static_cast<uint8_t>(std::min(255u, a + under));
+    // In runs of 16, of which only those with some pixel to blend are looked at one by one (the
+    // model's inside is opaque): the test of a run is a loop the compiler widens.
+    constexpr size_t RUN = 16;
+    for (size_t start = x0; start < x1; start += RUN) {
+      const size_t end = std::min(x1, start + RUN);
+      const uint8_t* __restrict alpha = _main + (y * w + start) * 4 + 3;
+      const uint8_t* __restrict cover = g + start;
+      unsigned blended = 0;
+      for (size_t k = 0; k < end - start; ++k) blended |= static_cast<unsigned>(alpha[k * 4] != 255) & (cover[k] != 0);
+      if (blended == 0) continue;
+      for (size_t x = start; x < end; ++x) {
+        const size_t i = y * w + x;
+        const unsigned a = _main[i * 4 + 3];
+        if (a == 255 || grown[i] == 0) continue;
+        const uint8_t* src = _main + i * 4;
+        uint8_t* dst = out + i * 4;
+        // The outline's premultiplied coverage here, seen through what the colour picture leaves.
+        const unsigned f = (static_cast<unsigned>(grown[i]) * _color.a + 127) / 255;
+        const unsigned under = (f * (255 - a) + 127) / 255;
+        for (size_t c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>(std::min(255u, src[c] + (channel[c] * under + 127) / 255));
+        dst[3] = static_cast<uint8_t>(std::min(255u, a + under));
+      }
     }
   }
 }
