@@ -522,7 +522,11 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
   if (_step.target.texture) {
     TargetPixels& dst = PixelsOf(*_step.target.texture);
     if (&dst == result) return;
-    dst.rgba = result->rgba;
+    // The outline's picture is made anew for each outline drawn: handed over, not copied.
+    if (result == &m_outlinePixels && dst.rgba.size() == m_outlinePixels.rgba.size())
+      dst.rgba.swap(m_outlinePixels.rgba);
+    else
+      dst.rgba = result->rgba;
     dst.blank = result->blank;
     return;
   }

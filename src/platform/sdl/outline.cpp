@@ -17,30 +17,54 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
     return;
   }
   const size_t r = static_cast<size_t>(_radius);
-  // Two passes of a maximum (across, then down) grow the coverage by a square. Each pass runs
-  // over whole rows for one offset at a time, which the compiler turns into wide byte maxima.
+  const size_t window = 2 * r + 1;
+  // The greatest coverage within the window, across then down. Each pass doubles the span
+  // already taken (1, 2, 4, ... pixels, each the maximum of two spans of the last), and the
+  // window is the maximum of two overlapping spans of the last width: a few passes for any
+  // radius, over whole rows, which the compiler turns into wide byte maxima.
+  size_t span = 1;
+  while (span * 2 <= window) span *= 2;
   const size_t padded = w + 2 * r;
-  _scratch.assign(padded + count * 2, 0);
+  const size_t tall = h + 2 * r;
+  _scratch.assign(3 * padded + tall * w + count, 0);
   uint8_t* line = _scratch.data();  // one row of coverage, r zeros either side
-  uint8_t* across = line + padded;
-  uint8_t* grown = across + count;
+  uint8_t* first = line + padded;   // its spans of the growing width, in turns
+  uint8_t* second = first + padded;
+  uint8_t* across = second + padded;  // grown across, r rows of zeros above and below
+  uint8_t* grown = across + tall * w;
   for (size_t y = 0; y < h; ++y) {
     const uint8_t* row = _ids + y * w * 4;
-    for (size_t x = 0; x < w; ++x) line[r + x] = row[x * 4 + 3];
-    uint8_t* __restrict out = across + y * w;
-    for (size_t k = 0; k <= 2 * r; ++k) {
-      const uint8_t* __restrict in = line + k;
+    uint8_t any = 0;
+    for (size_t x = 0; x < w; ++x) {
+      line[r + x] = row[x * 4 + 3];
+      any |= row[x * 4 + 3];
+    }
+    if (any == 0) continue;  // a row the model does not reach grows nothing
+    const uint8_t* from = line;
+    for (size_t s = 1; s < span; s *= 2) {
+      uint8_t* to = from == first ? second : first;
+      const uint8_t* __restrict a = from;
+      uint8_t* __restrict b = to;
+      for (size_t x = 0; x + s < padded; ++x) b[x] = std::max(a[x], a[x + s]);
+      from = to;
+    }
+    const uint8_t* __restrict a = from;
+    uint8_t* __restrict out = across + (y + r) * w;
+    for (size_t x = 0; x < w; ++x) out[x] = std::max(a[x], a[x + window - span]);
+  }
+  // Down: the same doubling over rows, in place (row y takes row y + s, not yet changed).
+  for (size_t s = 1; s < span; s *= 2) {
+    for (size_t y = 0; y + s < tall; ++y) {
+      uint8_t* __restrict out = across + y * w;
+      const uint8_t* __restrict in = across + (y + s) * w;
       for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
     }
   }
   for (size_t y = 0; y < h; ++y) {
-    const size_t y0 = y > r ? y - r : 0;
-    const size_t y1 = std::min(h - 1, y + r);
+    const uint8_t* __restrict a = across + y * w;
+    const uint8_t* __restrict b = across + (y + window - span) * w;
     uint8_t* __restrict out = grown + y * w;
-    for (size_t k = y0; k <= y1; ++k) {
-      const uint8_t* __restrict in = across + k * w;
-      for (size_t x = 0; x < w; ++x) out[x] = std::max(out[x], in[x]);
-    }
+    for (size_t x = 0; x < w; ++x) out[x] = std::max(a[x], b[x]);
   }
   // Where no outline reaches, or the colour picture is opaque, the picture shows as it is: of each
   // row only the span the grown coverage reaches is looked at, and of it the pixels not opaque.
@@ -51,19 +75,38 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
     const uint8_t* g = grown + y * w;
     size_t x0 = 0;
     size_t x1 = w;
+    // Eight bytes at a time over the clear ends, then byte by byte.
+    const auto clear = [](const uint8_t* _at) {
+      uint64_t word = 0;
+      std::memcpy(&word, _at, 8);
+      return word == 0;
+    };
+    while (x0 + 8 <= x1 && clear(g + x0)) x0 += 8;
     while (x0 < x1 && g[x0] == 0) ++x0;
+    while (x1 >= x0 + 8 && clear(g + x1 - 8)) x1 -= 8;
     while (x1 > x0 && g[x1 - 1] == 0) --x1;
-    for (size_t x = x0; x < x1; ++x) {
-      const size_t i = y * w + x;
-      const unsigned a = _main[i * 4 + 3];
-      if (a == 255 || grown[i] == 0) continue;
-      const uint8_t* src = _main + i * 4;
-      uint8_t* dst = out + i * 4;
-      // The outline's premultiplied coverage here, seen through what the colour picture leaves.
-      const unsigned f = (static_cast<unsigned>(grown[i]) * _color.a + 127) / 255;
-      const unsigned under = (f * (255 - a) + 127) / 255;
-      for (size_t c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>(std::min(255u, src[c] + (channel[c] * under + 127) / 255));
-      dst[3] = static_cast<uint8_t>(std::min(255u, a + under));
+    // In runs of 16, of which only those with some pixel to blend are looked at one by one (the
+    // model's inside is opaque): the test of a run is a loop the compiler widens.
+    constexpr size_t RUN = 16;
+    for (size_t start = x0; start < x1; start += RUN) {
+      const size_t end = std::min(x1, start + RUN);
+      const uint8_t* __restrict alpha = _main + (y * w + start) * 4 + 3;
+      const uint8_t* __restrict cover = g + start;
+      unsigned blended = 0;
+      for (size_t k = 0; k < end - start; ++k) blended |= static_cast<unsigned>(alpha[k * 4] != 255) & (cover[k] != 0);
+      if (blended == 0) continue;
+      for (size_t x = start; x < end; ++x) {
+        const size_t i = y * w + x;
+        const unsigned a = _main[i * 4 + 3];
+        if (a == 255 || grown[i] == 0) continue;
+        const uint8_t* src = _main + i * 4;
+        uint8_t* dst = out + i * 4;
+        // The outline's premultiplied coverage here, seen through what the colour picture leaves.
+        const unsigned f = (static_cast<unsigned>(grown[i]) * _color.a + 127) / 255;
+        const unsigned under = (f * (255 - a) + 127) / 255;
+        for (size_t c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>(std::min(255u, src[c] + (channel[c] * under + 127) / 255));
+        dst[3] = static_cast<uint8_t>(std::min(255u, a + under));
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 // lists, composite) checked on the offscreen renderer's screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,59 @@ TEST(OutlineShader, EdgeCasesKeepTheColourPicture) {
   // An empty picture is no picture.
   ComposeOutline(main.rgba.data(), ids.rgba.data(), 0, 0, 2, {}, scratch, out);
   EXPECT_TRUE(out.empty());
+}
+
+TEST(OutlineShader, GrowsByTheSquareOfEveryRadius) {
+  // Scattered coverages of every strength, some rows empty, against the outline's definition:
+  // the greatest id coverage within the radius across and down, under the colour picture.
+  struct Size {
+    int w, h, radius;
+  };
+  const std::vector<Size> sizes = {{1, 1, 1},  {5, 3, 1},   {17, 11, 2}, {23, 19, 3},
+                                   {31, 9, 4}, {40, 37, 5}, {9, 40, 7},  {3, 4, 9}};
+  uint32_t seed = 12345;
+  const auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 24;
+  };
+  const OutlineColor color{200, 30, 90, 180};
+  std::vector<uint8_t> scratch;
+  std::vector<uint8_t> out;
+  for (const Size& size : sizes) {
+    Picture main(size.w, size.h);
+    Picture ids(size.w, size.h);
+    for (int y = 0; y < size.h; ++y) {
+      if (y % 4 == 1) continue;  // rows the model does not reach
+      for (int x = 0; x < size.w; ++x) {
+        if (next() % 5 != 0) continue;
+        const int a = static_cast<int>(next() % 3 == 0 ? 255 : next());
+        main.Set(x, y, {a / 2, a / 3, a, a});
+        ids.Set(x, y, {a, a, a, a});
+      }
+    }
+    ComposeOutline(main.rgba.data(), ids.rgba.data(), size.w, size.h, size.radius, color, scratch, out);
+    ASSERT_EQ(out.size(), main.rgba.size());
+    for (int y = 0; y < size.h; ++y) {
+      for (int x = 0; x < size.w; ++x) {
+        unsigned g = 0;
+        for (int v = std::max(0, y - size.radius); v <= std::min(size.h - 1, y + size.radius); ++v)
+          for (int u = std::max(0, x - size.radius); u <= std::min(size.w - 1, x + size.radius); ++u)
+            g = std::max(g, static_cast<unsigned>(Picture::At(ids.rgba, size.w, u, v).a));
+        const Rgba m = Picture::At(main.rgba, size.w, x, y);
+        Rgba expected = m;
+        if (m.a != 255 && g != 0) {
+          const unsigned under = (((g * color.a + 127) / 255) * (255u - static_cast<unsigned>(m.a)) + 127) / 255;
+          const auto add = [under](int _c, unsigned _k) {
+            return static_cast<int>(std::min(255u, static_cast<unsigned>(_c) + (_k * under + 127) / 255));
+          };
+          expected = {add(m.r, color.c0), add(m.g, color.c1), add(m.b, color.c2),
+                      static_cast<int>(std::min(255u, static_cast<unsigned>(m.a) + under))};
+        }
+        EXPECT_TRUE(ColorNear(Picture::At(out, size.w, x, y), expected, 0))
+            << size.w << "x" << size.h << " radius " << size.radius << " at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 // ---- whole passes
