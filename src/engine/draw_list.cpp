@@ -506,7 +506,8 @@ bool DrawsOwnPicture(const DrawList& _list, const DrawCommand& _c) noexcept {
 }
 
 // How far past its commands' box a camera's effects may draw, in logical pixels, besides the
-// widest outline its materials ask for.
+// widest outline its materials ask for, at any output size: for a renderer that cannot say where
+// it lets the camera draw.
 constexpr float CAMERA_EFFECT_REACH = 16.0f;
 
 // A changed part larger than this share of the screen is drawn as the whole screen.
@@ -514,7 +515,7 @@ constexpr float WHOLE_SCREEN_SHARE = 0.6f;
 
 }  // namespace
 
-std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox& _textBox) const {
+std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox& _textBox, const CameraBox& _cameraBox) const {
   if (!SameShape(_list)) return std::nullopt;
 
   const std::vector<DrawCommand>& now = _list.commands;
@@ -526,10 +527,19 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox
   ForEachMaterial(_list, [&](const Material& _m) {
     reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat("_OutlineWidth").value_or(0.0f));
   });
-  const auto boxOf = [reach](const DrawCommand& _c) {
+  const auto boxOf = [reach, &_list, &_cameraBox](const DrawCommand& _c) {
     Rect r = CoveredBox(_c);
-    if (_c.kind == DrawCommand::Kind::CAMERA_BEGIN) r = Rect{r.x - reach, r.y - reach, r.w + 2 * reach, r.h + 2 * reach};
-    return r;
+    if (_c.kind != DrawCommand::Kind::CAMERA_BEGIN) return r;
+    // The kept frame has the same passes, so the old command's pass is the new one's too.
+    const bool known = _cameraBox && _c.camera >= 0 && static_cast<size_t>(_c.camera) < _list.cameras.size();
+    if (const std::optional<Rect> drawn = known ? _cameraBox(_c, _list.cameras[static_cast<size_t>(_c.camera)]) : std::nullopt) {
+      Box both;
+      both.Add(r);
+      both.Add(*drawn);
+      if (both.any) return Rect{both.x0, both.y0, both.x1 - both.x0, both.y1 - both.y0};
+      return r;
+    }
+    return Rect{r.x - reach, r.y - reach, r.w + 2 * reach, r.h + 2 * reach};
   };
   Box part;
   for (size_t k = 0; k < now.size(); ++k) {

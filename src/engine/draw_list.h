@@ -107,9 +107,14 @@ class ShownFrame {
   // picture whole and composites it clipped). Text is laid out by the renderer and may spill out
   // of its rect (a long word): a changed text takes in where its old and new pictures land, as
   // `_textBox` tells for an upright text command (logical pixels); without it, or when it cannot
-  // say, the whole screen is drawn. Call only when Matches is false.
+  // say, the whole screen is drawn. A camera's effects (an outline) draw past its commands' box:
+  // `_cameraBox` tells where the renderer lets a camera command draw (logical pixels); without
+  // it, or when it cannot say, a camera takes in a reach wide enough for any output size. Call
+  // only when Matches is false.
   using TextBox = std::function<std::optional<Rect>(const DrawCommand&)>;
-  [[nodiscard]] std::optional<Rect> ChangedPart(const DrawList& _list, const TextBox& _textBox = {}) const;
+  using CameraBox = std::function<std::optional<Rect>(const DrawCommand&, const CameraPass&)>;
+  [[nodiscard]] std::optional<Rect> ChangedPart(const DrawList& _list, const TextBox& _textBox = {},
+                                                const CameraBox& _cameraBox = {}) const;
   // How far `_list` has drifted from the kept frame when it differs from it only in where its
   // commands are, how they are turned and their colours: `place` is the largest move of any
   // command's edge or turned corner in logical pixels, `colour` the largest change of a colour

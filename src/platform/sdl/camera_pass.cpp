@@ -307,6 +307,10 @@ Canvas::TargetPixels& Canvas::PixelsOf(const engine::RenderTexture& _texture) {
 }
 
 SDL_Rect Canvas::CameraArea(const DrawCommand& _c, const engine::CameraPass& _pass) const noexcept {
+  return CameraAreaOn(m_outputMap, _c, _pass);
+}
+
+SDL_Rect Canvas::CameraAreaOn(const LetterboxMapping& _map, const DrawCommand& _c, const engine::CameraPass& _pass) noexcept {
   // Room around what the camera draws for the widest outline it asks for.
   float widest = 0.0f;
   for (const auto& steps : _pass.steps) {
@@ -314,10 +318,10 @@ SDL_Rect Canvas::CameraArea(const DrawCommand& _c, const engine::CameraPass& _pa
       if (IsOutline(s)) widest = std::max(widest, s.material->GetFloat("_OutlineWidth").value_or(DEFAULT_OUTLINE_WIDTH));
     }
   }
-  const int margin = 2 + static_cast<int>(std::ceil(std::max(0.0f, widest) * m_outputMap.scale));
+  const int margin = 2 + static_cast<int>(std::ceil(std::max(0.0f, widest) * _map.scale));
   const engine::Rect& r = _c.rect;
-  const Vec2 tl = m_outputMap.ToWindow({r.x, r.y});
-  const Vec2 br = m_outputMap.ToWindow({r.x + r.w, r.y + r.h});
+  const Vec2 tl = _map.ToWindow({r.x, r.y});
+  const Vec2 br = _map.ToWindow({r.x + r.w, r.y + r.h});
   SDL_Rect area{static_cast<int>(std::floor(tl.x)) - margin, static_cast<int>(std::floor(tl.y)) - margin, 0, 0};
   area.w = static_cast<int>(std::ceil(br.x)) + margin - area.x;
   area.h = static_cast<int>(std::ceil(br.y)) + margin - area.y;

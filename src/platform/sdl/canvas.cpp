@@ -655,6 +655,21 @@ std::optional<engine::Rect> Canvas::TextBox(const DrawCommand& _c) {
                       (bottom - top) / map.scale};
 }
 
+std::optional<engine::Rect> Canvas::CameraBox(const DrawCommand& _c, const engine::CameraPass& _pass) const {
+  if (_c.kind != DrawCommand::Kind::CAMERA_BEGIN || m_scaledOutputWidth <= 0) return std::nullopt;
+  // At the top level's mapping of the last frame's output, as TextBox.
+  const LetterboxMapping map = LetterboxMapping::ForWindow(m_scaledOutputWidth, m_scaledOutputHeight);
+  if (map.IsEmpty()) return std::nullopt;
+  const SDL_Rect area = CameraAreaOn(map, _c, _pass);
+  // One output pixel more around it for the rounding back and forth.
+  const float left = static_cast<float>(area.x - 1);
+  const float top = static_cast<float>(area.y - 1);
+  const float right = static_cast<float>(area.x + area.w + 1);
+  const float bottom = static_cast<float>(area.y + area.h + 1);
+  return engine::Rect{(left - map.offsetX) / map.scale, (top - map.offsetY) / map.scale, (right - left) / map.scale,
+                      (bottom - top) / map.scale};
+}
+
 SDL_Texture* Canvas::TintedText(TextEntry& _entry, SDL_Color _color) {
   // A few colours per text: the same words are often drawn in two colours in one frame (a
   // counter and its label), which would otherwise repaint the image twice a frame.

@@ -119,6 +119,9 @@ class Canvas {
   // output size (laid out now if it is not kept); empty before any frame, for turned text, or
   // when it cannot be laid out.
   [[nodiscard]] std::optional<engine::Rect> TextBox(const engine::DrawCommand& _c);
+  // Where a camera command may draw on the logical screen (its area, with room for its
+  // outline) at the last frame's output size; empty before any frame.
+  [[nodiscard]] std::optional<engine::Rect> CameraBox(const engine::DrawCommand& _c, const engine::CameraPass& _pass) const;
 
   [[nodiscard]] SDL_Renderer* renderer() const noexcept { return m_renderer; }
   [[nodiscard]] uint64_t textRendered() const noexcept { return m_textRendered; }
@@ -309,6 +312,9 @@ class Canvas {
   // The output pixels a camera draws over: its rect, with room for the widest outline its pass
   // asks for (not yet cut to what shows).
   [[nodiscard]] SDL_Rect CameraArea(const engine::DrawCommand& _c, const engine::CameraPass& _pass) const noexcept;
+  // The same on the output `_map` maps onto.
+  [[nodiscard]] static SDL_Rect CameraAreaOn(const LetterboxMapping& _map, const engine::DrawCommand& _c,
+                                             const engine::CameraPass& _pass) noexcept;
   // False when the camera shows nothing here (its commands are skipped).
   bool BeginCamera(const engine::DrawCommand& _c);
   void EndCamera();

@@ -643,8 +643,9 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
     drawn = &s.held;
   }
   SdlRenderer& renderer = *s.renderer;
-  const std::optional<engine::Rect> part =
-      s.shown.ChangedPart(*drawn, [&renderer](const engine::DrawCommand& _c) { return renderer.TextBox(_c); });
+  const std::optional<engine::Rect> part = s.shown.ChangedPart(
+      *drawn, [&renderer](const engine::DrawCommand& _c) { return renderer.TextBox(_c); },
+      [&renderer](const engine::DrawCommand& _c, const engine::CameraPass& _pass) { return renderer.CameraBox(_c, _pass); });
   s.renderer->DrawChanged(*drawn, part ? &*part : nullptr);
   s.shown.Keep(*drawn);
   if (holding) {

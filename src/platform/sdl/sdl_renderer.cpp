@@ -53,6 +53,10 @@ std::optional<engine::Rect> SdlRenderer::TextBox(const engine::DrawCommand& _c) 
   return m_impl->windowCanvas ? m_impl->windowCanvas->TextBox(_c) : std::nullopt;
 }
 
+std::optional<engine::Rect> SdlRenderer::CameraBox(const engine::DrawCommand& _c, const engine::CameraPass& _pass) const {
+  return m_impl->windowCanvas ? m_impl->windowCanvas->CameraBox(_c, _pass) : std::nullopt;
+}
+
 bool SdlRenderer::SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) {
   if (!m_impl->offscreen.Create(m_impl->fonts, _error)) return false;
   m_impl->offscreen.Render(_list);

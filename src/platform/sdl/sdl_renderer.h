@@ -127,6 +127,9 @@ class SdlRenderer final : public engine::RenderBackend {
   // Where the window draws an upright text command's picture, for a part that holds a changed
   // text (engine::ShownFrame::ChangedPart); empty when it cannot say.
   [[nodiscard]] std::optional<engine::Rect> TextBox(const engine::DrawCommand& _c);
+  // Where a camera command may draw, for a part that holds a changed camera
+  // (engine::ShownFrame::ChangedPart); empty when it cannot say.
+  [[nodiscard]] std::optional<engine::Rect> CameraBox(const engine::DrawCommand& _c, const engine::CameraPass& _pass) const;
   // Draws the frame offscreen at 720 x 1280 and writes it as PNG.
   bool SaveScreenshot(const engine::DrawList& _list, const std::string& _path, std::string* _error) override;
   bool ReadPixels(const engine::DrawList& _list, engine::Pixels& _out, std::string* _error) override;

@@ -688,7 +688,15 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
       EXPECT_EQ(canvas.camerasKeptUsed(), 1u) << "the camera is composited from its kept picture";
       EXPECT_EQ(canvas.outlinesDrawn(), 1u);
       compare(signFaded, "the sign faded");
-      ASSERT_TRUE(canvas.RenderPart(bodyMoved, *bodyPart));
+      // Where the canvas says the camera draws at this size (its outline's reach in output
+      // pixels), the part is tighter than the reach kept for any size, and draws the same.
+      const std::optional<engine::Rect> tightPart = afterSign.ChangedPart(
+          bodyMoved, {},
+          [&canvas](const engine::DrawCommand& _c, const engine::CameraPass& _p) { return canvas.CameraBox(_c, _p); });
+      ASSERT_TRUE(tightPart.has_value());
+      EXPECT_LT(tightPart->w * tightPart->h, 0.8f * bodyPart->w * bodyPart->h) << w << " x " << h;
+      EXPECT_GE(tightPart->h, 200.0f + 2 * 3.0f) << "the camera whole, and its outline";
+      ASSERT_TRUE(canvas.RenderPart(bodyMoved, *tightPart));
       EXPECT_EQ(canvas.outlinesDrawn(), 2u) << "the moved camera is drawn again";
       compare(bodyMoved, "the camera's content moved");
     }
@@ -806,7 +814,8 @@ TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnder
     ASSERT_NE(surface, nullptr);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     ASSERT_NE(renderer, nullptr);
-    {
+    for (const bool tight : {false, true}) {
+      SCOPED_TRACE(tight ? "the camera's reach from the canvas" : "the reach for any size");
       Canvas canvas(renderer, *m_fonts);
       engine::DrawList shownList = frame(looks[0]);
       canvas.Render(shownList);
@@ -817,7 +826,13 @@ TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnder
         const engine::DrawList next = frame(looks[i]);
         engine::ShownFrame shown;
         shown.Keep(shownList);
-        const std::optional<engine::Rect> part = shown.ChangedPart(next);
+        // With the reach kept for any size, or the camera's reach the canvas gives at this size.
+        const std::optional<engine::Rect> part =
+            tight ? shown.ChangedPart(next, {},
+                                      [&canvas](const engine::DrawCommand& _c, const engine::CameraPass& _p) {
+                                        return canvas.CameraBox(_c, _p);
+                                      })
+                  : shown.ChangedPart(next);
         ASSERT_TRUE(part.has_value()) << i;
         SDL_Rect drawn{};
         ASSERT_TRUE(canvas.RenderPart(next, *part, &drawn));
