@@ -211,6 +211,36 @@ engine::Color Lerp(engine::Color _a, engine::Color _b, float _t) {
   return {_a.r + (_b.r - _a.r) * _t, _a.g + (_b.g - _a.g) * _t, _a.b + (_b.b - _a.b) * _t, _a.a + (_b.a - _a.a) * _t};
 }
 
+// The home anima's camera: two cleared targets (its colours and its material ids), their outline
+// into a result target, and that result composited onto the screen.
+engine::CameraPass OutlinedCameraPass() {
+  const auto t0 = std::make_shared<engine::RenderTexture>("Target0", 720, 1280, 24);
+  const auto t1 = std::make_shared<engine::RenderTexture>("Target1", 720, 1280);
+  const auto result = std::make_shared<engine::RenderTexture>("result", 720, 1280);
+  const auto material = std::make_shared<engine::Material>("Outline");
+  material->SetTexture("_MainTex", t0);
+  material->SetTexture("_MaterialIdTex", t1);
+  material->SetColor("_OutlineColor", Rgb(58, 46, 79));
+  material->SetFloat("_OutlineWidth", 3.0f);
+  using engine::RenderTargetIdentifier;
+  engine::CommandBuffer clears;
+  clears.SetRenderTarget(t0);
+  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
+  clears.SetRenderTarget(t1);
+  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
+  engine::CommandBuffer outline;
+  outline.Blit(RenderTargetIdentifier{}, result, material);
+  engine::CommandBuffer composite;
+  composite.SetRenderTarget(RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
+  composite.Blit(result, RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
+  engine::CameraPass pass;
+  pass.colorBuffers = {t0, t1};
+  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_FORWARD_OPAQUE)] = clears.commands();
+  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE)] = outline.commands();
+  pass.steps[static_cast<int>(engine::CameraEvent::AFTER_EVERYTHING)] = composite.commands();
+  return pass;
+}
+
 class SoftwarePaths : public test::OffscreenFixture {};
 
 struct GradientCase {
@@ -601,30 +631,7 @@ TEST_F(CanvasLetterbox, AChangedTextRedrawnWhereItsPicturesLandEqualsTheWholeFra
 // composited from the one kept; a frame where the camera's content moved redraws the camera
 // whole. Either way, to the pixel, the frame drawn whole.
 TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndEqualsTheWholeFrame) {
-  const auto t0 = std::make_shared<engine::RenderTexture>("Target0", 720, 1280, 24);
-  const auto t1 = std::make_shared<engine::RenderTexture>("Target1", 720, 1280);
-  const auto result = std::make_shared<engine::RenderTexture>("result", 720, 1280);
-  const auto material = std::make_shared<engine::Material>("Outline");
-  material->SetTexture("_MainTex", t0);
-  material->SetTexture("_MaterialIdTex", t1);
-  material->SetColor("_OutlineColor", Rgb(58, 46, 79));
-  material->SetFloat("_OutlineWidth", 3.0f);
-  using engine::RenderTargetIdentifier;
-  engine::CommandBuffer clears;
-  clears.SetRenderTarget(t0);
-  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
-  clears.SetRenderTarget(t1);
-  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
-  engine::CommandBuffer outline;
-  outline.Blit(RenderTargetIdentifier{}, result, material);
-  engine::CommandBuffer composite;
-  composite.SetRenderTarget(RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
-  composite.Blit(result, RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
-  engine::CameraPass pass;
-  pass.colorBuffers = {t0, t1};
-  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_FORWARD_OPAQUE)] = clears.commands();
-  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE)] = outline.commands();
-  pass.steps[static_cast<int>(engine::CameraEvent::AFTER_EVERYTHING)] = composite.commands();
+  const engine::CameraPass pass = OutlinedCameraPass();
 
   auto frame = [&pass](float _bodyTop, float _signAlpha) {
     engine::DrawList list;
@@ -721,30 +728,7 @@ TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnder
   const auto texture = engine::Texture::FromPng("habitat", testing_support::EncodePng(image), &error);
   ASSERT_NE(texture, nullptr) << error;
   const auto picture = std::make_shared<const engine::Sprite>("habitat", texture);
-  const auto t0 = std::make_shared<engine::RenderTexture>("Target0", 720, 1280, 24);
-  const auto t1 = std::make_shared<engine::RenderTexture>("Target1", 720, 1280);
-  const auto result = std::make_shared<engine::RenderTexture>("result", 720, 1280);
-  const auto material = std::make_shared<engine::Material>("Outline");
-  material->SetTexture("_MainTex", t0);
-  material->SetTexture("_MaterialIdTex", t1);
-  material->SetColor("_OutlineColor", Rgb(58, 46, 79));
-  material->SetFloat("_OutlineWidth", 3.0f);
-  using engine::RenderTargetIdentifier;
-  engine::CommandBuffer clears;
-  clears.SetRenderTarget(t0);
-  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
-  clears.SetRenderTarget(t1);
-  clears.ClearRenderTarget(false, true, {0, 0, 0, 0});
-  engine::CommandBuffer outline;
-  outline.Blit(RenderTargetIdentifier{}, result, material);
-  engine::CommandBuffer composite;
-  composite.SetRenderTarget(RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
-  composite.Blit(result, RenderTargetIdentifier(RenderTargetIdentifier::CURRENT_ACTIVE));
-  engine::CameraPass pass;
-  pass.colorBuffers = {t0, t1};
-  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_FORWARD_OPAQUE)] = clears.commands();
-  pass.steps[static_cast<int>(engine::CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE)] = outline.commands();
-  pass.steps[static_cast<int>(engine::CameraEvent::AFTER_EVERYTHING)] = composite.commands();
+  const engine::CameraPass pass = OutlinedCameraPass();
 
   struct Look {
     float breath = 0.0f;                   // the body's growth, logical pixels
