@@ -241,6 +241,30 @@ engine::CameraPass OutlinedCameraPass() {
   return pass;
 }
 
+// The anima inside that camera: the camera's begin, one rounded shape over `_body`, its end.
+struct CameraBodyCommands {
+  DrawCommand begin;
+  DrawCommand shape;
+  DrawCommand end;
+};
+CameraBodyCommands CameraBody(const engine::Rect& _body, float _cornerRadius) {
+  CameraBodyCommands c;
+  c.begin.kind = DrawCommand::Kind::CAMERA_BEGIN;
+  c.begin.rect = _body;
+  c.begin.camera = 0;
+  c.shape.rect = _body;
+  c.shape.cornerRadius = _cornerRadius;
+  c.shape.color = Rgb(120, 200, 120);
+  c.end.kind = DrawCommand::Kind::CAMERA_END;
+  c.end.camera = 0;
+  return c;
+}
+
+// Where `_canvas` says a camera draws, for a part measured by ShownFrame::ChangedPart.
+engine::ShownFrame::CameraBox CameraBoxOf(const Canvas& _canvas) {
+  return [&_canvas](const DrawCommand& _c, const engine::CameraPass& _p) { return _canvas.CameraBox(_c, _p); };
+}
+
 class SoftwarePaths : public test::OffscreenFixture {};
 
 struct GradientCase {
@@ -641,18 +665,7 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
     back.gradient = true;
     back.color = Rgb(255, 232, 240);
     back.colorBottom = Rgb(200, 238, 220);
-    const engine::Rect body{310.3f, _bodyTop, 112.7f, 200.4f};
-    engine::DrawCommand begin;
-    begin.kind = engine::DrawCommand::Kind::CAMERA_BEGIN;
-    begin.rect = body;
-    begin.camera = 0;
-    engine::DrawCommand shape;
-    shape.rect = body;
-    shape.cornerRadius = 40;
-    shape.color = Rgb(120, 200, 120);
-    engine::DrawCommand end;
-    end.kind = engine::DrawCommand::Kind::CAMERA_END;
-    end.camera = 0;
+    const auto [begin, shape, end] = CameraBody({310.3f, _bodyTop, 112.7f, 200.4f}, 40);
     engine::DrawCommand sign;
     sign.rect = {405.2f, 569.8f, 18.4f, 23.0f};
     sign.rotation = -9.5f;
@@ -697,9 +710,7 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
       compare(signFaded, "the sign faded");
       // Where the canvas says the camera draws at this size (its outline's reach in output
       // pixels), the part is tighter than the reach kept for any size, and draws the same.
-      const std::optional<engine::Rect> tightPart = afterSign.ChangedPart(
-          bodyMoved, {},
-          [&canvas](const engine::DrawCommand& _c, const engine::CameraPass& _p) { return canvas.CameraBox(_c, _p); });
+      const std::optional<engine::Rect> tightPart = afterSign.ChangedPart(bodyMoved, {}, CameraBoxOf(canvas));
       ASSERT_TRUE(tightPart.has_value());
       EXPECT_LT(tightPart->w * tightPart->h, 0.8f * bodyPart->w * bodyPart->h) << w << " x " << h;
       EXPECT_GE(tightPart->h, 200.0f + 2 * 3.0f) << "the camera whole, and its outline";
@@ -758,17 +769,7 @@ TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnder
     habitat.spriteRef = picture;
     const engine::Rect body{310.35f - _look.breath * 0.25f, 549.28f - _look.breath, 112.47f + _look.breath * 0.5f,
                             207.64f + _look.breath};
-    engine::DrawCommand begin;
-    begin.kind = engine::DrawCommand::Kind::CAMERA_BEGIN;
-    begin.rect = body;
-    begin.camera = 0;
-    engine::DrawCommand shape;
-    shape.rect = body;
-    shape.cornerRadius = 50;
-    shape.color = Rgb(120, 200, 120);
-    engine::DrawCommand end;
-    end.kind = engine::DrawCommand::Kind::CAMERA_END;
-    end.camera = 0;
+    const auto [begin, shape, end] = CameraBody(body, 50);
     engine::DrawCommand veil;
     veil.rect = {0, 0, 720, 1280};
     veil.color = Rgb(255, 255, 255, 0.02f);
@@ -812,11 +813,7 @@ TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnder
         shown.Keep(shownList);
         // With the reach kept for any size, or the camera's reach the canvas gives at this size.
         const std::optional<engine::Rect> part =
-            tight ? shown.ChangedPart(next, {},
-                                      [&canvas](const engine::DrawCommand& _c, const engine::CameraPass& _p) {
-                                        return canvas.CameraBox(_c, _p);
-                                      })
-                  : shown.ChangedPart(next);
+            tight ? shown.ChangedPart(next, {}, CameraBoxOf(canvas)) : shown.ChangedPart(next);
         ASSERT_TRUE(part.has_value()) << i;
         SDL_Rect drawn{};
         ASSERT_TRUE(canvas.RenderPart(next, *part, &drawn));
