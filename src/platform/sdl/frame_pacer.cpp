@@ -116,7 +116,17 @@ bool DriftHold::ShouldDraw(const std::vector<float>& _partSteps, double _nowSeco
     moved = moved || _partSteps[i] != before;
     m_speeds[i] = since > 0.0 ? (_partSteps[i] - before) / since : 0.0;
   }
-  if (!(drift < LIMIT)) return true;
+  if (!(drift < LIMIT)) {
+    const double sinceDrawn = _nowSeconds - m_drawnAt;
+    if (!m_drawn || !(drift < FAST_STEPS) || !(sinceDrawn < CALM_PERIOD)) return true;
+    // A slow drift that reached a step soon after the last frame drawn waits for the calm period,
+    // or until a part would reach FAST_STEPS.
+    m_parts = _partSteps;
+    m_at = _nowSeconds;
+    m_known = true;
+    m_nextIn = NextDue(sinceDrawn);
+    return false;
+  }
   // A drift that stopped where it is: the picture comes to rest off the one on screen, so the
   // place it rests at is drawn.
   if (drift > 0.0f && !moved) return true;
@@ -125,7 +135,7 @@ bool DriftHold::ShouldDraw(const std::vector<float>& _partSteps, double _nowSeco
   m_known = true;
   // Still, or drifting back: nothing to draw soon. Otherwise the next frame comes about when the
   // first part, at its speed so far, reaches the limit.
-  m_nextIn = FirstToLimit();
+  m_nextIn = m_drawn ? NextDue(_nowSeconds - m_drawnAt) : FirstToReach(LIMIT);
   return false;
 }
 
@@ -133,6 +143,8 @@ void DriftHold::Drawn(double _nowSeconds) noexcept {
   m_parts.clear();
   m_speeds.clear();
   m_at = _nowSeconds;
+  m_drawnAt = _nowSeconds;
+  m_drawn = true;
   m_known = true;
   m_nextIn = 0.0;
 }
@@ -140,15 +152,21 @@ void DriftHold::Drawn(double _nowSeconds) noexcept {
 void DriftHold::DrawnHolding(double _nowSeconds, const std::vector<float>& _heldSteps) {
   m_parts = _heldSteps;
   m_at = _nowSeconds;
+  m_drawnAt = _nowSeconds;
+  m_drawn = true;
   m_known = true;
   if (m_speeds.size() != m_parts.size()) m_speeds.assign(m_parts.size(), 0.0);
-  m_nextIn = FirstToLimit();
+  m_nextIn = NextDue(0.0);
 }
 
-double DriftHold::FirstToLimit() const noexcept {
+double DriftHold::NextDue(double _sinceDrawn) const noexcept {
+  return std::min(std::max(FirstToReach(LIMIT), CALM_PERIOD - _sinceDrawn), FirstToReach(FAST_STEPS));
+}
+
+double DriftHold::FirstToReach(float _steps) const noexcept {
   double next = LONGEST_WAIT;
   for (size_t i = 0; i < m_parts.size() && i < m_speeds.size(); ++i) {
-    if (m_speeds[i] > 0.0) next = std::min(next, std::max(0.0, static_cast<double>(LIMIT - m_parts[i])) / m_speeds[i]);
+    if (m_speeds[i] > 0.0) next = std::min(next, std::max(0.0, static_cast<double>(_steps - m_parts[i])) / m_speeds[i]);
   }
   return next;
 }

@@ -115,6 +115,13 @@ class DriftHold {
   // The longest time between two frames while a picture drifts or stands still, in seconds: what
   // begins to change on its own (a count-down's next second) shows at most this late.
   static constexpr double LONGEST_WAIT = 1.0 / 15.0;
+  // A slow drift (a sign floating up, a fade) is drawn at most this often, in seconds: it is drawn
+  // once it reached a step and this long passed since the last frame drawn, so that its steps
+  // grow a little (up to FAST_STEPS) instead of the screen being drawn for every pixel. A drift
+  // that reaches FAST_STEPS sooner, a moving part in motion, is drawn at once, so no step ever
+  // grows past it.
+  static constexpr double CALM_PERIOD = 1.0 / 24.0;
+  static constexpr float FAST_STEPS = 2.0f;
 
   // The steps of a drift of `_placePixels` output pixels and a colour change of `_colour` (0..1).
   [[nodiscard]] static float Steps(float _placePixels, float _colour) noexcept {
@@ -134,19 +141,28 @@ class DriftHold {
   // The frame was drawn at `_nowSeconds` for a drift that reached a step, with some parts held
   // where they are shown: `_heldSteps` is each part's drift from the frame drawn (0 for those
   // drawn anew). The next frame comes when the first of them, at the speed it had, may reach the
-  // limit (at most LONGEST_WAIT later).
+  // limit, after the calm period unless one reaches FAST_STEPS sooner (at most LONGEST_WAIT
+  // later).
   void DrawnHolding(double _nowSeconds, const std::vector<float>& _heldSteps);
   // How long after the last frame the next is due, in seconds; 0 for the usual rate.
   [[nodiscard]] double NextFrameIn() const noexcept { return m_nextIn; }
 
  private:
-  [[nodiscard]] double FirstToLimit() const noexcept;
+  // How long until the first part, at its speed, drifts `_steps` from the picture on screen (at
+  // most LONGEST_WAIT).
+  [[nodiscard]] double FirstToReach(float _steps) const noexcept;
+  // When the next frame is due, `_sinceDrawn` seconds after the last frame drawn: when the first
+  // part reaches a step, but not before the calm period is over unless a part reaches FAST_STEPS
+  // sooner.
+  [[nodiscard]] double NextDue(double _sinceDrawn) const noexcept;
 
   std::vector<float> m_parts;    // each part's drift at the last frame, from the picture on screen
   std::vector<double> m_speeds;  // each part's steps a second, as last measured
   std::vector<float> m_one;      // the parts of a drift given as one figure
   double m_at = 0.0;             // when the last frame ran
   bool m_known = false;          // a frame ran since the picture was drawn
+  double m_drawnAt = 0.0;        // when the picture on screen was drawn
+  bool m_drawn = false;          // m_drawnAt is known
   double m_nextIn = 0.0;
 };
 

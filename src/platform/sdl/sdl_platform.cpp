@@ -612,7 +612,8 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
     return;
   }
   // A frame that would show the same, or the same but for a drift of less than an output pixel
-  // or a few levels of colour (an idle breath, a slow fade), is not drawn (DriftHold).
+  // or a few levels of colour (an idle breath, a slow fade), is not drawn, nor is a slow drift
+  // more often than its calm period (DriftHold).
   const double now = std::chrono::duration<double>(FramePacer::Clock::now().time_since_epoch()).count();
   // Each command's drift in steps, and the frame's (the largest).
   std::optional<float> steps;
