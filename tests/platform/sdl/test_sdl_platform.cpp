@@ -21,6 +21,7 @@
 #include "engine/log.h"
 #include "pixels.h"
 #include "platform/sdl/canvas.h"
+#include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_renderer.h"
 
 namespace platform::sdl {
@@ -354,8 +355,9 @@ TEST_F(SdlPlatformWindow, PresentsFramesAndTakesScreenshotsAtTheLogicalSize) {
   EXPECT_GT(p->CountDark(0, 900, 720, 1000), 500);
 }
 
-// A frame drawn because one sign faded a whole step of colour also draws another sign that faded
-// half a step, instead of holding it back until it asks for a frame of its own.
+// A frame drawn because one sign faded past two steps of colour (drawn at once, however soon
+// after the last frame) also draws another sign that faded half a step, instead of holding it
+// back until it asks for a frame of its own.
 TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
   engine::DrawList list;
   list.clearColor = test::Rgb(0xFF, 0xE8, 0xF0);
@@ -375,7 +377,7 @@ TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
   for (const Case c : {Case{10.0f, true}, Case{5.0f, false}}) {
     SCOPED_TRACE(c.otherLevels);
     engine::DrawList next = list;
-    next.commands[0].color.a += 20.0f / 255.0f;
+    next.commands[0].color.a += 2.5f * DriftHold::COLOUR_LEVELS / 255.0f;
     next.commands[1].color.a += c.otherLevels / 255.0f;
     const uint64_t before = m_platform.framesDrawn();
     m_platform.Present(next);
@@ -384,7 +386,7 @@ TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
     m_platform.Present(next);
     m_platform.Present(next);
     EXPECT_EQ(m_platform.framesDrawn(), before + (c.drawnWithIt ? 1 : 2));
-    m_platform.Present(list);  // back where it began, a step away: drawn
+    m_platform.Present(list);  // back where it began, past two steps away: drawn
     EXPECT_GT(m_platform.framesDrawn(), first);
   }
 }
