@@ -23,7 +23,9 @@
 // picture (a command) at its own speed, the first to get there decides. A frame drawn for one
 // part's step keeps the parts that drifted less where they are shown, but takes along those
 // that are cheap to draw and half way to a step, and the next frame comes when the next part
-// can reach one. The motion shows the same steps of a pixel with a fraction of the frames.
+// can reach one. A slow drift is drawn at most once a CALM_PERIOD, its steps growing up to
+// FAST_STEPS pixels; a part moving faster than that is drawn at the usual rate. The motion shows
+// steps of a pixel or two with a fraction of the frames.
 #pragma once
 
 #include <algorithm>
@@ -114,7 +116,7 @@ class DriftHold {
   static constexpr float MOVE_MERGE_SHARE = 0.5f;
   // The longest time between two frames while a picture drifts or stands still, in seconds: what
   // begins to change on its own (a count-down's next second) shows at most this late.
-  static constexpr double LONGEST_WAIT = 1.0 / 15.0;
+  static constexpr double LONGEST_WAIT = 0.1;
   // A slow drift (a sign floating up, a fade) is drawn at most this often, in seconds: it is drawn
   // once it reached a step and this long passed since the last frame drawn, so that its steps
   // grow a little (up to FAST_STEPS) instead of the screen being drawn for every pixel. A drift
