@@ -1,6 +1,7 @@
 #include "platform/sdl/outline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform::sdl {
@@ -71,6 +72,8 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
   uint8_t* __restrict out = _out.data();
   std::memcpy(out, _main, count * 4);
   const unsigned channel[3] = {_color.c0, _color.c1, _color.c2};
+  // The opacities of two pixels, as an eight-byte word.
+  constexpr uint64_t OPAQUE = std::endian::native == std::endian::little ? 0xFF000000FF000000ull : 0x000000FF000000FFull;
   for (size_t y = 0; y < h; ++y) {
     const uint8_t* g = grown + y * w;
     size_t x0 = 0;
@@ -85,16 +88,24 @@ void ComposeOutline(const uint8_t* _main, const uint8_t* _ids, int _width, int _
     while (x0 < x1 && g[x0] == 0) ++x0;
     while (x1 >= x0 + 8 && clear(g + x1 - 8)) x1 -= 8;
     while (x1 > x0 && g[x1 - 1] == 0) --x1;
-    // In runs of 16, of which only those with some pixel to blend are looked at one by one (the
-    // model's inside is opaque): the test of a run is a loop the compiler widens.
+    // In runs of 16, of which only those with some pixel to blend are looked at one by one: a
+    // run wholly opaque (the model's inside) or that no outline reaches is passed over, tested
+    // eight bytes at a time.
     constexpr size_t RUN = 16;
     for (size_t start = x0; start < x1; start += RUN) {
       const size_t end = std::min(x1, start + RUN);
-      const uint8_t* __restrict alpha = _main + (y * w + start) * 4 + 3;
-      const uint8_t* __restrict cover = g + start;
-      unsigned blended = 0;
-      for (size_t k = 0; k < end - start; ++k) blended |= static_cast<unsigned>(alpha[k * 4] != 255) & (cover[k] != 0);
-      if (blended == 0) continue;
+      if (end - start == RUN) {
+        const uint8_t* px = _main + (y * w + start) * 4;
+        uint64_t all = ~uint64_t{0};
+        for (size_t k = 0; k < RUN * 4; k += 8) {
+          uint64_t word = 0;
+          std::memcpy(&word, px + k, 8);
+          all &= word;
+        }
+        uint64_t cover[2] = {0, 0};
+        std::memcpy(cover, g + start, 16);
+        if ((all & OPAQUE) == OPAQUE || (cover[0] | cover[1]) == 0) continue;
+      }
       for (size_t x = start; x < end; ++x) {
         const size_t i = y * w + x;
         const unsigned a = _main[i * 4 + 3];
