@@ -1,5 +1,6 @@
 // Canvas: cameras and their command lists (see canvas.h).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -706,32 +707,37 @@ bool Canvas::WritePixels(SDL_Texture* _texture, const TargetPixels& _pixels, boo
   for (int y = 0; y < _pixels.height; ++y) {
     const uint8_t* __restrict from = _pixels.rgba.data() + static_cast<size_t>(y) * rowBytes;
     uint8_t* __restrict to = static_cast<uint8_t*>(locked) + static_cast<ptrdiff_t>(y) * pitch;
-    // R, G, B, A from the targets' B, G, R, A: the first and third bytes swapped, as words the
-    // compiler widens; straight colours again (divided by their opacity) when asked. Only runs
-    // of pixels with some partly covered one are looked at one by one: a camera's picture is
-    // mostly clear or opaque.
+    // R, G, B, A from the targets' B, G, R, A: the first and third bytes swapped, byte by byte
+    // (a loop the compiler widens).
+    for (size_t i = 0; i < rowBytes; i += 4) {
+      to[i] = from[i + 2];
+      to[i + 1] = from[i + 1];
+      to[i + 2] = from[i];
+      to[i + 3] = from[i + 3];
+    }
+    if (!_straight) continue;
+    // Straight colours again (divided by their opacity). Only runs of pixels with some partly
+    // covered one are looked at one by one: a camera's picture is mostly clear or opaque, and a
+    // run wholly either is told by its eight-byte words.
     constexpr size_t RUN = 16 * 4;
+    constexpr uint64_t OPACITIES = std::endian::native == std::endian::little ? 0xFF000000FF000000ull : 0x000000FF000000FFull;
     for (size_t start = 0; start < rowBytes; start += RUN) {
       const size_t end = std::min(rowBytes, start + RUN);
-      bool partial = false;
-      for (size_t i = start; i < end; i += 4) {
-        uint32_t px = 0;
-        std::memcpy(&px, from + i, 4);
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-        px = (px & 0xFF00FF00u) | ((px >> 16) & 0xFFu) | ((px & 0xFFu) << 16);
-        const uint32_t alpha = px >> 24;
-#else
-        px = (px & 0x00FF00FFu) | ((px >> 16) & 0xFF00u) | ((px & 0xFF00u) << 16);
-        const uint32_t alpha = px & 0xFFu;
-#endif
-        partial |= alpha - 1u < 254u;
-        std::memcpy(to + i, &px, 4);
+      if (end - start == RUN) {
+        uint64_t any = 0;
+        uint64_t all = ~uint64_t{0};
+        for (size_t k = 0; k < RUN; k += 8) {
+          uint64_t word = 0;
+          std::memcpy(&word, from + start + k, 8);
+          any |= word;
+          all &= word;
+        }
+        if ((any & OPACITIES) == 0 || (all & OPACITIES) == OPACITIES) continue;
       }
-      if (!_straight || !partial) continue;
       for (size_t i = start; i < end; i += 4) {
         const unsigned alpha = to[i + 3];
         if (alpha == 0 || alpha == 255) continue;
-        for (size_t k = 0; k < 3; ++k) to[i + k] = static_cast<uint8_t>(std::min(255u, (to[i + k] * 255u + alpha / 2) / alpha));
+        for (size_t k = 0; k < 3; ++k) to[i + k] = StraightChannel(to[i + k], alpha);
       }
     }
   }
