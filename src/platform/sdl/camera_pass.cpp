@@ -280,10 +280,18 @@ Canvas::TargetPixels& Canvas::PixelsOf(const engine::RenderTexture& _texture) {
   const int w = m_camera.area.w;
   const int h = m_camera.area.h;
   if (p.width != w || p.height != h) {
-    // A breathing camera's area changes size by a few pixels: the bytes are kept, not written.
+    // A breathing camera's area changes size by a few pixels: the bytes are kept, not written,
+    // and a larger area takes a few pixels more room than it needs (not twice as much), so the
+    // breaths after it fit.
     p.width = w;
     p.height = h;
-    p.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (bytes > p.rgba.capacity()) {
+      std::vector<uint8_t> room;
+      room.reserve(bytes + bytes / 16);
+      p.rgba.swap(room);
+    }
+    p.rgba.resize(bytes);
     p.blank = true;
     p.stale = true;
   }
