@@ -1,5 +1,6 @@
 // Canvas: cameras and their command lists (see canvas.h).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -122,43 +123,25 @@ bool Canvas::CompositeKeptCamera(const engine::DrawList& _list, size_t _begin) {
   if (m_keptCameras.size() <= static_cast<size_t>(c.camera)) m_keptCameras.resize(static_cast<size_t>(c.camera) + 1);
   KeptCamera& kept = m_keptCameras[static_cast<size_t>(c.camera)];
   MaterialVersions(pass, m_keptVersions);
-  if (kept.picture.width > 0 && kept.scale == m_outputMap.scale && kept.offsetX == m_outputMap.offsetX &&
+  if (kept.width > 0 && kept.scale == m_outputMap.scale && kept.offsetX == m_outputMap.offsetX &&
       kept.offsetY == m_outputMap.offsetY && std::equal(first, last, kept.commands.begin(), kept.commands.end()) &&
       SamePass(pass, kept.pass) && m_keptVersions == kept.materialVersions) {
     SubmitMesh();
     m_camera = OpenCamera{};
     m_camera.area = kept.area;
     SDL_Rect seen{};
-    if (!kept.picture.blank && SDL_IntersectRect(&kept.area, &m_screenClip, &seen)) {
-      if (!kept.texture) {
-        // What CompositeOntoActive would upload, once: straight colours, blended on.
-        SDL_Texture* up = Upload(kept.picture, true);
-        kept.texture = up ? SDL_CreateTexture(m_renderer, UPLOAD_FORMAT, SDL_TEXTUREACCESS_STATIC, kept.picture.width,
-                                              kept.picture.height)
-                          : nullptr;
-        if (kept.texture && SDL_UpdateTexture(kept.texture, nullptr, m_uploadPixels.data(), kept.picture.width * 4) != 0) {
-          SDL_DestroyTexture(kept.texture);
-          kept.texture = nullptr;
-        }
-        if (kept.texture) {
-          SDL_SetTextureScaleMode(kept.texture, SDL_ScaleModeNearest);
-          SDL_SetTextureBlendMode(kept.texture, SDL_BLENDMODE_BLEND);
-        }
-      }
-      if (kept.texture) {
-        const SDL_Rect src{0, 0, kept.picture.width, kept.picture.height};
-        SDL_RenderCopy(m_renderer, kept.texture, &src, &kept.area);
-      } else {
-        CompositeOntoActive(kept.picture);
-      }
+    if (!kept.blank && SDL_IntersectRect(&kept.area, &m_screenClip, &seen)) {
+      const SDL_Rect src{0, 0, kept.width, kept.height};
+      SDL_RenderCopy(m_renderer, kept.texture, &src, &kept.area);
     }
     ++m_camerasKeptUsed;
     return true;
   }
-  // Drawn now; kept when it turns out to depend on nothing but what is compared above.
-  kept.picture = TargetPixels{};
-  if (kept.texture) SDL_DestroyTexture(kept.texture);
-  kept.texture = nullptr;
+  // Drawn now; kept when it turns out to depend on nothing but what is compared above. Its
+  // texture stays for the picture composited now.
+  kept.width = 0;
+  kept.height = 0;
+  kept.blank = true;
   kept.commands.assign(first, last);
   kept.pass = pass;
   kept.materialVersions = m_keptVersions;
@@ -297,13 +280,29 @@ Canvas::TargetPixels& Canvas::PixelsOf(const engine::RenderTexture& _texture) {
   const int w = m_camera.area.w;
   const int h = m_camera.area.h;
   if (p.width != w || p.height != h) {
+    // A breathing camera's area changes size by a few pixels: the bytes are kept, not written,
+    // and a larger area takes a few pixels more room than it needs (not twice as much), so the
+    // breaths after it fit.
     p.width = w;
     p.height = h;
-    p.rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (bytes > p.rgba.capacity()) {
+      std::vector<uint8_t> room;
+      room.reserve(bytes + bytes / 16);
+      p.rgba.swap(room);
+    }
+    p.rgba.resize(bytes);
     p.blank = true;
+    p.stale = true;
   }
   p.lastDrawn = m_frame;
   return p;
+}
+
+const std::vector<uint8_t>& Canvas::Zeroed(TargetPixels& _pixels) {
+  if (_pixels.blank && _pixels.stale) std::fill(_pixels.rgba.begin(), _pixels.rgba.end(), uint8_t{0});
+  _pixels.stale = false;
+  return _pixels.rgba;
 }
 
 SDL_Rect Canvas::CameraArea(const DrawCommand& _c, const engine::CameraPass& _pass) const noexcept {
@@ -404,6 +403,7 @@ void Canvas::EndCamera() {
     const SDL_Rect used{0, 0, first.width, first.height};
     if (SDL_RenderReadPixels(m_renderer, &used, TARGET_FORMAT, first.rgba.data(), first.width * 4) == 0) {
       first.blank = false;
+      first.stale = false;
     } else {
       WarnCamera("its picture cannot be read back");
     }
@@ -412,7 +412,7 @@ void Canvas::EndCamera() {
     for (size_t k = 1; k < pass.colorBuffers.size(); ++k) {
       if (pass.colorBuffers[k] == pass.colorBuffers[0]) continue;
       TargetPixels& ids = PixelsOf(*pass.colorBuffers[k]);
-      const uint8_t* __restrict from = first.rgba.data();
+      const uint8_t* __restrict from = Zeroed(first).data();
       uint8_t* __restrict to = ids.rgba.data();
       const size_t bytes = ids.rgba.size();
       if (ids.blank) {
@@ -430,6 +430,7 @@ void Canvas::EndCamera() {
         }
       }
       ids.blank = false;
+      ids.stale = false;
     }
     m_openLayers.pop_back();
     UseInnermostTarget();
@@ -443,7 +444,7 @@ void Canvas::EndCamera() {
     if (m_recordable && m_recordedComposites == 1 && m_camera.intoTargets)
       kept.area = m_camera.area;
     else
-      kept.picture = TargetPixels{};
+      kept.width = kept.height = 0;
     m_recording = -1;
   }
 }
@@ -466,11 +467,14 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
         TargetPixels& p = PixelsOf(*m_camera.current.texture);
         uint8_t px[4];
         TargetPixel(c, px);
-        p.blank = px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0;
-        if (p.blank)
-          std::fill(p.rgba.begin(), p.rgba.end(), uint8_t{0});
-        else
+        const bool blank = px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0;
+        if (blank) {
+          p.stale = p.stale || !p.blank;
+        } else {
           for (size_t i = 0; i < p.rgba.size(); i += 4) std::memcpy(&p.rgba[i], px, 4);
+          p.stale = false;
+        }
+        p.blank = blank;
         return;
       }
       if (!m_camera.current.IsCurrentActive()) return;
@@ -501,7 +505,7 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
       return;
     }
     const auto ids = m.GetTexture("_MaterialIdTex");
-    const TargetPixels& mainPixels = PixelsOf(*main);
+    TargetPixels& mainPixels = PixelsOf(*main);
     const TargetPixels* idPixels = ids ? &PixelsOf(*ids) : nullptr;
     const engine::Color color = m.GetColor("_OutlineColor").value_or(DEFAULT_OUTLINE_COLOR);
     const float width = std::max(0.0f, m.GetFloat("_OutlineWidth").value_or(DEFAULT_OUTLINE_WIDTH));
@@ -510,9 +514,16 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
     m_outlinePixels.height = mainPixels.height;
     // The outline's colour in the targets' byte order, straight: the shader premultiplies it.
     const OutlineColor inOrder{ToByte(color.b), ToByte(color.g), ToByte(color.r), ToByte(color.a)};
-    ComposeOutline(mainPixels.rgba.data(), idPixels && !idPixels->blank ? idPixels->rgba.data() : nullptr, mainPixels.width,
-                   mainPixels.height, radius, inOrder, m_outlineScratch, m_outlinePixels.rgba);
     m_outlinePixels.blank = mainPixels.blank && (!idPixels || idPixels->blank);
+    if (m_outlinePixels.blank) {
+      // Nothing to outline: blank, as its bytes are not looked at.
+      m_outlinePixels.rgba.resize(mainPixels.rgba.size());
+      m_outlinePixels.stale = true;
+    } else {
+      ComposeOutline(Zeroed(mainPixels).data(), idPixels && !idPixels->blank ? idPixels->rgba.data() : nullptr,
+                     mainPixels.width, mainPixels.height, radius, inOrder, m_outlineScratch, m_outlinePixels.rgba);
+      m_outlinePixels.stale = false;
+    }
     ++m_outlinesDrawn;
     result = &m_outlinePixels;
   } else {
@@ -526,12 +537,14 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
   if (_step.target.texture) {
     TargetPixels& dst = PixelsOf(*_step.target.texture);
     if (&dst == result) return;
-    // The outline's picture is made anew for each outline drawn: handed over, not copied.
+    // The outline's picture is made anew for each outline drawn: handed over, not copied; a
+    // blank picture's bytes are not copied either.
     if (result == &m_outlinePixels && dst.rgba.size() == m_outlinePixels.rgba.size())
       dst.rgba.swap(m_outlinePixels.rgba);
-    else
+    else if (!result->blank)
       dst.rgba = result->rgba;
     dst.blank = result->blank;
+    dst.stale = result->blank;
     return;
   }
   if (_step.target.IsCurrentActive()) CompositeOntoActive(*result);
@@ -683,50 +696,7 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
     }
     SDL_SetTextureScaleMode(m_upload, SDL_ScaleModeNearest);
   }
-  const SDL_Rect used{0, 0, _pixels.width, _pixels.height};
-  // R, G, B, A from the targets' B, G, R, A; straight colours again (divided by their opacity)
-  // when asked.
-  const size_t bytes = _pixels.rgba.size();
-  m_uploadPixels.resize(bytes);
-  const uint8_t* __restrict from = _pixels.rgba.data();
-  uint8_t* __restrict to = m_uploadPixels.data();
-  for (size_t i = 0; i < bytes; i += 4) {
-    // The first and third bytes swapped, as words the compiler widens.
-    uint32_t px = 0;
-    std::memcpy(&px, from + i, 4);
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-    px = (px & 0xFF00FF00u) | ((px >> 16) & 0xFFu) | ((px & 0xFFu) << 16);
-#else
-    px = (px & 0x00FF00FFu) | ((px >> 16) & 0xFF00u) | ((px & 0xFF00u) << 16);
-#endif
-    std::memcpy(to + i, &px, 4);
-  }
-  if (_straight) {
-    // Only runs of pixels with some partly covered one are looked at one by one: a camera's
-    // picture is mostly clear or opaque.
-    constexpr size_t RUN = 16 * 4;
-    for (size_t start = 0; start < bytes; start += RUN) {
-      const size_t end = std::min(bytes, start + RUN);
-      bool partial = false;
-      for (size_t i = start; i < end; i += 4) {
-        uint32_t px = 0;
-        std::memcpy(&px, to + i, 4);
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-        const uint32_t alpha = px >> 24;
-#else
-        const uint32_t alpha = px & 0xFFu;
-#endif
-        partial |= alpha - 1u < 254u;
-      }
-      if (!partial) continue;
-      for (size_t i = start; i < end; i += 4) {
-        const unsigned alpha = to[i + 3];
-        if (alpha == 0 || alpha == 255) continue;
-        for (size_t k = 0; k < 3; ++k) to[i + k] = static_cast<uint8_t>(std::min(255u, (to[i + k] * 255u + alpha / 2) / alpha));
-      }
-    }
-  }
-  if (SDL_UpdateTexture(m_upload, &used, m_uploadPixels.data(), _pixels.width * 4) != 0) {
+  if (!WritePixels(m_upload, _pixels, _straight)) {
     WarnCamera("its picture cannot be uploaded");
     return nullptr;
   }
@@ -735,12 +705,99 @@ SDL_Texture* Canvas::Upload(const TargetPixels& _pixels, bool _straight) {
   return m_upload;
 }
 
+bool Canvas::WritePixels(SDL_Texture* _texture, const TargetPixels& _pixels, bool _straight) {
+  const SDL_Rect used{0, 0, _pixels.width, _pixels.height};
+  void* locked = nullptr;
+  int pitch = 0;
+  // Written straight into the texture's own pixels (the software renderer's surface).
+  if (SDL_LockTexture(_texture, &used, &locked, &pitch) != 0) return false;
+  const size_t rowBytes = static_cast<size_t>(_pixels.width) * 4;
+  for (int y = 0; y < _pixels.height; ++y) {
+    const uint8_t* __restrict from = _pixels.rgba.data() + static_cast<size_t>(y) * rowBytes;
+    uint8_t* __restrict to = static_cast<uint8_t*>(locked) + static_cast<ptrdiff_t>(y) * pitch;
+    // R, G, B, A from the targets' B, G, R, A: the first and third bytes swapped, byte by byte
+    // (a loop the compiler widens).
+    for (size_t i = 0; i < rowBytes; i += 4) {
+      to[i] = from[i + 2];
+      to[i + 1] = from[i + 1];
+      to[i + 2] = from[i];
+      to[i + 3] = from[i + 3];
+    }
+    if (!_straight) continue;
+    // Straight colours again (divided by their opacity). Only runs of pixels with some partly
+    // covered one are looked at one by one: a camera's picture is mostly clear or opaque, and a
+    // run wholly either is told by its eight-byte words.
+    constexpr size_t RUN = 16 * 4;
+    constexpr uint64_t OPACITIES = std::endian::native == std::endian::little ? 0xFF000000FF000000ull : 0x000000FF000000FFull;
+    for (size_t start = 0; start < rowBytes; start += RUN) {
+      const size_t end = std::min(rowBytes, start + RUN);
+      if (end - start == RUN) {
+        uint64_t any = 0;
+        uint64_t all = ~uint64_t{0};
+        for (size_t k = 0; k < RUN; k += 8) {
+          uint64_t word = 0;
+          std::memcpy(&word, from + start + k, 8);
+          any |= word;
+          all &= word;
+        }
+        if ((any & OPACITIES) == 0 || (all & OPACITIES) == OPACITIES) continue;
+      }
+      for (size_t i = start; i < end; i += 4) {
+        const unsigned alpha = to[i + 3];
+        if (alpha == 0 || alpha == 255) continue;
+        for (size_t k = 0; k < 3; ++k) to[i + k] = StraightChannel(to[i + k], alpha);
+      }
+    }
+  }
+  SDL_UnlockTexture(_texture);
+  return true;
+}
+
+SDL_Texture* Canvas::KeptTexture(KeptCamera& _kept, int _w, int _h) {
+  // Grown with room to spare; made anew when far larger than needed (a large picture kept once
+  // does not stay large).
+  const bool fits = _kept.texture && _kept.textureWidth >= _w && _kept.textureHeight >= _h &&
+                    int64_t{_kept.textureWidth} * _kept.textureHeight <= 2 * int64_t{_w} * _h;
+  if (fits) return _kept.texture;
+  if (_kept.texture) SDL_DestroyTexture(_kept.texture);
+  const int w = _w + _w / 16;
+  const int h = _h + _h / 16;
+  _kept.texture = SDL_CreateTexture(m_renderer, UPLOAD_FORMAT, SDL_TEXTUREACCESS_STREAMING, w, h);
+  _kept.textureWidth = _kept.texture ? w : 0;
+  _kept.textureHeight = _kept.texture ? h : 0;
+  if (_kept.texture) {
+    SDL_SetTextureScaleMode(_kept.texture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(_kept.texture, SDL_BLENDMODE_BLEND);
+  }
+  return _kept.texture;
+}
+
 void Canvas::CompositeOntoActive(const TargetPixels& _pixels) {
-  if (m_recording >= 0 && &_pixels != &m_keptCameras[static_cast<size_t>(m_recording)].picture) {
-    ++m_recordedComposites;
-    m_keptCameras[static_cast<size_t>(m_recording)].picture = _pixels;
+  // The first composite of a camera being recorded is kept: its picture goes into the kept
+  // camera's own texture, which the frames after it copy again.
+  KeptCamera* keep = nullptr;
+  if (m_recording >= 0 && ++m_recordedComposites == 1) {
+    keep = &m_keptCameras[static_cast<size_t>(m_recording)];
+    keep->width = _pixels.width;
+    keep->height = _pixels.height;
+    keep->blank = _pixels.blank;
   }
   if (_pixels.blank || _pixels.width <= 0 || _pixels.height <= 0) return;
+  if (keep) {
+    SDL_Texture* texture = m_software ? KeptTexture(*keep, _pixels.width, _pixels.height) : nullptr;
+    if (texture && WritePixels(texture, _pixels, true)) {
+      const OpenLayer* outer = InnermostTextureLayer();
+      SDL_Rect dst = m_camera.area;
+      if (outer) {
+        dst.x -= outer->area.x;
+        dst.y -= outer->area.y;
+      }
+      const SDL_Rect src{0, 0, _pixels.width, _pixels.height};
+      SDL_RenderCopy(m_renderer, texture, &src, &dst);
+      return;
+    }
+    keep->width = keep->height = 0;  // composited as any other, and not kept
+  }
   // A premultiplied blend where the renderer has one; straight colours with the usual blend
   // otherwise (the software renderer).
   static const SDL_BlendMode PREMULTIPLIED =

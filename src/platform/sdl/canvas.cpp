@@ -22,6 +22,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "platform/sdl/image_library.h"
+#include "platform/sdl/outline.h"
 #include "platform/sdl/png_rows.h"
 
 namespace platform::sdl {
@@ -502,7 +503,7 @@ void Canvas::EndLayer(const DrawCommand& _c) {
     const unsigned alpha = m_readBack[i + 3];
     if (alpha == 0 || alpha == 255) continue;
     for (size_t k = 0; k < 3; ++k) {
-      m_readBack[i + k] = static_cast<uint8_t>(std::min(255u, (m_readBack[i + k] * 255u + alpha / 2) / alpha));
+      m_readBack[i + k] = StraightChannel(m_readBack[i + k], alpha);
     }
   }
   if (SDL_UpdateTexture(texture.copy, &src, m_readBack.data(), src.w * 4) != 0) return;

@@ -247,7 +247,11 @@ class Canvas {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
-    bool blank = true;       // every pixel transparent black (set by clears, so nothing is uploaded)
+    bool blank = true;  // every pixel transparent black (set by clears, so nothing is uploaded)
+    // Blank, but `rgba` still holds what was there before: a clear to transparent black only says
+    // so, and the bytes are written when something reads them (Zeroed), as most targets cleared
+    // are drawn over whole before that.
+    bool stale = false;
     uint64_t lastDrawn = 0;  // frame number
   };
   struct OpenCamera {
@@ -269,9 +273,16 @@ class Canvas {
     float offsetX = 0.0f;
     float offsetY = 0.0f;
     SDL_Rect area{};
-    TargetPixels picture;
-    // The picture in straight colours, made at its first use, copied through the clip.
+    // The picture's size (0: nothing kept) and whether it is blank (nothing to composite).
+    int width = 0;
+    int height = 0;
+    bool blank = true;
+    // The picture in straight colours over its top-left `width` x `height` texels, written as it
+    // is composited when the camera is drawn and copied through the clip while it stays the same.
+    // Reused while it is large enough, so a breathing camera does not make one per frame.
     SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
   };
   void DropKeptCameras() noexcept;
   // The software renderer's picture of the screen around the list's first camera at the top (no
@@ -320,13 +331,20 @@ class Canvas {
   void EndCamera();
   void RunCameraSteps(engine::CameraEvent _event);
   void RunCameraStep(const engine::RenderCommand& _step);
-  // The texture's pixels, sized to the open camera's area (cleared when they were not yet).
+  // The texture's pixels, sized to the open camera's area (blank when they were not yet).
   TargetPixels& PixelsOf(const engine::RenderTexture& _texture);
+  // The pixels' bytes, written as transparent black first when they are blank but stale.
+  static const std::vector<uint8_t>& Zeroed(TargetPixels& _pixels);
   // Copies premultiplied pixels onto the target active below the camera, at its area.
   void CompositeOntoActive(const TargetPixels& _pixels);
   // Uploads pixels into the streaming texture (R, G, B, A bytes; straight colours when asked);
   // null (logged once) on failure.
   SDL_Texture* Upload(const TargetPixels& _pixels, bool _straight);
+  // Writes pixels into the top-left of a streaming texture of UPLOAD_FORMAT at least as large,
+  // as Upload does; false when it cannot be locked.
+  static bool WritePixels(SDL_Texture* _texture, const TargetPixels& _pixels, bool _straight);
+  // The kept camera's texture, made or grown to hold `_w` x `_h` texels; null when it cannot be.
+  SDL_Texture* KeptTexture(KeptCamera& _kept, int _w, int _h);
   void WarnCamera(const char* _what);
   // The camera's usual outline pass (its two targets cleared, the outline into one texture that is
   // then drawn onto the target below) drawn by the GPU from the camera's layer texture, with no
@@ -470,7 +488,6 @@ class Canvas {
   int m_uploadHeight = 0;
   std::vector<uint8_t> m_outlineScratch;
   TargetPixels m_outlinePixels;
-  std::vector<uint8_t> m_uploadPixels;  // what Upload last sent, as R, G, B, A bytes
   bool m_warnedCameras = false;
   uint64_t m_outlinesDrawn = 0;
   // The GPU's outline: whether the renderer can take the maximum blend (WebGL's blend extension),

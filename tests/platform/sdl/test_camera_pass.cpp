@@ -97,11 +97,13 @@ TEST(OutlineShader, EdgeCasesKeepTheColourPicture) {
 TEST(OutlineShader, GrowsByTheSquareOfEveryRadius) {
   // Scattered coverages of every strength, some rows empty, against the outline's definition:
   // the greatest id coverage within the radius across and down, under the colour picture.
+  // Models too: an opaque inside with soft edges, a clear outside, and runs wholly either.
   struct Size {
     int w, h, radius;
+    bool model = false;
   };
-  const std::vector<Size> sizes = {{1, 1, 1},  {5, 3, 1},   {17, 11, 2}, {23, 19, 3},
-                                   {31, 9, 4}, {40, 37, 5}, {9, 40, 7},  {3, 4, 9}};
+  const std::vector<Size> sizes = {{1, 1, 1},  {5, 3, 1},   {17, 11, 2}, {23, 19, 3},       {31, 9, 4},
+                                   {40, 37, 5}, {9, 40, 7}, {3, 4, 9},   {70, 30, 4, true}, {53, 21, 3, true}};
   uint32_t seed = 12345;
   const auto next = [&seed]() {
     seed = seed * 1664525u + 1013904223u;
@@ -114,10 +116,18 @@ TEST(OutlineShader, GrowsByTheSquareOfEveryRadius) {
     Picture main(size.w, size.h);
     Picture ids(size.w, size.h);
     for (int y = 0; y < size.h; ++y) {
-      if (y % 4 == 1) continue;  // rows the model does not reach
+      if (!size.model && y % 4 == 1) continue;  // rows the model does not reach
       for (int x = 0; x < size.w; ++x) {
-        if (next() % 5 != 0) continue;
-        const int a = static_cast<int>(next() % 3 == 0 ? 255 : next());
+        int a = 0;
+        if (size.model) {
+          // Opaque from 8 pixels in, fading over the 3 pixels outside that, with a few pits.
+          const int in = std::min(std::min(x, size.w - 1 - x) - 5, std::min(y, size.h - 1 - y) - 2);
+          a = in >= 3 ? 255 : in > 0 ? in * 80 + static_cast<int>(next() % 15) : 0;
+          if (a == 255 && next() % 23 == 0) a = static_cast<int>(next());
+        } else {
+          if (next() % 5 != 0) continue;
+          a = static_cast<int>(next() % 3 == 0 ? 255 : next());
+        }
         main.Set(x, y, {a / 2, a / 3, a, a});
         ids.Set(x, y, {a, a, a, a});
       }
@@ -143,6 +153,17 @@ TEST(OutlineShader, GrowsByTheSquareOfEveryRadius) {
         EXPECT_TRUE(ColorNear(Picture::At(out, size.w, x, y), expected, 0))
             << size.w << "x" << size.h << " radius " << size.radius << " at " << x << ", " << y;
       }
+    }
+  }
+}
+
+TEST(OutlineShader, StraightChannelsDivideByTheOpacityForEveryPixel) {
+  // Every premultiplied channel of every opacity, against the division it stands for (a channel
+  // above its opacity is no premultiplied colour, but a picture may hold one: it is capped).
+  for (unsigned a = 1; a < 256; ++a) {
+    for (unsigned c = 0; c < 256; ++c) {
+      const unsigned expected = std::min(255u, (c * 255u + a / 2) / a);
+      ASSERT_EQ(StraightChannel(c, a), expected) << "channel " << c << " at opacity " << a;
     }
   }
 }
