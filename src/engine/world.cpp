@@ -252,7 +252,7 @@ void CollectOverrideSorting(GameObject& _object, std::vector<GameObject*>& _out)
 
 }  // namespace
 
-std::vector<GameObject*> World::RootsInDrawOrder() const { return DrawOrder(); }
+const std::vector<GameObject*>& World::RootsInDrawOrder() const { return DrawOrder(); }
 
 const std::vector<GameObject*>& World::DrawOrder() const {
   if (m_drawOrderVersion == m_treeVersion) return m_drawOrder;
