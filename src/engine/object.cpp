@@ -38,7 +38,9 @@ size_t detail::TypeCasts::NewSlot() noexcept {
 
 // ---- Component
 
-Component::~Component() = default;
+// A component's end changes the tree: a list of components kept while the tree stays as it was
+// (the frame's) holds only components that exist.
+Component::~Component() { NoteTreeChanged(); }
 
 void Component::SetEnabled(bool _enabled) noexcept {
   if (m_enabled == _enabled) return;

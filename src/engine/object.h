@@ -48,6 +48,8 @@ class Weak {
       : m_target(_target), m_token(_target ? static_cast<const Tracked*>(_target)->LifeToken() : std::weak_ptr<char>{}) {}
 
   [[nodiscard]] T* Get() const noexcept { return m_token.expired() ? nullptr : m_target; }
+  // The target as set, without asking whether it still exists: for a caller that knows it does.
+  [[nodiscard]] T* Target() const noexcept { return m_target; }
   T* operator->() const noexcept { return Get(); }
   explicit operator bool() const noexcept { return Get() != nullptr; }
   void Reset() noexcept { *this = Weak{}; }

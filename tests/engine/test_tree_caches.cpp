@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,29 @@ TEST(TreeCaches, ComponentsByTypeTagExactBaseAndSideTypes) {
     }
   }
   EXPECT_EQ(p->GetComponent<engine::Graphic>(), text);
+}
+
+// The frame runs its kept list of components without asking each whether it still exists while
+// the tree is as listed: a component's end, however it comes, changes the tree.
+TEST(TreeCaches, AComponentsEndChangesTheTree) {
+  TestEngine te;
+  engine::World& w = te.world();
+  auto loose = std::make_unique<engine::GameObject>("Loose");
+  loose->AddComponent<Counter>();
+  const uint64_t before = w.treeVersion();
+  loose.reset();
+  EXPECT_NE(w.treeVersion(), before);
+
+  // Destroyed between frames: the next frame runs only the components that are left.
+  engine::GameObject* a = w.CreateObject("A");
+  engine::GameObject* b = w.CreateObject("B");
+  auto* kept = a->AddComponent<Counter>();
+  b->AddComponent<Counter>();
+  w.Frame(0.0f);
+  w.Destroy(b);
+  w.Frame(0.0f);
+  w.Frame(0.0f);
+  EXPECT_EQ(kept->updates, 3);
 }
 
 namespace {
