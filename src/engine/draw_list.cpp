@@ -281,10 +281,13 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
         d.fillMethod = static_cast<int>(img->m_fillMethod);
         d.filled = img->m_filled;
         if (const Material* m = img->sharedMaterial()) {
+          // The names are made once, not as two texts an image a frame.
+          static const std::string ADAPTIVE_SCALE = "_AdaptiveScale";
+          static const std::string MATERIAL_COLOR = "_Color";
           // A camera's projection already adapts what it draws.
-          const auto scale = _cameras.inside ? std::nullopt : m->GetVector("_AdaptiveScale");
+          const auto scale = _cameras.inside ? std::nullopt : m->GetVector(ADAPTIVE_SCALE);
           if (scale) d.rect = ScaleAboutScreen(d.rect, scale->x, scale->y, 0.0f, 0.0f);
-          if (const auto color = m->GetColor("_Color")) {
+          if (const auto color = m->GetColor(MATERIAL_COLOR)) {
             d.color = Tinted(d.color, *color, 1.0f);
             d.colorBottom = Tinted(d.colorBottom, *color, 1.0f);
           }
@@ -528,8 +531,9 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox
   const std::vector<long>& groupsWas = m_groupsWas;
   // A camera's effects (an outline) reach past what its commands cover.
   float reach = CAMERA_EFFECT_REACH;
+  static const std::string OUTLINE_WIDTH = "_OutlineWidth";
   ForEachMaterial(_list, [&](const Material& _m) {
-    reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat("_OutlineWidth").value_or(0.0f));
+    reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat(OUTLINE_WIDTH).value_or(0.0f));
   });
   const auto boxOf = [reach, &_list, &_cameraBox](const DrawCommand& _c) {
     Rect r = CoveredBox(_c);
