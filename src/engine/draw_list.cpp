@@ -75,9 +75,10 @@ namespace {
 
 // The cameras of the frame and the passes made for them so far.
 struct Cameras {
-  std::vector<Camera*> found;
-  std::vector<int> passOf;  // per found camera: its index in DrawList::cameras, or -1
-  bool inside = false;      // a camera's subtree is being visited (cameras do not nest)
+  const std::vector<Camera*>& found;  // the world's, kept until the tree changes
+  std::vector<int> passOf;            // per found camera: its index in DrawList::cameras, or -1
+  size_t passes = 0;                  // the passes made so far
+  bool inside = false;                // a camera's subtree is being visited (cameras do not nest)
 };
 
 // The camera that draws this layer, or -1.
@@ -93,15 +94,17 @@ int PassFor(Cameras& _cameras, int _found, DrawList& _out) {
   int& pass = _cameras.passOf[static_cast<size_t>(_found)];
   if (pass >= 0) return pass;
   const Camera& camera = *_cameras.found[static_cast<size_t>(_found)];
-  CameraPass p;
+  // The last frame's pass in this place is written over: its lists keep their storage.
+  if (_cameras.passes == _out.cameras.size()) _out.cameras.emplace_back();
+  CameraPass& p = _out.cameras[_cameras.passes];
   p.colorBuffers = camera.colorBuffers();
   for (int e = 0; e < CAMERA_EVENT_COUNT; ++e) {
+    p.steps[e].clear();
     for (const auto& buffer : camera.GetCommandBuffers(static_cast<CameraEvent>(e))) {
       p.steps[e].insert(p.steps[e].end(), buffer->commands().begin(), buffer->commands().end());
     }
   }
-  pass = static_cast<int>(_out.cameras.size());
-  _out.cameras.push_back(std::move(p));
+  pass = static_cast<int>(_cameras.passes++);
   return pass;
 }
 
@@ -198,10 +201,10 @@ bool Bounds(const std::vector<DrawCommand>& _commands, size_t _first, Rect& _out
 
 // The tint a held-down selectable gives its own images, and the handle it tints instead.
 void PressState(const GameObject& _o, const Color*& _ownTint, const GameObject*& _handle, Color& _handleTint) {
-  for (const auto& c : _o.components()) {
-    const auto* s = dynamic_cast<const Selectable*>(c.get());
+  for (size_t i = 0; i < _o.components().size(); ++i) {
+    const auto* s = _o.ComponentAs<Selectable>(i);
     if (!s || !s->enabled() || !s->isPressed() || !s->IsInteractable()) continue;
-    const auto* slider = dynamic_cast<const Slider*>(s);
+    const auto* slider = _o.ComponentAs<Slider>(i);
     if (const GameObject* handle = slider ? slider->m_handleRect.Get() : nullptr) {
       _handle = handle;
       _handleTint = s->m_pressedTint;
@@ -261,9 +264,9 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
   if (depthScale > 0.0f) {
     const Rect rect = ProjectRect(here.rect, here.depth);
     const float sizeScale = std::min(std::abs(here.scale.x), std::abs(here.scale.y)) * depthScale;
-    for (const auto& c : _o.components()) {
-      if (!c->enabled()) continue;
-      if (const auto* img = dynamic_cast<const Image*>(c.get())) {
+    for (size_t i = 0; i < _o.components().size(); ++i) {
+      if (const auto* img = _o.ComponentAs<Image>(i)) {
+        if (!img->enabled()) continue;
         DrawCommand d;
         d.kind = img->m_sprite.empty() && !img->m_spriteRef ? DrawCommand::Kind::RECT : DrawCommand::Kind::IMAGE;
         d.rect = rect;
@@ -278,17 +281,20 @@ void Visit(const GameObject& _o, const Frame& _parent, DrawList& _out, bool _isS
         d.fillMethod = static_cast<int>(img->m_fillMethod);
         d.filled = img->m_filled;
         if (const Material* m = img->sharedMaterial()) {
+          // The names are made once, not as two texts an image a frame.
+          static const std::string ADAPTIVE_SCALE = "_AdaptiveScale";
+          static const std::string MATERIAL_COLOR = "_Color";
           // A camera's projection already adapts what it draws.
-          const auto scale = _cameras.inside ? std::nullopt : m->GetVector("_AdaptiveScale");
+          const auto scale = _cameras.inside ? std::nullopt : m->GetVector(ADAPTIVE_SCALE);
           if (scale) d.rect = ScaleAboutScreen(d.rect, scale->x, scale->y, 0.0f, 0.0f);
-          if (const auto color = m->GetColor("_Color")) {
+          if (const auto color = m->GetColor(MATERIAL_COLOR)) {
             d.color = Tinted(d.color, *color, 1.0f);
             d.colorBottom = Tinted(d.colorBottom, *color, 1.0f);
           }
         }
         _out.commands.push_back(std::move(d));
-      } else if (const auto* txt = dynamic_cast<const Text*>(c.get())) {
-        if (txt->m_text.empty()) continue;
+      } else if (const auto* txt = _o.ComponentAs<Text>(i)) {
+        if (!txt->enabled() || txt->m_text.empty()) continue;
         DrawCommand d;
         d.kind = DrawCommand::Kind::TEXT;
         d.rect = rect;
@@ -366,11 +372,10 @@ Frame FrameBelow(const GameObject* _o) {
 
 void BuildDrawList(const World& _world, DrawList& _out) {
   _out.commands.clear();
-  _out.cameras.clear();
-  Cameras cameras;
-  FindCameras(_world, cameras.found);
+  Cameras cameras{_world.Cameras(), {}};
   cameras.passOf.assign(cameras.found.size(), -1);
   for (const GameObject* root : _world.RootsInDrawOrder()) Visit(*root, FrameBelow(root->parent()), _out, true, cameras);
+  _out.cameras.resize(cameras.passes);
 }
 
 // ---- the frame a screen shows
@@ -459,8 +464,9 @@ struct Box {
 
 // For every command, the outermost LAYER_BEGIN or CAMERA_BEGIN around it (itself for one that
 // opens a group at the top), or -1 at the top.
-std::vector<long> OutermostGroups(const std::vector<DrawCommand>& _commands) {
-  std::vector<long> out(_commands.size(), -1);
+void OutermostGroups(const std::vector<DrawCommand>& _commands, std::vector<long>& _out) {
+  std::vector<long>& out = _out;
+  out.assign(_commands.size(), -1);
   long open = -1;
   int depth = 0;
   for (size_t i = 0; i < _commands.size(); ++i) {
@@ -473,7 +479,6 @@ std::vector<long> OutermostGroups(const std::vector<DrawCommand>& _commands) {
       if (depth > 0 && --depth == 0) open = -1;
     }
   }
-  return out;
 }
 
 // Whether a clip through the command draws, inside the clip, what a whole draw would.
@@ -520,12 +525,15 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox
 
   const std::vector<DrawCommand>& now = _list.commands;
   const std::vector<DrawCommand>& was = m_list.commands;
-  const std::vector<long> groupsNow = OutermostGroups(now);
-  const std::vector<long> groupsWas = OutermostGroups(was);
+  OutermostGroups(now, m_groupsNow);
+  OutermostGroups(was, m_groupsWas);
+  const std::vector<long>& groupsNow = m_groupsNow;
+  const std::vector<long>& groupsWas = m_groupsWas;
   // A camera's effects (an outline) reach past what its commands cover.
   float reach = CAMERA_EFFECT_REACH;
+  static const std::string OUTLINE_WIDTH = "_OutlineWidth";
   ForEachMaterial(_list, [&](const Material& _m) {
-    reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat("_OutlineWidth").value_or(0.0f));
+    reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat(OUTLINE_WIDTH).value_or(0.0f));
   });
   const auto boxOf = [reach, &_list, &_cameraBox](const DrawCommand& _c) {
     Rect r = CoveredBox(_c);
@@ -560,6 +568,16 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox
     if (groupsWas[k] >= 0) part.Add(boxOf(was[static_cast<size_t>(groupsWas[k])]));
   }
   if (!part.any) return std::nullopt;
+  // Each command's box is asked for once, however many rounds follow.
+  m_boxes.resize(now.size());
+  m_boxKnown.assign(now.size(), false);
+  const auto boxNow = [&](size_t _k) -> const Rect& {
+    if (!m_boxKnown[_k]) {
+      m_boxes[_k] = boxOf(now[_k]);
+      m_boxKnown[_k] = true;
+    }
+    return m_boxes[_k];
+  };
   // Taken in whole: every top-level command the part's edge cuts that would not cut cleanly,
   // until no edge cuts one (each round can only grow the part).
   for (bool grew = true; grew;) {
@@ -567,7 +585,7 @@ std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox
     for (size_t k = 0; k < now.size(); ++k) {
       const long group = groupsNow[k];
       if (group >= 0 && static_cast<size_t>(group) != k) continue;  // inside a group: the group decides
-      const Rect box = boxOf(now[k]);
+      const Rect& box = boxNow(k);
       const bool opensGroup = group >= 0;
       const bool clean = opensGroup ? DrawsOwnPicture(_list, now[k]) : CutsCleanly(now[k]);
       if (clean || !part.Overlaps(box) || part.Contains(box)) continue;
@@ -655,11 +673,18 @@ bool ShownFrame::DriftOfEach(const DrawList& _list, std::vector<Drifted>& _out) 
 }
 
 void ShownFrame::HoldDrifts(DrawList& _list, float _place, float _colour, std::optional<float> _placeAlone) const {
-  if (!Drift(_list)) return;
-  const float placeAlone = _placeAlone.value_or(_place);
+  if (!DriftOfEach(_list, m_drifts)) return;
+  HoldDrifts(_list, m_drifts, _place, _colour, _placeAlone);
+}
+
+void ShownFrame::HoldDrifts(DrawList& _list, std::vector<Drifted>& _drifts, float _place, float _colour,
+                            std::optional<float> _placeAlone) const {
   std::vector<DrawCommand>& now = _list.commands;
+  if (!m_kept || _drifts.empty() || _drifts.size() != now.size() || now.size() != m_list.commands.size()) return;
+  const float placeAlone = _placeAlone.value_or(_place);
   const std::vector<DrawCommand>& was = m_list.commands;
-  const std::vector<long> groups = OutermostGroups(now);
+  OutermostGroups(now, m_groupsNow);
+  const std::vector<long>& groups = m_groupsNow;
   for (size_t k = 0; k < now.size();) {
     // The part: this command, or the whole group it opens.
     size_t end = k + 1;
@@ -669,27 +694,39 @@ void ShownFrame::HoldDrifts(DrawList& _list, float _place, float _colour, std::o
     float place = 0.0f;
     float colour = 0.0f;
     for (size_t i = k; i < end; ++i) {
-      place = std::max(place, PlaceMove(now[i], was[i]));
-      colour = std::max({colour, ColourChange(now[i].color, was[i].color), ColourChange(now[i].colorBottom, was[i].colorBottom)});
+      place = std::max(place, _drifts[i].place);
+      colour = std::max(colour, _drifts[i].colour);
     }
     const bool alone = end == k + 1 && groups[k] < 0;
-    if (place < (alone ? placeAlone : _place) && colour < _colour) {
-      for (size_t i = k; i < end; ++i) {
+    const bool held = place < (alone ? placeAlone : _place) && colour < _colour;
+    for (size_t i = k; i < end; ++i) {
+      if (held) {
         now[i].rect = was[i].rect;
         now[i].rotation = was[i].rotation;
         now[i].color = was[i].color;
         now[i].colorBottom = was[i].colorBottom;
+      } else {
+        _drifts[i] = Drifted{};  // drawn as it came: kept, it drifts by nothing
       }
     }
     k = end;
   }
 }
 
+void ShownFrame::NoteMaterialVersions() {
+  m_materialVersions.clear();
+  ForEachMaterial(m_list, [&](const Material& _m) { m_materialVersions.push_back(_m.version()); });
+  m_kept = true;
+}
+
 void ShownFrame::Keep(const DrawList& _list) {
   m_list = _list;
-  m_materialVersions.clear();
-  ForEachMaterial(_list, [&](const Material& _m) { m_materialVersions.push_back(_m.version()); });
-  m_kept = true;
+  NoteMaterialVersions();
+}
+
+void ShownFrame::Keep(DrawList&& _list) {
+  std::swap(m_list, _list);
+  NoteMaterialVersions();
 }
 
 }  // namespace engine

@@ -137,8 +137,18 @@ class ShownFrame {
   // shape drawn anew costs little, and moved with this frame it asks for no frame of its own a
   // moment later). Nothing changes when Drift(_list) is empty.
   void HoldDrifts(DrawList& _list, float _place, float _colour, std::optional<float> _placeAlone = std::nullopt) const;
+  // The same, given `_drifts` as DriftOfEach(_list) made them (nothing changes when it is empty
+  // or of another length): no drift is measured again. On return `_drifts` holds how far the
+  // list as it came drifts from `_list` as held: a held command's drift as before, nothing for
+  // one taken as it came. That is DriftOfEach's answer once the held list is kept, without
+  // measuring it.
+  void HoldDrifts(DrawList& _list, std::vector<Drifted>& _drifts, float _place, float _colour,
+                  std::optional<float> _placeAlone = std::nullopt) const;
   // Keeps `_list` as what the screen shows now.
   void Keep(const DrawList& _list);
+  // The same, taking the list's storage: `_list` is left with the frame kept before (or empty),
+  // whose capacity a list built into it next can reuse.
+  void Keep(DrawList&& _list);
   // The screen lost its picture (exposed, resized, shown again): the next frame is drawn.
   void Forget() noexcept { m_kept = false; }
   [[nodiscard]] bool isKept() const noexcept { return m_kept; }
@@ -148,9 +158,17 @@ class ShownFrame {
   // changed part or a drift can be measured against.
   [[nodiscard]] bool SameShape(const DrawList& _list) const;
 
+  void NoteMaterialVersions();
+
   bool m_kept = false;
   DrawList m_list;
   std::vector<uint64_t> m_materialVersions;  // of the passes' steps, in their order
+  // Working storage of one call, kept so that a frame's measures allocate nothing.
+  mutable std::vector<long> m_groupsNow;
+  mutable std::vector<long> m_groupsWas;
+  mutable std::vector<Rect> m_boxes;
+  mutable std::vector<bool> m_boxKnown;
+  mutable std::vector<Drifted> m_drifts;
 };
 
 // ---- depth

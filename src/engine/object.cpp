@@ -31,9 +31,16 @@ detail::TypeCasts& detail::TypeCasts::For(const std::type_info& _exact) {
   return table;
 }
 
+size_t detail::TypeCasts::NewSlot() noexcept {
+  static size_t s_next = 0;
+  return s_next++;
+}
+
 // ---- Component
 
-Component::~Component() = default;
+// A component's end changes the tree: a list of components kept while the tree stays as it was
+// (the frame's) holds only components that exist.
+Component::~Component() { NoteTreeChanged(); }
 
 void Component::SetEnabled(bool _enabled) noexcept {
   if (m_enabled == _enabled) return;
@@ -77,7 +84,11 @@ GameObject::GameObject(std::string _name) : m_name(std::move(_name)) {}
 GameObject::~GameObject() {
   // Children go first, then components in reverse order of attachment.
   m_children.clear();
-  while (!m_components.empty()) m_components.pop_back();
+  // The type table goes first: while a component is destroyed, both lists hold the others.
+  while (!m_components.empty()) {
+    m_componentCasts.pop_back();
+    m_components.pop_back();
+  }
 }
 
 World* GameObject::world() const noexcept { return World::Current(); }
@@ -301,7 +312,9 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> _component, st
     }
   }
   c->m_typeName = std::move(_typeName);
+  m_componentCasts.reserve(m_components.size() + 1);
   m_components.push_back(std::move(_component));
+  m_componentCasts.push_back(c->m_casts);
   if (!_deferAwake && activeInHierarchy()) {
     c->m_awoken = true;
     c->Awake();

@@ -48,6 +48,8 @@ class Weak {
       : m_target(_target), m_token(_target ? static_cast<const Tracked*>(_target)->LifeToken() : std::weak_ptr<char>{}) {}
 
   [[nodiscard]] T* Get() const noexcept { return m_token.expired() ? nullptr : m_target; }
+  // The target as set, without asking whether it still exists: for a caller that knows it does.
+  [[nodiscard]] T* Target() const noexcept { return m_target; }
   T* operator->() const noexcept { return Get(); }
   explicit operator bool() const noexcept { return Get() != nullptr; }
   void Reset() noexcept { *this = Weak{}; }
@@ -68,10 +70,23 @@ namespace detail {
 // Type facts only: the same for every world, and main-thread like the rest of the tree.
 struct TypeCasts {
   static constexpr std::ptrdiff_t NO_CAST = PTRDIFF_MIN;
+  static constexpr std::ptrdiff_t NOT_ASKED = PTRDIFF_MAX;
   // The table of an exact type, made on first use and kept for the run.
   [[nodiscard]] static TypeCasts& For(const std::type_info& _exact);
+  // Each target type asked for gets a slot of its own, the same in every table (SlotOf), so
+  // that a known answer is one index, not a search through the targets asked for so far.
+  [[nodiscard]] static size_t NewSlot() noexcept;
+  template <class T>
+  [[nodiscard]] static size_t SlotOf() noexcept {
+    static const size_t s_slot = NewSlot();
+    return s_slot;
+  }
+  // `_c`, a component of this table's exact type, as a T, or null.
+  template <class T>
+  [[nodiscard]] T* Cast(Component* _c);
   const std::type_info* exact = nullptr;
-  std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> known;
+  // By slot: the target's offset within the object, NO_CAST, or NOT_ASKED.
+  std::vector<std::ptrdiff_t> known;
   // The type is known to keep Component's empty Update: once started, and with no step
   // sequence running, its components need no place in the frame.
   bool isFrameIdle = false;
@@ -202,10 +217,18 @@ class GameObject : public Tracked {
 
   template <class T>
   [[nodiscard]] T* GetComponent() const noexcept {
-    for (const auto& c : m_components) {
-      if (auto* t = c->template As<T>()) return t;
+    // Asked of the components' type tables, side by side: a component not of the type is not
+    // read at all.
+    for (size_t i = 0; i < m_componentCasts.size(); ++i) {
+      if (auto* t = m_componentCasts[i]->Cast<T>(m_components[i].get())) return t;
     }
     return nullptr;
+  }
+  // The component at `_index` of components() as a T, or null; the same as its As<T>, from
+  // the type tables.
+  template <class T>
+  [[nodiscard]] T* ComponentAs(size_t _index) const noexcept {
+    return m_componentCasts[_index]->Cast<T>(m_components[_index].get());
   }
   // Every component of the type on this object, in the order they were attached.
   template <class T>
@@ -258,6 +281,7 @@ class GameObject : public Tracked {
   Transform m_transform;
   std::vector<std::unique_ptr<GameObject>> m_children;
   std::vector<std::unique_ptr<Component>> m_components;
+  std::vector<detail::TypeCasts*> m_componentCasts;  // each component's type table, in its place
   // The active children and the children's version they were listed for; each child's index
   // among its siblings as of that listing orders them.
   mutable std::vector<GameObject*> m_activeChildren;
@@ -273,20 +297,25 @@ void detail::NoteFrameWork() {
 }
 
 template <class T>
-T* Component::As() noexcept {
-  const std::type_info& target = typeid(T);
-  if (m_casts == nullptr) return dynamic_cast<T*>(this);  // not attached yet
+T* detail::TypeCasts::Cast(Component* _c) {
   if constexpr (std::is_base_of_v<Component, T>) {
-    if (m_casts->exact == &target) return static_cast<T*>(this);
+    if (exact == &typeid(T)) return static_cast<T*>(_c);
   }
-  for (const auto& [type, offset] : m_casts->known) {
-    if (type != &target) continue;
-    return offset == detail::TypeCasts::NO_CAST ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + offset);
+  const size_t slot = SlotOf<T>();
+  if (slot < known.size() && known[slot] != NOT_ASKED) {
+    const std::ptrdiff_t offset = known[slot];
+    return offset == NO_CAST ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(_c) + offset);
   }
-  T* found = dynamic_cast<T*>(this);
-  m_casts->known.emplace_back(&target, found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(this)
-                                             : detail::TypeCasts::NO_CAST);
+  T* found = dynamic_cast<T*>(_c);
+  if (known.size() <= slot) known.resize(slot + 1, NOT_ASKED);
+  known[slot] = found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(_c) : NO_CAST;
   return found;
+}
+
+template <class T>
+T* Component::As() noexcept {
+  if (m_casts == nullptr) return dynamic_cast<T*>(this);  // not attached yet
+  return m_casts->Cast<T>(this);
 }
 
 template <class T>

@@ -252,7 +252,7 @@ void CollectOverrideSorting(GameObject& _object, std::vector<GameObject*>& _out)
 
 }  // namespace
 
-std::vector<GameObject*> World::RootsInDrawOrder() const { return DrawOrder(); }
+const std::vector<GameObject*>& World::RootsInDrawOrder() const { return DrawOrder(); }
 
 const std::vector<GameObject*>& World::DrawOrder() const {
   if (m_drawOrderVersion == m_treeVersion) return m_drawOrder;
@@ -345,12 +345,14 @@ void World::Frame(float _deltaTime) {
     }
     m_frameComponentsVersion = m_treeVersion;
   }
-  // While the tree stays as the list was made, every component in it is active and enabled;
-  // once something changes during the frame, each is checked again.
+  // While the tree stays as the list was made, every component in it exists (a component's end
+  // changes the tree) and is active and enabled; once something changes during the frame, each
+  // is checked again.
   const uint64_t listed = m_frameComponentsVersion;
+  const auto alive = [this, listed](const Weak<Component>& _ref) { return m_treeVersion == listed ? _ref.Target() : _ref.Get(); };
 
   for (auto& ref : m_frameComponents) {
-    Component* c = ref.Get();
+    Component* c = alive(ref);
     if (!c || (m_treeVersion != listed && !c->IsActiveAndEnabled())) continue;
     if (!c->m_awoken) {
       c->m_awoken = true;
@@ -360,22 +362,22 @@ void World::Frame(float _deltaTime) {
       c->m_started = true;
       c->Start();
     }
-    if (!ref) continue;
+    if (!alive(ref)) continue;
     c->Update(_deltaTime);
   }
 
   // Step sequences resume after every Update of the frame.
   for (auto& ref : m_frameComponents) {
-    Component* c = ref.Get();
+    Component* c = alive(ref);
     if (!c || c->m_tasks.empty() || (m_treeVersion != listed && !c->IsActiveAndEnabled())) continue;
     // Sequences started during this loop wait for the next frame; index loop since a
     // sequence may start another on the same component.
     const size_t count = c->m_tasks.size();
     for (size_t i = 0; i < count && i < c->m_tasks.size(); ++i) {
       if (!c->m_tasks[i].Step(_deltaTime)) ReportTaskFailure(*c, c->m_tasks[i]);
-      if (!ref) break;  // the sequence destroyed its own component
+      if (!alive(ref)) break;  // the sequence destroyed its own component
     }
-    if (ref) {
+    if (alive(ref)) {
       std::erase_if(c->m_tasks, [](const Task& t) { return t.done() || t.error(); });
     }
   }

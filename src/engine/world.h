@@ -113,8 +113,9 @@ class World {
   [[nodiscard]] GameObject* Find(std::string_view _name) const noexcept;
   // Copies a template (a layout file) under a parent, or as a root of the world scene.
   GameObject* Instantiate(const std::string& _templatePath, GameObject* _parent, std::string* _error = nullptr);
-  // Every root object of every scene, in drawing order (sorting order, then scene order).
-  [[nodiscard]] std::vector<GameObject*> RootsInDrawOrder() const;
+  // Every root object of every scene, in drawing order (sorting order, then scene order); kept
+  // until the tree changes.
+  [[nodiscard]] const std::vector<GameObject*>& RootsInDrawOrder() const;
   // The active, enabled cameras of every scene in drawing order (the world scene first among
   // equals); kept until the tree changes.
   [[nodiscard]] const std::vector<Camera*>& Cameras() const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,69 @@ TEST(CameraDrawList, ACameraWrapsTheLayersItDrawsAndCarriesItsPass) {
   EXPECT_TRUE(pass.StepsAt(CameraEvent::BEFORE_IMAGE_EFFECTS_OPAQUE).empty());
   ASSERT_EQ(pass.StepsAt(CameraEvent::AFTER_EVERYTHING).size(), 1u);
   EXPECT_EQ(pass.StepsAt(CameraEvent::AFTER_EVERYTHING)[0].source.texture, t0);
+}
+
+// A list built over the last frame's list (whose storage it reuses) is the list built afresh,
+// whatever that frame held: its passes follow the camera's buffers and steps as they are now,
+// and a pass no camera makes any more is gone.
+TEST(CameraDrawList, AListBuiltOverTheLastFramesIsTheListBuiltAfresh) {
+  TestEngine te;
+  MakeModel(te.world());
+  auto* camera = te.world().CreateObject("Cam")->AddComponent<Camera>();
+  auto t0 = std::make_shared<engine::RenderTexture>("T0", 720, 1280);
+  auto t1 = std::make_shared<engine::RenderTexture>("T1", 720, 1280);
+  camera->SetTargetBuffers({t0, t1}, t0);
+  auto clear = std::make_shared<engine::CommandBuffer>();
+  clear->SetRenderTarget(t0);
+  clear->ClearRenderTarget(false, true, {});
+  auto composite = std::make_shared<engine::CommandBuffer>();
+  composite->Blit(t0, engine::RenderTargetIdentifier(engine::RenderTargetIdentifier::CURRENT_ACTIVE));
+  camera->AddCommandBuffer(CameraEvent::BEFORE_FORWARD_OPAQUE, clear);
+  camera->AddCommandBuffer(CameraEvent::AFTER_EVERYTHING, composite);
+
+  const auto expectSame = [](const engine::DrawList& _reused, const engine::DrawList& _fresh) {
+    EXPECT_EQ(_reused.commands, _fresh.commands);
+    ASSERT_EQ(_reused.cameras.size(), _fresh.cameras.size());
+    for (size_t p = 0; p < _fresh.cameras.size(); ++p) {
+      EXPECT_EQ(_reused.cameras[p].colorBuffers, _fresh.cameras[p].colorBuffers);
+      for (int e = 0; e < engine::CAMERA_EVENT_COUNT; ++e) {
+        const auto& a = _reused.cameras[p].steps[e];
+        const auto& b = _fresh.cameras[p].steps[e];
+        ASSERT_EQ(a.size(), b.size()) << "event " << e;
+        for (size_t k = 0; k < a.size(); ++k) {
+          EXPECT_EQ(a[k].kind, b[k].kind);
+          EXPECT_EQ(a[k].target.texture, b[k].target.texture);
+          EXPECT_EQ(a[k].source.texture, b[k].source.texture);
+        }
+      }
+    }
+  };
+  engine::DrawList reused;
+  engine::BuildDrawList(te.world(), reused);
+  ASSERT_EQ(reused.cameras.size(), 1u);
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"a step list less", [&] { camera->RemoveCommandBuffer(CameraEvent::BEFORE_FORWARD_OPAQUE, clear); }},
+      {"other targets", [&] { camera->SetTargetBuffers({t1}, t1); }},
+      {"no camera", [&] { camera->SetEnabled(false); }},
+      {"the camera again", [&] { camera->SetEnabled(true); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.apply();
+    engine::BuildDrawList(te.world(), reused);
+    engine::DrawList fresh;
+    engine::BuildDrawList(te.world(), fresh);
+    expectSame(reused, fresh);
+  }
+  camera->SetEnabled(false);
+  engine::BuildDrawList(te.world(), reused);
+  EXPECT_TRUE(reused.cameras.empty());
 }
 
 TEST(CameraDrawList, LayersOutsideTheCullingMaskOrWithoutACameraAreNotItsOwn) {

@@ -557,6 +557,97 @@ TEST(ShownFrame, HeldDriftsStayWhereTheyAreShownAndACameraMovesWhole) {
   EXPECT_EQ(held.commands, frame.commands) << "without its own limit, the sign has the camera's";
 }
 
+// Held with the drifts already measured: the same list as measuring them again, and the drifts
+// handed back are what DriftOfEach finds once the held list is kept (nothing for what was drawn
+// anew), so a screen need not measure twice.
+TEST(ShownFrame, HoldingMeasuredDriftsGivesTheSameListAndTheDriftsLeftFromIt) {
+  engine::DrawList frame;
+  DrawCommand begin;
+  begin.kind = Kind::LAYER_BEGIN;
+  begin.rect = {300, 500, 100, 200};
+  DrawCommand body;
+  body.rect = {300, 500, 100, 200};
+  DrawCommand end;
+  end.kind = Kind::LAYER_END;
+  DrawCommand sign;
+  sign.rect = {400, 560, 18, 23};
+  sign.color = {1, 1, 1, 0.5f};
+  DrawCommand star = sign;
+  star.rect = {40, 60, 10, 10};
+  frame.commands = {begin, body, end, sign, star};
+  engine::ShownFrame shown;
+  shown.Keep(frame);
+
+  struct Case {
+    const char* what;
+    void (*apply)(engine::DrawList&);
+  };
+  const Case cases[] = {
+      {"the sign fades a step, the layer breathes a little",
+       [](engine::DrawList& _l) {
+         _l.commands[1].rect.y -= 0.3f;
+         _l.commands[3].color.a = 0.6f;
+       }},
+      {"the layer moves a step, the star a little",
+       [](engine::DrawList& _l) {
+         _l.commands[1].rect.y -= 0.7f;
+         _l.commands[4].rect.x += 0.1f;
+       }},
+      {"all drift a little", [](engine::DrawList& _l) { for (DrawCommand& c : _l.commands) c.rect.x += 0.2f; }},
+      {"nothing drifts", [](engine::DrawList&) {}},
+  };
+  for (const Case& c : cases) {
+    engine::DrawList next = frame;
+    c.apply(next);
+    engine::DrawList measuredAgain = next;
+    shown.HoldDrifts(measuredAgain, 0.5f, 0.05f, 0.25f);
+    std::vector<engine::ShownFrame::Drifted> drifts;
+    ASSERT_TRUE(shown.DriftOfEach(next, drifts)) << c.what;
+    engine::DrawList held = next;
+    shown.HoldDrifts(held, drifts, 0.5f, 0.05f, 0.25f);
+    EXPECT_EQ(held.commands, measuredAgain.commands) << c.what;
+
+    engine::ShownFrame after;
+    after.Keep(held);
+    std::vector<engine::ShownFrame::Drifted> left;
+    ASSERT_TRUE(after.DriftOfEach(next, left)) << c.what;
+    ASSERT_EQ(left.size(), drifts.size()) << c.what;
+    for (size_t k = 0; k < left.size(); ++k) {
+      EXPECT_EQ(drifts[k].place, left[k].place) << c.what << ", command " << k;
+      EXPECT_EQ(drifts[k].colour, left[k].colour) << c.what << ", command " << k;
+    }
+  }
+
+  // Drifts that are not this list's change nothing.
+  engine::DrawList next = frame;
+  next.commands[3].color.a = 0.6f;
+  engine::DrawList held = next;
+  std::vector<engine::ShownFrame::Drifted> none;
+  shown.HoldDrifts(held, none, 0.5f, 0.05f);
+  EXPECT_EQ(held.commands, next.commands);
+  std::vector<engine::ShownFrame::Drifted> shorter(2);
+  shown.HoldDrifts(held, shorter, 0.5f, 0.05f);
+  EXPECT_EQ(held.commands, next.commands);
+}
+
+// A list kept by handing over its storage is kept exactly as a copy would be, and the list given
+// back holds the frame kept before.
+TEST(ShownFrame, AListKeptByMoveIsKeptAsACopyIsAndGivesBackTheOldFrame) {
+  engine::ShownFrame shown;
+  const engine::DrawList frame = SampleFrame();
+  shown.Keep(frame);
+  engine::DrawList next = frame;
+  next.commands[0].rect.x += 5.0f;
+  const engine::DrawList nextCopy = next;
+  shown.Keep(std::move(next));
+  EXPECT_TRUE(shown.Matches(nextCopy));
+  EXPECT_FALSE(shown.Matches(frame));
+  EXPECT_EQ(next.commands, frame.commands) << "the frame kept before comes back";
+  // The versions of the materials are those at the keep.
+  nextCopy.cameras[0].steps[0][0].material->SetFloat("_OutlineWidth", 2.0f);
+  EXPECT_FALSE(shown.Matches(nextCopy));
+}
+
 TEST(ShownFrame, AChangedPartCoversTheChangeAndAChangedTextOrCountRedrawsEverything) {
   engine::ShownFrame shown;
   engine::DrawList frame = SampleFrame();

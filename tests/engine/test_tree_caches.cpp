@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,81 @@ TEST(TreeCaches, ComponentsByTypeTagExactBaseAndSideTypes) {
   auto* listener2 = p->AddComponent<Listener>();
   EXPECT_EQ(p->GetComponent<engine::ICameraListener>(), static_cast<engine::ICameraListener*>(listener2));
   EXPECT_EQ(p->GetComponent<engine::Graphic>(), nullptr);
+  // By place among the components, each answer is the component's own As and dynamic_cast's;
+  // asked first of a type that met none of these targets yet (Text) and in another order.
+  auto* text = p->AddComponent<engine::Text>();
+  for (engine::GameObject* obj : {p, o}) {
+    for (size_t i = 0; i < obj->components().size(); ++i) {
+      engine::Component* c = obj->components()[i].get();
+      SCOPED_TRACE(i);
+      EXPECT_EQ(obj->ComponentAs<engine::ICameraListener>(i), dynamic_cast<engine::ICameraListener*>(c));
+      EXPECT_EQ(obj->ComponentAs<engine::Text>(i), dynamic_cast<engine::Text*>(c));
+      EXPECT_EQ(obj->ComponentAs<engine::Graphic>(i), dynamic_cast<engine::Graphic*>(c));
+      EXPECT_EQ(obj->ComponentAs<Counter>(i), dynamic_cast<Counter*>(c));
+      EXPECT_EQ(obj->ComponentAs<engine::Graphic>(i), c->As<engine::Graphic>());
+    }
+  }
+  EXPECT_EQ(p->GetComponent<engine::Graphic>(), text);
+}
+
+// The frame runs its kept list of components without asking each whether it still exists while
+// the tree is as listed: a component's end, however it comes, changes the tree.
+TEST(TreeCaches, AComponentsEndChangesTheTree) {
+  TestEngine te;
+  engine::World& w = te.world();
+  auto loose = std::make_unique<engine::GameObject>("Loose");
+  loose->AddComponent<Counter>();
+  const uint64_t before = w.treeVersion();
+  loose.reset();
+  EXPECT_NE(w.treeVersion(), before);
+
+  // Destroyed between frames: the next frame runs only the components that are left.
+  engine::GameObject* a = w.CreateObject("A");
+  engine::GameObject* b = w.CreateObject("B");
+  auto* kept = a->AddComponent<Counter>();
+  b->AddComponent<Counter>();
+  w.Frame(0.0f);
+  w.Destroy(b);
+  w.Frame(0.0f);
+  w.Frame(0.0f);
+  EXPECT_EQ(kept->updates, 3);
+}
+
+namespace {
+
+// Looks for the object's other components while it is destroyed.
+class Lookout : public engine::Component {
+ public:
+  std::vector<const engine::Image*>* seen = nullptr;
+  ~Lookout() override {
+    if (seen) seen->push_back(gameObject().GetComponent<engine::Image>());
+  }
+};
+
+}  // namespace
+
+// Components go in reverse order of attachment; one going finds those still there by type, and
+// none that went before it.
+TEST(TreeCaches, AComponentGoingFindsTheComponentsStillThere) {
+  std::vector<const engine::Image*> seen;
+  engine::Image* image = nullptr;
+  {
+    TestEngine te;
+    engine::GameObject* o = te.world().CreateObject("O");
+    o->AddComponent<Lookout>()->seen = &seen;
+    image = o->AddComponent<engine::Image>();
+    o->AddComponent<Lookout>()->seen = &seen;
+    o->AddComponent<engine::Image>();
+    o->AddComponent<Lookout>()->seen = &seen;
+    (void)image;
+    te.world().Destroy(o);
+    te.world().Frame(0.0f);
+    ASSERT_EQ(seen.size(), 3u);
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], image) << "the last: both images still there, the first found";
+  EXPECT_EQ(seen[1], image);
+  EXPECT_EQ(seen[2], nullptr) << "the first: both images gone";
 }
 
 namespace {

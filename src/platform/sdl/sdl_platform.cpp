@@ -132,6 +132,9 @@ struct SdlPlatform::State {
   // Each command's drift from the picture on screen, and the same in steps (DriftHold).
   std::vector<engine::ShownFrame::Drifted> drifts;
   std::vector<float> partSteps;
+  // The renderer's answers ChangedPart asks for, made once.
+  engine::ShownFrame::TextBox textBox;
+  engine::ShownFrame::CameraBox cameraBox;
   bool lastFrameDrew = true;
   uint64_t framesDrawn = 0;
 
@@ -618,10 +621,14 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
   // Each command's drift in steps, and the frame's (the largest).
   std::optional<float> steps;
   float scale = 0.0f;
-  const auto partSteps = [&s, &scale](const engine::DrawList& _from) {
+  const auto stepsOfDrifts = [&s, &scale] {
+    s.partSteps.clear();
+    for (const engine::ShownFrame::Drifted& d : s.drifts) s.partSteps.push_back(DriftHold::Steps(d.place * scale, d.colour));
+  };
+  const auto partSteps = [&s, &stepsOfDrifts](const engine::DrawList& _from) {
     s.partSteps.clear();
     if (!s.shown.DriftOfEach(_from, s.drifts)) return false;
-    for (const engine::ShownFrame::Drifted& d : s.drifts) s.partSteps.push_back(DriftHold::Steps(d.place * scale, d.colour));
+    stepsOfDrifts();
     return true;
   };
   if (s.shown.isKept()) {
@@ -637,23 +644,29 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
   const engine::DrawList* drawn = &_list;
   const bool holding = steps && *steps >= DriftHold::LIMIT && scale > 0.0f;
   if (holding) {
+    // Copied into a list of the same commands as a moment ago: its texts and names reuse their
+    // storage. The drifts measured above are held with it: they become what was held back
+    // drifts from the picture about to be shown.
     s.held = _list;
-    s.shown.HoldDrifts(s.held, DriftHold::LIMIT / scale,
+    s.shown.HoldDrifts(s.held, s.drifts, DriftHold::LIMIT / scale,
                        DriftHold::COLOUR_MERGE_SHARE * DriftHold::LIMIT * DriftHold::COLOUR_LEVELS / 255.0f,
                        DriftHold::MOVE_MERGE_SHARE * DriftHold::LIMIT / scale);
     drawn = &s.held;
   }
-  SdlRenderer& renderer = *s.renderer;
-  const std::optional<engine::Rect> part = s.shown.ChangedPart(
-      *drawn, [&renderer](const engine::DrawCommand& _c) { return renderer.TextBox(_c); },
-      [&renderer](const engine::DrawCommand& _c, const engine::CameraPass& _pass) { return renderer.CameraBox(_c, _pass); });
+  if (!s.textBox) {
+    s.textBox = [&s](const engine::DrawCommand& _c) { return s.renderer->TextBox(_c); };
+    s.cameraBox = [&s](const engine::DrawCommand& _c, const engine::CameraPass& _pass) { return s.renderer->CameraBox(_c, _pass); };
+  }
+  const std::optional<engine::Rect> part = s.shown.ChangedPart(*drawn, s.textBox, s.cameraBox);
   s.renderer->DrawChanged(*drawn, part ? &*part : nullptr);
-  s.shown.Keep(*drawn);
   if (holding) {
+    // The held list is kept whole; `held` takes the frame kept before, storage for the next.
+    s.shown.Keep(std::move(s.held));
     // What was held back drifts on from the picture now shown.
-    (void)partSteps(_list);
+    stepsOfDrifts();
     s.hold.DrawnHolding(now, s.partSteps);
   } else {
+    s.shown.Keep(_list);
     s.hold.Drawn(now);
   }
   s.lastFrameDrew = true;
