@@ -118,7 +118,7 @@ bool DriftHold::ShouldDraw(const std::vector<float>& _partSteps, double _nowSeco
   }
   if (!(drift < LIMIT)) {
     const double sinceDrawn = _nowSeconds - m_drawnAt;
-    if (!m_drawn || !(drift < FAST_STEPS) || !(sinceDrawn < CALM_PERIOD)) return true;
+    if (!m_calm || !m_drawn || !(drift < FAST_STEPS) || !(sinceDrawn < CALM_PERIOD)) return true;
     // A slow drift that reached a step soon after the last frame drawn waits for the calm period,
     // or until a part would reach FAST_STEPS.
     m_parts = _partSteps;
@@ -135,7 +135,7 @@ bool DriftHold::ShouldDraw(const std::vector<float>& _partSteps, double _nowSeco
   m_known = true;
   // Still, or drifting back: nothing to draw soon. Otherwise the next frame comes about when the
   // first part, at its speed so far, reaches the limit.
-  m_nextIn = m_drawn ? NextDue(_nowSeconds - m_drawnAt) : FirstToReach(LIMIT);
+  m_nextIn = m_drawn && m_calm ? NextDue(_nowSeconds - m_drawnAt) : FirstToReach(LIMIT);
   return false;
 }
 
@@ -156,7 +156,7 @@ void DriftHold::DrawnHolding(double _nowSeconds, const std::vector<float>& _held
   m_drawn = true;
   m_known = true;
   if (m_speeds.size() != m_parts.size()) m_speeds.assign(m_parts.size(), 0.0);
-  m_nextIn = NextDue(0.0);
+  m_nextIn = m_calm ? NextDue(0.0) : FirstToReach(LIMIT);
 }
 
 double DriftHold::NextDue(double _sinceDrawn) const noexcept {

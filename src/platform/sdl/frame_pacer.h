@@ -124,6 +124,9 @@ class DriftHold {
   // grows past it.
   static constexpr double CALM_PERIOD = 1.0 / 24.0;
   static constexpr float FAST_STEPS = 2.0f;
+  // The calm period holds only while nobody is at the screen: a press, a drag or a key, and this
+  // long after the last, every step is drawn as it comes (what follows a finger keeps up with it).
+  static constexpr double INPUT_QUIET = 0.5;
 
   // The steps of a drift of `_placePixels` output pixels and a colour change of `_colour` (0..1).
   [[nodiscard]] static float Steps(float _placePixels, float _colour) noexcept {
@@ -148,6 +151,9 @@ class DriftHold {
   void DrawnHolding(double _nowSeconds, const std::vector<float>& _heldSteps);
   // How long after the last frame the next is due, in seconds; 0 for the usual rate.
   [[nodiscard]] double NextFrameIn() const noexcept { return m_nextIn; }
+  // Whether the calm period holds from now on (false while the player is at the screen, see
+  // INPUT_QUIET). It holds unless told otherwise.
+  void SetCalm(bool _calm) noexcept { m_calm = _calm; }
 
  private:
   // How long until the first part, at its speed, drifts `_steps` from the picture on screen (at
@@ -165,6 +171,7 @@ class DriftHold {
   bool m_known = false;          // a frame ran since the picture was drawn
   double m_drawnAt = 0.0;        // when the picture on screen was drawn
   bool m_drawn = false;          // m_drawnAt is known
+  bool m_calm = true;            // the calm period holds
   double m_nextIn = 0.0;
 };
 

@@ -37,6 +37,24 @@
 namespace platform::sdl {
 namespace {
 
+// Whether `_e` is the player's: a press, a move or drag, a wheel or a key.
+bool IsInput(const SDL_Event& _e) noexcept {
+  switch (_e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The video drivers that show a window to someone, for SDL to try in its order. SDL falls back
 // to its offscreen and dummy drivers when nothing else works, which would run the game in a
 // window nobody can see; those count only when asked for by name (SDL_VIDEODRIVER).
@@ -137,6 +155,8 @@ struct SdlPlatform::State {
   engine::ShownFrame::CameraBox cameraBox;
   bool lastFrameDrew = true;
   uint64_t framesDrawn = 0;
+  // When the player last pressed, moved, dragged, scrolled or typed (DriftHold::INPUT_QUIET).
+  std::optional<FramePacer::Clock::time_point> lastInput;
 
   [[nodiscard]] LetterboxMapping Mapping() const noexcept {
     if (!window) return LetterboxMapping::ForWindow(0, 0);
@@ -516,6 +536,7 @@ bool SdlPlatform::PumpEvents() {
   s.closeSeen = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (IsInput(e)) s.lastInput = FramePacer::Clock::now();
     switch (e.type) {
       case SDL_QUIT:
         s.Close(running);
@@ -638,6 +659,10 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
     scale = LetterboxMapping::ForWindow(w, h).scale;
     if (partSteps(_list)) steps = s.partSteps.empty() ? 0.0f : *std::max_element(s.partSteps.begin(), s.partSteps.end());
   }
+  // The player at the screen (a finger or a button held, or input a moment ago) sees every step.
+  const bool pressed = !s.fingers.empty() || SDL_GetMouseState(nullptr, nullptr) != 0;
+  s.hold.SetCalm(!pressed && (!s.lastInput || FramePacer::Clock::now() - *s.lastInput >=
+                                              std::chrono::duration<double>(DriftHold::INPUT_QUIET)));
   if (!(steps ? s.hold.ShouldDraw(s.partSteps, now) : s.hold.ShouldDraw(std::nullopt, now))) return;
   // Drawn for a part that drifted a whole step: the parts that drifted less stay as they are
   // shown (an anima breathing beside a fading sign is not drawn anew for the sign).
@@ -700,6 +725,7 @@ void SdlPlatform::Shutdown() {
   s.pacer.Reset();
   s.shown.Forget();
   s.hold = DriftHold{};
+  s.lastInput.reset();
   s.lastFrameDrew = true;
 }
 

@@ -280,6 +280,18 @@ TEST(DriftHold, ASlowDriftIsDrawnOncePerCalmPeriodAndAFastOneWithinTwoSteps) {
   EXPECT_FALSE(hold.ShouldDraw(1.1f, 10.12)) << "a frame drawn with parts held starts the calm period too";
 }
 
+// With the player at the screen every step is drawn as it comes.
+TEST(DriftHold, WithoutCalmEachStepIsDrawnAsItComes) {
+  DriftHold hold;
+  hold.SetCalm(false);
+  hold.Drawn(10.0);
+  EXPECT_FALSE(hold.ShouldDraw(0.6f, 10.02));
+  EXPECT_NEAR(hold.NextFrameIn(), 0.4 / 30.0, 1e-6) << "due at its step, not at the calm period's end";
+  EXPECT_TRUE(hold.ShouldDraw(1.2f, 10.03));
+  hold.DrawnHolding(10.03, {0.0f});
+  EXPECT_NEAR(hold.NextFrameIn(), 1.0 / 60.0, 1e-6) << "at 60 steps a second, the next step";
+}
+
 TEST(DriftHold, StepsArePixelsOrLevelsOfColour) {
   EXPECT_FLOAT_EQ(DriftHold::Steps(0.5f, 0.0f), 0.5f);
   EXPECT_FLOAT_EQ(DriftHold::Steps(0.0f, DriftHold::COLOUR_LEVELS / 255.0f), 1.0f);

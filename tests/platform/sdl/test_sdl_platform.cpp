@@ -11,10 +11,12 @@
 
 #include "support/scoped_env.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/camera.h"
 #include "engine/engine.h"
@@ -389,6 +391,35 @@ TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
     m_platform.Present(list);  // back where it began, past two steps away: drawn
     EXPECT_GT(m_platform.framesDrawn(), first);
   }
+}
+
+// A slow step right after a frame drawn waits for the calm period while nobody is at the
+// screen; the player moving the mouse sees it at once.
+TEST_F(SdlPlatformWindow, ASlowStepWaitsForTheCalmPeriodUnlessThePlayerIsAtTheScreen) {
+  engine::DrawList list;
+  list.clearColor = test::Rgb(0xFF, 0xE8, 0xF0);
+  engine::DrawCommand sign;
+  sign.rect = {100, 100, 40, 40};
+  sign.color = {0.2f, 0.2f, 0.4f, 0.5f};
+  list.commands.push_back(sign);
+  engine::DrawList step = list;
+  step.commands[0].color.a += 1.25f * DriftHold::COLOUR_LEVELS / 255.0f;
+
+  // What the window system said at its start (an entering pointer) is past.
+  std::this_thread::sleep_for(std::chrono::duration<double>(DriftHold::INPUT_QUIET));
+  const auto before = std::chrono::steady_clock::now();
+  m_platform.Present(list);
+  const uint64_t first = m_platform.framesDrawn();
+  m_platform.Present(step);
+  const bool calmHeld = m_platform.framesDrawn() == first;
+  PushMotion(10, 10, 0);
+  ASSERT_TRUE(m_platform.PumpEvents());
+  m_platform.Present(step);
+  if (std::chrono::steady_clock::now() - before >= std::chrono::duration<double>(DriftHold::CALM_PERIOD)) {
+    GTEST_SKIP() << "the frames took longer than the calm period: too slow to tell";
+  }
+  EXPECT_TRUE(calmHeld) << "a step of a slow fade right after a frame drawn waits";
+  EXPECT_EQ(m_platform.framesDrawn(), first + 1) << "with the player at the screen it is drawn at once";
 }
 
 TEST_F(SdlPlatformWindow, LayersCompositeOnTheWindowsOwnRenderer) {
