@@ -24,8 +24,8 @@
 // part's step keeps the parts that drifted less where they are shown, but takes along those
 // that are cheap to draw and half way to a step, and the next frame comes when the next part
 // can reach one. A slow drift is drawn at most once a CALM_PERIOD, its steps growing up to
-// FAST_STEPS pixels; a part moving faster than that is drawn at the usual rate. The motion shows
-// steps of a pixel or two with a fraction of the frames.
+// FAST_STEPS pixels; a part moving faster than that is drawn at its steps of FAST_STEPS, or at
+// the usual rate. The motion shows steps of a pixel to three with a fraction of the frames.
 #pragma once
 
 #include <algorithm>
@@ -123,7 +123,7 @@ class DriftHold {
   // that reaches FAST_STEPS sooner, a moving part in motion, is drawn at once, so no step ever
   // grows past it.
   static constexpr double CALM_PERIOD = 1.0 / 24.0;
-  static constexpr float FAST_STEPS = 2.0f;
+  static constexpr float FAST_STEPS = 3.0f;
   // The calm period holds only while nobody is at the screen: a press, a drag or a key, and this
   // long after the last, every step is drawn as it comes (what follows a finger keeps up with it).
   static constexpr double INPUT_QUIET = 0.5;

@@ -262,21 +262,21 @@ TEST(DriftHold, ASlowDriftIsDrawnOncePerCalmPeriodAndAFastOneWithinTwoSteps) {
   hold.Drawn(10.0);
   EXPECT_FALSE(hold.ShouldDraw(0.6f, 10.02));
   EXPECT_FALSE(hold.ShouldDraw(1.2f, 10.03)) << "a step, 30 ms after the last frame drawn";
-  // 60 steps a second would reach FAST_STEPS in 13 ms; the calm period ends in 11.7 ms.
+  // At 60 steps a second FAST_STEPS is 30 ms away; the calm period ends in 11.7 ms.
   EXPECT_NEAR(hold.NextFrameIn(), DriftHold::CALM_PERIOD - 0.03, 1e-6);
   EXPECT_TRUE(hold.ShouldDraw(1.9f, 10.0417)) << "the calm period is over";
   hold.Drawn(10.0417);
 
   EXPECT_FALSE(hold.ShouldDraw(0.9f, 10.0517));
   EXPECT_FALSE(hold.ShouldDraw(1.6f, 10.0567));
-  EXPECT_NEAR(hold.NextFrameIn(), 0.4 / 140.0, 1e-4) << "fast: due when it reaches FAST_STEPS, before the calm period ends";
+  EXPECT_NEAR(hold.NextFrameIn(), (DriftHold::FAST_STEPS - 1.6) / 140.0, 1e-4) << "fast: due when it reaches FAST_STEPS, before the calm period ends";
   EXPECT_TRUE(hold.ShouldDraw(DriftHold::FAST_STEPS, 10.0597)) << "no step grows past FAST_STEPS";
   hold.Drawn(10.0597);
   EXPECT_TRUE(hold.ShouldDraw(std::nullopt, 10.07)) << "a change of more than a drift is drawn at once";
   hold.Drawn(10.07);
   EXPECT_FALSE(hold.ShouldDraw(1.0f, 10.08));
   hold.DrawnHolding(10.1, {0.5f});
-  EXPECT_NEAR(hold.NextFrameIn(), 1.5 / 100.0, 1e-6) << "at 100 steps a second, FAST_STEPS comes before the calm period's end";
+  EXPECT_NEAR(hold.NextFrameIn(), (DriftHold::FAST_STEPS - 0.5) / 100.0, 1e-6) << "at 100 steps a second, FAST_STEPS comes before the calm period's end";
   EXPECT_FALSE(hold.ShouldDraw(1.1f, 10.12)) << "a frame drawn with parts held starts the calm period too";
 }
 

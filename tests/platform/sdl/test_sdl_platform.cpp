@@ -357,7 +357,7 @@ TEST_F(SdlPlatformWindow, PresentsFramesAndTakesScreenshotsAtTheLogicalSize) {
   EXPECT_GT(p->CountDark(0, 900, 720, 1000), 500);
 }
 
-// A frame drawn because one sign faded past two steps of colour (drawn at once, however soon
+// A frame drawn because one sign faded past FAST_STEPS steps of colour (drawn at once, however soon
 // after the last frame) also draws another sign that faded half a step, instead of holding it
 // back until it asks for a frame of its own.
 TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
@@ -379,7 +379,7 @@ TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
   for (const Case c : {Case{10.0f, true}, Case{5.0f, false}}) {
     SCOPED_TRACE(c.otherLevels);
     engine::DrawList next = list;
-    next.commands[0].color.a += 2.5f * DriftHold::COLOUR_LEVELS / 255.0f;
+    next.commands[0].color.a += (DriftHold::FAST_STEPS + 0.5f) * DriftHold::COLOUR_LEVELS / 255.0f;
     next.commands[1].color.a += c.otherLevels / 255.0f;
     const uint64_t before = m_platform.framesDrawn();
     m_platform.Present(next);
@@ -388,7 +388,7 @@ TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
     m_platform.Present(next);
     m_platform.Present(next);
     EXPECT_EQ(m_platform.framesDrawn(), before + (c.drawnWithIt ? 1 : 2));
-    m_platform.Present(list);  // back where it began, past two steps away: drawn
+    m_platform.Present(list);  // back where it began, past FAST_STEPS away: drawn
     EXPECT_GT(m_platform.framesDrawn(), first);
   }
 }
