@@ -1,13 +1,12 @@
 #include "engine/codec_libraries.h"
 
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
-
 #include <future>
 
 #include "engine/assert.h"
 #include "engine/background.h"
+#ifndef __EMSCRIPTEN__
+#include "engine/shared_library.h"
+#endif
 
 namespace engine {
 namespace {
@@ -17,30 +16,7 @@ struct Loaded {
   CryptoLibrary crypto;
   std::string zipError;     // empty when every libzip function was found
   std::string cryptoError;  // the same for libcrypto
-  const void* zipHandle = nullptr;     // the libraries, open for the process and never closed
-  const void* cryptoHandle = nullptr;
 };
-
-#ifndef __EMSCRIPTEN__
-// Opens `_soname` and points every member of `_table` at its function; the reason when it cannot.
-template <class Bind>
-std::string Open(const char* _soname, const void*& _handle, Bind _bind) {
-  // RTLD_LOCAL: the libraries' names stay out of the lookups of everything loaded after them.
-  void* handle = ::dlopen(_soname, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = ::dlerror();
-    return why ? why : std::string(_soname) + ": cannot be opened";
-  }
-  _handle = handle;
-  std::string missing;
-  _bind([&](const char* _name) {
-    void* address = ::dlsym(handle, _name);
-    if (!address && missing.empty()) missing = std::string(_soname) + " has no function " + _name;
-    return address;
-  });
-  return missing;
-}
-#endif
 
 Loaded Load() {
   Loaded l;
@@ -53,19 +29,20 @@ Loaded Load() {
   NAPPET_CRYPTO_FUNCTIONS(NAPPET_CRYPTO_TAKE)
 #undef NAPPET_CRYPTO_TAKE
 #else
-  // libzip first: it brings libcrypto with it, which is then only counted again.
-  std::string why = Open("libzip.so.4", l.zipHandle, [&](auto _symbol) {
-#define NAPPET_ZIP_BIND(name) l.zip.name = reinterpret_cast<decltype(l.zip.name)>(_symbol("zip_" #name));
-    NAPPET_ZIP_FUNCTIONS(NAPPET_ZIP_BIND)
+  // libzip first: it brings libcrypto with it, which is then only counted again. Both stay open
+  // for the process: libcrypto registers handlers that run at exit.
+  SharedLibrary zip("libzip.so.4");
+  zip.KeepOpen();
+#define NAPPET_ZIP_BIND(name) zip.Bind(l.zip.name, "zip_" #name);
+  NAPPET_ZIP_FUNCTIONS(NAPPET_ZIP_BIND)
 #undef NAPPET_ZIP_BIND
-  });
-  if (!why.empty()) l.zipError = "the zip library cannot be used: " + why;
-  why = Open("libcrypto.so.3", l.cryptoHandle, [&](auto _symbol) {
-#define NAPPET_CRYPTO_BIND(name) l.crypto.name = reinterpret_cast<decltype(l.crypto.name)>(_symbol(#name));
-    NAPPET_CRYPTO_FUNCTIONS(NAPPET_CRYPTO_BIND)
+  if (!zip.ok()) l.zipError = "the zip library cannot be used: " + zip.error();
+  SharedLibrary crypto("libcrypto.so.3");
+  crypto.KeepOpen();
+#define NAPPET_CRYPTO_BIND(name) crypto.Bind(l.crypto.name, #name);
+  NAPPET_CRYPTO_FUNCTIONS(NAPPET_CRYPTO_BIND)
 #undef NAPPET_CRYPTO_BIND
-  });
-  if (!why.empty()) l.cryptoError = "the cryptography library cannot be used: " + why;
+  if (!crypto.ok()) l.cryptoError = "the cryptography library cannot be used: " + crypto.error();
 #endif
   return l;
 }

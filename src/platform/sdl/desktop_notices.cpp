@@ -4,13 +4,13 @@
 #include <libnotify/notify.h>
 
 #include "engine/log.h"
-#include "platform/sdl/shared_library.h"
+#include "engine/shared_library.h"
 
 namespace platform::sdl {
 namespace {
 
 // libnotify and the GLib calls its answers need, taken from the library on the first notice
-// (shared_library.h): a run that shows none never loads it, nor GIO below it.
+// (engine/shared_library.h): a run that shows none never loads it, nor GIO below it.
 struct NotifyLibrary {
   decltype(&::notify_init) init = nullptr;
   decltype(&::notify_uninit) uninit = nullptr;
@@ -21,25 +21,24 @@ struct NotifyLibrary {
   decltype(&::g_error_free) errorFree = nullptr;
   decltype(&::g_object_unref) objectUnref = nullptr;
   std::string error;  // empty when every function was found
-  const void* keptOpen = nullptr;  // the library, open for the process and never closed
 };
 
 const NotifyLibrary& Notify() {
   static const NotifyLibrary s_library = [] {
     NotifyLibrary n;
     // Kept open for the process, as GLib's types cannot be unloaded.
-    auto* library = new SharedLibrary("libnotify.so.4");
-    library->Bind(n.init, "notify_init");
-    library->Bind(n.uninit, "notify_uninit");
-    library->Bind(n.getServerInfo, "notify_get_server_info");
-    library->Bind(n.notificationNew, "notify_notification_new");
-    library->Bind(n.notificationShow, "notify_notification_show");
+    engine::SharedLibrary library("libnotify.so.4");
+    library.KeepOpen();
+    library.Bind(n.init, "notify_init");
+    library.Bind(n.uninit, "notify_uninit");
+    library.Bind(n.getServerInfo, "notify_get_server_info");
+    library.Bind(n.notificationNew, "notify_notification_new");
+    library.Bind(n.notificationShow, "notify_notification_show");
     // GLib's own, found through libnotify's dependencies.
-    library->Bind(n.free, "g_free");
-    library->Bind(n.errorFree, "g_error_free");
-    library->Bind(n.objectUnref, "g_object_unref");
-    if (!library->ok()) n.error = "the notification library cannot be used: " + library->error();
-    n.keptOpen = library;
+    library.Bind(n.free, "g_free");
+    library.Bind(n.errorFree, "g_error_free");
+    library.Bind(n.objectUnref, "g_object_unref");
+    if (!library.ok()) n.error = "the notification library cannot be used: " + library.error();
     return n;
   }();
   return s_library;

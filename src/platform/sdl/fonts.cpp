@@ -14,7 +14,7 @@
 #include "engine/log.h"
 #include "platform/sdl/canvas.h"
 #ifdef NAPPET_HAVE_FONTCONFIG
-#include "platform/sdl/shared_library.h"
+#include "engine/shared_library.h"
 #endif
 
 namespace platform::sdl {
@@ -60,7 +60,6 @@ struct Fontconfig {
 struct LoadedFontconfig {
   Fontconfig functions;
   bool ok = false;
-  const void* keptOpen = nullptr;  // the library, open for the process and never closed
 };
 
 // Null when the library cannot be opened or lacks a function: the faces are then looked for in
@@ -68,18 +67,18 @@ struct LoadedFontconfig {
 const Fontconfig* OpenFontconfig() {
   static const LoadedFontconfig s_loaded = [] {
     LoadedFontconfig loaded;
-    auto* library = new SharedLibrary("libfontconfig.so.1");
+    engine::SharedLibrary library("libfontconfig.so.1");
+    library.KeepOpen();
     Fontconfig& f = loaded.functions;
-    library->Bind(f.InitLoadConfigAndFonts, "FcInitLoadConfigAndFonts");
-    library->Bind(f.ConfigDestroy, "FcConfigDestroy");
-    library->Bind(f.NameParse, "FcNameParse");
-    library->Bind(f.PatternDestroy, "FcPatternDestroy");
-    library->Bind(f.ConfigSubstitute, "FcConfigSubstitute");
-    library->Bind(f.DefaultSubstitute, "FcDefaultSubstitute");
-    library->Bind(f.FontMatch, "FcFontMatch");
-    library->Bind(f.PatternGetString, "FcPatternGetString");
-    loaded.ok = library->ok();
-    loaded.keptOpen = library;
+    library.Bind(f.InitLoadConfigAndFonts, "FcInitLoadConfigAndFonts");
+    library.Bind(f.ConfigDestroy, "FcConfigDestroy");
+    library.Bind(f.NameParse, "FcNameParse");
+    library.Bind(f.PatternDestroy, "FcPatternDestroy");
+    library.Bind(f.ConfigSubstitute, "FcConfigSubstitute");
+    library.Bind(f.DefaultSubstitute, "FcDefaultSubstitute");
+    library.Bind(f.FontMatch, "FcFontMatch");
+    library.Bind(f.PatternGetString, "FcPatternGetString");
+    loaded.ok = library.ok();
     return loaded;
   }();
   return s_loaded.ok ? &s_loaded.functions : nullptr;

@@ -3,7 +3,7 @@
 #include <SDL_image.h>
 
 #ifndef __EMSCRIPTEN__
-#include "platform/sdl/shared_library.h"
+#include "engine/shared_library.h"
 #endif
 
 namespace platform::sdl {
@@ -15,7 +15,6 @@ struct ImageLibrary {
   decltype(&::IMG_SavePNG_RW) SavePNG_RW = nullptr;
   decltype(&::IMG_Linked_Version) Linked_Version = nullptr;
   std::string error;  // empty when every function was found
-  const void* keptOpen = nullptr;  // the library, open for the process and never closed
 };
 
 const ImageLibrary& Image() {
@@ -29,13 +28,13 @@ const ImageLibrary& Image() {
     i.Linked_Version = &::IMG_Linked_Version;
 #else
     // Kept open for the process, as the pictures' codecs may be in use until the end.
-    auto* library = new SharedLibrary("libSDL2_image-2.0.so.0");
-    library->Bind(i.Load_RW, "IMG_Load_RW");
-    library->Bind(i.Load, "IMG_Load");
-    library->Bind(i.SavePNG_RW, "IMG_SavePNG_RW");
-    library->Bind(i.Linked_Version, "IMG_Linked_Version");
-    if (!library->ok()) i.error = "the image library cannot be used: " + library->error();
-    i.keptOpen = library;
+    engine::SharedLibrary library("libSDL2_image-2.0.so.0");
+    library.KeepOpen();
+    library.Bind(i.Load_RW, "IMG_Load_RW");
+    library.Bind(i.Load, "IMG_Load");
+    library.Bind(i.SavePNG_RW, "IMG_SavePNG_RW");
+    library.Bind(i.Linked_Version, "IMG_Linked_Version");
+    if (!library.ok()) i.error = "the image library cannot be used: " + library.error();
 #endif
     return i;
   }();

@@ -1,5 +1,5 @@
 // SDL2_image, taken from the library on the first picture decoded or written (see
-// shared_library.h): a headless run that takes no screenshot never loads it, nor the image
+// engine/shared_library.h): a headless run that takes no screenshot never loads it, nor the image
 // formats below it (TIFF, JPEG, WebP and theirs).
 #pragma once
 

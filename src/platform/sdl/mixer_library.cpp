@@ -2,7 +2,7 @@
 
 #include "engine/assert.h"
 #ifndef __EMSCRIPTEN__
-#include "platform/sdl/shared_library.h"
+#include "engine/shared_library.h"
 #endif
 
 namespace platform::sdl {
@@ -11,7 +11,6 @@ namespace {
 struct LoadedMixer {
   MixerLibrary functions;
   std::string error;  // empty when every function was found
-  const void* keptOpen = nullptr;  // the library, open for the process and never closed
 };
 
 LoadedMixer Load() {
@@ -23,12 +22,12 @@ LoadedMixer Load() {
 #undef NAPPET_MIXER_TAKE
 #else
   // Kept open for the process: clips may be freed until the very end.
-  auto* library = new SharedLibrary("libSDL2_mixer-2.0.so.0");
-#define NAPPET_MIXER_BIND(name) library->Bind(loaded.functions.name, "Mix_" #name);
+  engine::SharedLibrary library("libSDL2_mixer-2.0.so.0");
+  library.KeepOpen();
+#define NAPPET_MIXER_BIND(name) library.Bind(loaded.functions.name, "Mix_" #name);
   NAPPET_MIXER_FUNCTIONS(NAPPET_MIXER_BIND)
 #undef NAPPET_MIXER_BIND
-  if (!library->ok()) loaded.error = "the sound mixer library cannot be used: " + library->error();
-  loaded.keptOpen = library;
+  if (!library.ok()) loaded.error = "the sound mixer library cannot be used: " + library.error();
 #endif
   return loaded;
 }

@@ -1,5 +1,5 @@
 // SDL2_mixer's functions, taken from the library when the first sound device opens (see
-// shared_library.h): a headless run, which never opens one, does not load it at all.
+// engine/shared_library.h): a headless run, which never opens one, does not load it at all.
 #pragma once
 
 #include <SDL_mixer.h>

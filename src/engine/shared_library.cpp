@@ -1,8 +1,8 @@
-#include "platform/sdl/shared_library.h"
+#include "engine/shared_library.h"
 
 #include <dlfcn.h>
 
-namespace platform::sdl {
+namespace engine {
 
 SharedLibrary::SharedLibrary(const char* _soname) : m_soname(_soname) {
   // RTLD_LOCAL: the library's names stay out of the lookups of everything loaded after it.
@@ -14,7 +14,7 @@ SharedLibrary::SharedLibrary(const char* _soname) : m_soname(_soname) {
 }
 
 SharedLibrary::~SharedLibrary() {
-  if (m_handle) ::dlclose(m_handle);
+  if (m_handle && !m_keepOpen) ::dlclose(m_handle);
 }
 
 void* SharedLibrary::Symbol(const char* _name) {
@@ -32,4 +32,4 @@ bool SharedLibrary::IsLoaded(const char* _soname) {
   return true;
 }
 
-}  // namespace platform::sdl
+}  // namespace engine

@@ -1,12 +1,11 @@
-// Libraries opened on their first use: the opener's errors, and that the sound mixer and
-// fontconfig are not in the process until a sound device opens and the fonts are looked up.
-#include "platform/sdl/shared_library.h"
-
+// Libraries opened on their first use: the sound mixer and fontconfig are not in the process
+// until a sound device opens and the fonts are looked up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "engine/shared_library.h"
 #include "platform/sdl/mixer_library.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -14,31 +13,13 @@
 namespace platform::sdl {
 namespace {
 
+using engine::SharedLibrary;
+
 constexpr const char* MIXER = "libSDL2_mixer-2.0.so.0";
-
-TEST(SharedLibrary, AMissingLibraryOrFunctionIsNamed) {
-  const SharedLibrary missing("libnappet-no-such-library.so.0");
-  EXPECT_FALSE(missing.ok());
-  EXPECT_NE(missing.error().find("libnappet-no-such-library.so.0"), std::string::npos) << missing.error();
-
-  SharedLibrary zlib("libz.so.1");
-  ASSERT_TRUE(zlib.ok()) << zlib.error();
-  unsigned long (*crc)(unsigned long, const unsigned char*, unsigned) = nullptr;
-  zlib.Bind(crc, "crc32");
-  ASSERT_NE(crc, nullptr);
-  EXPECT_EQ(crc(0, reinterpret_cast<const unsigned char*>("123456789"), 9), 0xCBF43926UL);
-  EXPECT_TRUE(zlib.ok());
-
-  void (*none)() = nullptr;
-  zlib.Bind(none, "nappet_no_such_function");
-  EXPECT_EQ(none, nullptr);
-  EXPECT_FALSE(zlib.ok());
-  EXPECT_NE(zlib.error().find("nappet_no_such_function"), std::string::npos) << zlib.error();
-}
 
 // In a process of its own (the case runs again in a new one), so that no earlier case has
 // opened a device.
-TEST(SharedLibrary, TheMixerIsLoadedWithTheFirstSoundDeviceAndNotBefore) {
+TEST(FirstUseLibraries, TheMixerIsLoadedWithTheFirstSoundDeviceAndNotBefore) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -57,7 +38,7 @@ TEST(SharedLibrary, TheMixerIsLoadedWithTheFirstSoundDeviceAndNotBefore) {
 }
 
 // In a process of its own, as above: fontconfig comes into the process with the lookup.
-TEST(SharedLibrary, FontconfigIsLoadedByTheFontLookupAndNotBefore) {
+TEST(FirstUseLibraries, FontconfigIsLoadedByTheFontLookupAndNotBefore) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
