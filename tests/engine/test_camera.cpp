@@ -131,20 +131,37 @@ TEST(CameraComponent, ProjectionScalesAndResets) {
   EXPECT_EQ(camera->projectionMatrix(), engine::Matrix4x4::Identity());
 }
 
+// A camera over the model drawing into two targets of its own: cleared before the opaque pass,
+// the first target composited onto the screen after everything.
+struct TargetCamera {
+  Camera* camera = nullptr;
+  engine::RenderTexturePtr t0;
+  engine::RenderTexturePtr t1;
+  std::shared_ptr<engine::CommandBuffer> clear;
+};
+
+TargetCamera MakeTargetCamera(TestEngine& _te) {
+  MakeModel(_te.world());
+  TargetCamera c;
+  c.camera = _te.world().CreateObject("Cam")->AddComponent<Camera>();
+  c.t0 = std::make_shared<engine::RenderTexture>("T0", 720, 1280);
+  c.t1 = std::make_shared<engine::RenderTexture>("T1", 720, 1280);
+  c.camera->SetTargetBuffers({c.t0, c.t1}, c.t0);
+  c.clear = std::make_shared<engine::CommandBuffer>();
+  c.clear->SetRenderTarget(c.t0);
+  c.clear->ClearRenderTarget(false, true, {});
+  auto composite = std::make_shared<engine::CommandBuffer>();
+  composite->Blit(c.t0, engine::RenderTargetIdentifier(engine::RenderTargetIdentifier::CURRENT_ACTIVE));
+  c.camera->AddCommandBuffer(CameraEvent::BEFORE_FORWARD_OPAQUE, c.clear);
+  c.camera->AddCommandBuffer(CameraEvent::AFTER_EVERYTHING, composite);
+  return c;
+}
+
 TEST(CameraDrawList, ACameraWrapsTheLayersItDrawsAndCarriesItsPass) {
   TestEngine te;
-  MakeModel(te.world());
-  auto* camera = te.world().CreateObject("Cam")->AddComponent<Camera>();
-  auto t0 = std::make_shared<engine::RenderTexture>("T0", 720, 1280);
-  auto t1 = std::make_shared<engine::RenderTexture>("T1", 720, 1280);
-  camera->SetTargetBuffers({t0, t1}, t0);
-  auto clear = std::make_shared<engine::CommandBuffer>();
-  clear->SetRenderTarget(t0);
-  clear->ClearRenderTarget(false, true, {});
-  auto composite = std::make_shared<engine::CommandBuffer>();
-  composite->Blit(t0, engine::RenderTargetIdentifier(engine::RenderTargetIdentifier::CURRENT_ACTIVE));
-  camera->AddCommandBuffer(CameraEvent::BEFORE_FORWARD_OPAQUE, clear);
-  camera->AddCommandBuffer(CameraEvent::AFTER_EVERYTHING, composite);
+  const TargetCamera target = MakeTargetCamera(te);
+  const engine::RenderTexturePtr& t0 = target.t0;
+  const engine::RenderTexturePtr& t1 = target.t1;
 
   engine::DrawList list;
   engine::BuildDrawList(te.world(), list);
@@ -166,18 +183,10 @@ TEST(CameraDrawList, ACameraWrapsTheLayersItDrawsAndCarriesItsPass) {
 // and a pass no camera makes any more is gone.
 TEST(CameraDrawList, AListBuiltOverTheLastFramesIsTheListBuiltAfresh) {
   TestEngine te;
-  MakeModel(te.world());
-  auto* camera = te.world().CreateObject("Cam")->AddComponent<Camera>();
-  auto t0 = std::make_shared<engine::RenderTexture>("T0", 720, 1280);
-  auto t1 = std::make_shared<engine::RenderTexture>("T1", 720, 1280);
-  camera->SetTargetBuffers({t0, t1}, t0);
-  auto clear = std::make_shared<engine::CommandBuffer>();
-  clear->SetRenderTarget(t0);
-  clear->ClearRenderTarget(false, true, {});
-  auto composite = std::make_shared<engine::CommandBuffer>();
-  composite->Blit(t0, engine::RenderTargetIdentifier(engine::RenderTargetIdentifier::CURRENT_ACTIVE));
-  camera->AddCommandBuffer(CameraEvent::BEFORE_FORWARD_OPAQUE, clear);
-  camera->AddCommandBuffer(CameraEvent::AFTER_EVERYTHING, composite);
+  const TargetCamera target = MakeTargetCamera(te);
+  Camera* camera = target.camera;
+  const engine::RenderTexturePtr& t1 = target.t1;
+  const std::shared_ptr<engine::CommandBuffer>& clear = target.clear;
 
   const auto expectSame = [](const engine::DrawList& _reused, const engine::DrawList& _fresh) {
     EXPECT_EQ(_reused.commands, _fresh.commands);

@@ -98,6 +98,15 @@ void MaterialVersions(const engine::CameraPass& _pass, std::vector<uint64_t>& _o
 
 }  // namespace
 
+SDL_Rect Canvas::CameraAreaOnTarget() const noexcept {
+  SDL_Rect area = m_camera.area;
+  if (const OpenLayer* outer = InnermostTextureLayer()) {
+    area.x -= outer->area.x;
+    area.y -= outer->area.y;
+  }
+  return area;
+}
+
 void Canvas::DropKeptCameras() noexcept {
   for (KeptCamera& k : m_keptCameras) {
     if (k.texture) SDL_DestroyTexture(k.texture);
@@ -480,13 +489,8 @@ void Canvas::RunCameraStep(const RenderCommand& _step) {
       if (!m_camera.current.IsCurrentActive()) return;
       m_recordable = false;  // a clear of the screen itself is not in the kept picture
       // Layer textures hold premultiplied colours; the screen straight ones.
-      const OpenLayer* outer = InnermostTextureLayer();
-      const float k = outer ? a : 1.0f;
-      SDL_Rect dst = m_camera.area;
-      if (outer) {
-        dst.x -= outer->area.x;
-        dst.y -= outer->area.y;
-      }
+      const float k = InnermostTextureLayer() ? a : 1.0f;
+      SDL_Rect dst = CameraAreaOnTarget();
       SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(m_renderer, ToByte(c.r * k), ToByte(c.g * k), ToByte(c.b * k), ToByte(a));
       SDL_RenderFillRect(m_renderer, &dst);
@@ -644,12 +648,7 @@ bool Canvas::DrawOutlineOnGpu(const engine::CameraPass& _pass) {
   }
   m_openLayers.pop_back();
   UseInnermostTarget();
-  const OpenLayer* outer = InnermostTextureLayer();
-  SDL_Rect dst = m_camera.area;
-  if (outer) {
-    dst.x -= outer->area.x;
-    dst.y -= outer->area.y;
-  }
+  const SDL_Rect dst = CameraAreaOnTarget();
   if (radius > 0) {
     // The outline colour where the grown coverage is, under the picture.
     const float a = std::clamp(color.a, 0.0f, 1.0f);
@@ -786,12 +785,7 @@ void Canvas::CompositeOntoActive(const TargetPixels& _pixels) {
   if (keep) {
     SDL_Texture* texture = m_software ? KeptTexture(*keep, _pixels.width, _pixels.height) : nullptr;
     if (texture && WritePixels(texture, _pixels, true)) {
-      const OpenLayer* outer = InnermostTextureLayer();
-      SDL_Rect dst = m_camera.area;
-      if (outer) {
-        dst.x -= outer->area.x;
-        dst.y -= outer->area.y;
-      }
+      const SDL_Rect dst = CameraAreaOnTarget();
       const SDL_Rect src{0, 0, _pixels.width, _pixels.height};
       SDL_RenderCopy(m_renderer, texture, &src, &dst);
       return;
@@ -812,12 +806,7 @@ void Canvas::CompositeOntoActive(const TargetPixels& _pixels) {
     premultiplied = false;
   }
   if (!premultiplied) SDL_SetTextureBlendMode(up, SDL_BLENDMODE_BLEND);
-  const OpenLayer* outer = InnermostTextureLayer();
-  SDL_Rect dst = m_camera.area;
-  if (outer) {
-    dst.x -= outer->area.x;
-    dst.y -= outer->area.y;
-  }
+  const SDL_Rect dst = CameraAreaOnTarget();
   const SDL_Rect src{0, 0, _pixels.width, _pixels.height};
   SDL_RenderCopy(m_renderer, up, &src, &dst);
 }

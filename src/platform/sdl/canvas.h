@@ -235,6 +235,9 @@ class Canvas {
   LayerTexture* LayerTextureFor(size_t _depth, int _width, int _height);
   // The innermost open layer that draws into a texture, or null.
   [[nodiscard]] const OpenLayer* InnermostTextureLayer() const noexcept;
+  // The open camera's area where it lands on the target it composites onto: the innermost
+  // texture layer's, or the output's.
+  [[nodiscard]] SDL_Rect CameraAreaOnTarget() const noexcept;
   // Makes the innermost open layer's texture (or the canvas's own output) the target, with its
   // clip and the mapping into it.
   void UseInnermostTarget();

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -357,18 +358,24 @@ TEST_F(SdlPlatformWindow, PresentsFramesAndTakesScreenshotsAtTheLogicalSize) {
   EXPECT_GT(p->CountDark(0, 900, 720, 1000), 500);
 }
 
+// A still screen of half-faded signs, one at each place.
+engine::DrawList Signs(std::initializer_list<engine::Rect> _at) {
+  engine::DrawList list;
+  list.clearColor = test::Rgb(0xFF, 0xE8, 0xF0);
+  engine::DrawCommand sign;
+  sign.color = {0.2f, 0.2f, 0.4f, 0.5f};
+  for (const engine::Rect& r : _at) {
+    sign.rect = r;
+    list.commands.push_back(sign);
+  }
+  return list;
+}
+
 // A frame drawn because one sign faded past FAST_STEPS steps of colour (drawn at once, however soon
 // after the last frame) also draws another sign that faded half a step, instead of holding it
 // back until it asks for a frame of its own.
 TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
-  engine::DrawList list;
-  list.clearColor = test::Rgb(0xFF, 0xE8, 0xF0);
-  engine::DrawCommand sign;
-  sign.rect = {100, 100, 40, 40};
-  sign.color = {0.2f, 0.2f, 0.4f, 0.5f};
-  list.commands.push_back(sign);
-  sign.rect = {300, 100, 40, 40};
-  list.commands.push_back(sign);
+  const engine::DrawList list = Signs({{100, 100, 40, 40}, {300, 100, 40, 40}});
   m_platform.Present(list);
   const uint64_t first = m_platform.framesDrawn();
 
@@ -396,12 +403,7 @@ TEST_F(SdlPlatformWindow, AFrameDrawnForOneFadeTakesAnotherHalfwayThere) {
 // A slow step right after a frame drawn waits for the calm period while nobody is at the
 // screen; the player moving the mouse sees it at once.
 TEST_F(SdlPlatformWindow, ASlowStepWaitsForTheCalmPeriodUnlessThePlayerIsAtTheScreen) {
-  engine::DrawList list;
-  list.clearColor = test::Rgb(0xFF, 0xE8, 0xF0);
-  engine::DrawCommand sign;
-  sign.rect = {100, 100, 40, 40};
-  sign.color = {0.2f, 0.2f, 0.4f, 0.5f};
-  list.commands.push_back(sign);
+  const engine::DrawList list = Signs({{100, 100, 40, 40}});
   engine::DrawList step = list;
   step.commands[0].color.a += 1.25f * DriftHold::COLOUR_LEVELS / 255.0f;
 
