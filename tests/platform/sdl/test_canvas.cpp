@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -199,6 +200,18 @@ DrawCommand Gradient(engine::Rect _rect, engine::Color _top, engine::Color _bott
   c.gradient = true;
   c.colorBottom = _bottom;
   return c;
+}
+
+// A texture `_name` of `_width` x `_height` with detail in every pixel, each as `_pixel` colours
+// it; null, with the reason in `_error`, when it cannot be made.
+std::shared_ptr<engine::Texture> DetailTexture(const char* _name, int _width, int _height,
+                                               const std::function<testing_support::Rgba8(int, int)>& _pixel,
+                                               std::string* _error) {
+  testing_support::Image8 image(_width, _height);
+  for (int y = 0; y < _height; ++y) {
+    for (int x = 0; x < _width; ++x) image.Fill(x, y, 1, 1, _pixel(x, y));
+  }
+  return engine::Texture::FromPng(_name, testing_support::EncodePng(image), _error);
 }
 
 // `_over` seen through `_color` (0..1, straight) at opacity `_alpha`.
@@ -525,24 +538,19 @@ TEST(CanvasWindow, RoundCornersAreSmoothInAScaledWindowToo) {
 // out of its rect that the part's edge would cut.
 TEST_F(CanvasLetterbox, APartRedrawnOverTheLastFrameEqualsTheWholeFrame) {
   // A picture drawn scaled, with detail in every pixel, under the moving dot.
-  testing_support::Image8 image(37, 29);
-  for (int y = 0; y < 29; ++y) {
-    for (int x = 0; x < 37; ++x)
-      image.Fill(x, y, 1, 1,
-                 testing_support::Rgba8{uint8_t(x * 7), uint8_t(y * 9), uint8_t((x * y) % 256), uint8_t(128 + (x + y) % 128)});
-  }
   std::string error;
-  const auto texture = engine::Texture::FromPng("detail", testing_support::EncodePng(image), &error);
+  const auto texture = DetailTexture(
+      "detail", 37, 29,
+      [](int x, int y) {
+        return testing_support::Rgba8{uint8_t(x * 7), uint8_t(y * 9), uint8_t((x * y) % 256), uint8_t(128 + (x + y) % 128)};
+      },
+      &error);
   ASSERT_NE(texture, nullptr) << error;
   const auto picture = std::make_shared<const engine::Sprite>("detail", texture);
   auto frame = [&picture](float _x, const char* _text, engine::Color _dot) {
     engine::DrawList list;
     list.clearColor = Rgb(240, 240, 255);
-    engine::DrawCommand back;
-    back.rect = {0, 0, 720, 1280};
-    back.gradient = true;
-    back.color = Rgb(255, 232, 240);
-    back.colorBottom = Rgb(228, 238, 255);
+    const engine::DrawCommand back = Gradient({0, 0, 720, 1280}, Rgb(255, 232, 240), Rgb(228, 238, 255));
     engine::DrawCommand card;
     card.rect = {100, 300, 520, 500};
     card.cornerRadius = 24;
@@ -601,11 +609,7 @@ TEST_F(CanvasLetterbox, AChangedTextRedrawnWhereItsPicturesLandEqualsTheWholeFra
   auto frame = [](const char* _count, const char* _word) {
     engine::DrawList list;
     list.clearColor = Rgb(240, 240, 255);
-    engine::DrawCommand back;
-    back.rect = {0, 0, 720, 1280};
-    back.gradient = true;
-    back.color = Rgb(255, 232, 240);
-    back.colorBottom = Rgb(228, 238, 255);
+    const engine::DrawCommand back = Gradient({0, 0, 720, 1280}, Rgb(255, 232, 240), Rgb(228, 238, 255));
     engine::DrawCommand plate;
     plate.rect = {200, 398.3f, 320, 92};
     plate.cornerRadius = 46;
@@ -660,11 +664,7 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
   auto frame = [&pass](float _bodyTop, float _signAlpha) {
     engine::DrawList list;
     list.clearColor = Rgb(240, 240, 255);
-    engine::DrawCommand back;
-    back.rect = {0, 0, 720, 1280};
-    back.gradient = true;
-    back.color = Rgb(255, 232, 240);
-    back.colorBottom = Rgb(200, 238, 220);
+    const engine::DrawCommand back = Gradient({0, 0, 720, 1280}, Rgb(255, 232, 240), Rgb(200, 238, 220));
     const auto [begin, shape, end] = CameraBody({310.3f, _bodyTop, 112.7f, 200.4f}, 40);
     engine::DrawCommand sign;
     sign.rect = {405.2f, 569.8f, 18.4f, 23.0f};
@@ -729,31 +729,26 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
 // before the camera. A changed background, or an opaque command after the camera over the kept
 // place, draws them again. Every frame equals, to the pixel, the frame drawn whole.
 TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnderItAndEqualTheWholeFrame) {
-  testing_support::Image8 image(31, 43);
-  for (int y = 0; y < 43; ++y) {
-    for (int x = 0; x < 31; ++x)
-      image.Fill(x, y, 1, 1,
-                 testing_support::Rgba8{uint8_t(x * 8), uint8_t(y * 5), uint8_t((x * y) % 256), uint8_t(100 + (x * 7 + y) % 156)});
-  }
   std::string error;
-  const auto texture = engine::Texture::FromPng("habitat", testing_support::EncodePng(image), &error);
+  const auto texture = DetailTexture(
+      "habitat", 31, 43,
+      [](int x, int y) {
+        return testing_support::Rgba8{uint8_t(x * 8), uint8_t(y * 5), uint8_t((x * y) % 256), uint8_t(100 + (x * 7 + y) % 156)};
+      },
+      &error);
   ASSERT_NE(texture, nullptr) << error;
   const auto picture = std::make_shared<const engine::Sprite>("habitat", texture);
   const engine::CameraPass pass = OutlinedCameraPass();
 
   struct Look {
-    float breath = 0.0f;                   // the body's growth, logical pixels
+    float breath = 0.0f;                           // the body's growth, logical pixels
     engine::Color spot = Rgb(250, 180, 90, 0.5f);  // a translucent spot behind the body
-    bool cover = false;                    // an opaque plate after the camera, over its side
+    bool cover = false;                            // an opaque plate after the camera, over its side
   };
   auto frame = [&pass, &picture](const Look& _look) {
     engine::DrawList list;
     list.clearColor = Rgb(240, 240, 255);
-    engine::DrawCommand back;
-    back.rect = {0, 0, 720, 1280};
-    back.gradient = true;
-    back.color = Rgb(255, 232, 240);
-    back.colorBottom = Rgb(200, 238, 220);
+    const engine::DrawCommand back = Gradient({0, 0, 720, 1280}, Rgb(255, 232, 240), Rgb(200, 238, 220));
     engine::DrawCommand card;
     card.rect = {150, 450, 420, 420};
     card.cornerRadius = 36;
@@ -853,24 +848,18 @@ TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnder
 // places and sizes, on the screen and inside a faded layer, at three output sizes and in the
 // channel orders of a test surface and of a window.
 TEST_F(CanvasLetterbox, AScaledPictureCopiedFromItsKeptPictureLooksAsOneScaledAsItIsDrawn) {
-  testing_support::Image8 image(41, 23);
-  for (int y = 0; y < 23; ++y) {
-    for (int x = 0; x < 41; ++x)
-      image.Fill(
-          x, y, 1, 1,
-          testing_support::Rgba8{uint8_t(x * 6), uint8_t(y * 11), uint8_t((x * y) % 256), uint8_t(90 + (x * 3 + y) % 166)});
-  }
   std::string error;
-  const auto texture = engine::Texture::FromPng("grain", testing_support::EncodePng(image), &error);
+  const auto texture = DetailTexture(
+      "grain", 41, 23,
+      [](int x, int y) {
+        return testing_support::Rgba8{uint8_t(x * 6), uint8_t(y * 11), uint8_t((x * y) % 256), uint8_t(90 + (x * 3 + y) % 166)};
+      },
+      &error);
   ASSERT_NE(texture, nullptr) << error;
   const auto picture = std::make_shared<const engine::Sprite>("grain", texture);
   engine::DrawList list;
   list.clearColor = Rgb(240, 240, 255);
-  engine::DrawCommand back;
-  back.rect = {0, 0, 720, 1280};
-  back.gradient = true;
-  back.color = Rgb(255, 232, 240);
-  back.colorBottom = Rgb(40, 38, 90);
+  const engine::DrawCommand back = Gradient({0, 0, 720, 1280}, Rgb(255, 232, 240), Rgb(40, 38, 90));
   list.commands.push_back(back);
   const engine::Rect places[] = {
       {37.3f, 41.7f, 440, 440}, {300.6f, 700.2f, 123.4f, 77.7f}, {500, 100, 41, 23}, {12.5f, 1100.25f, 600.5f, 90.1f}};
@@ -935,15 +924,14 @@ TEST_F(CanvasLetterbox, AScaledPictureCopiedFromItsKeptPictureLooksAsOneScaledAs
 // at its own size, parts of fills, scaled pictures (kept and not), turned, tinted and nine-sliced
 // sprites, inside a layer, at three output sizes and the logical one.
 TEST_F(CanvasLetterbox, APictureKeptInPiecesLooksAsTheWholePicture) {
-  testing_support::Image8 image(300, 220);
-  for (int y = 0; y < 220; ++y) {
-    for (int x = 0; x < 300; ++x) {
-      const uint8_t alpha = (x / 7 + y / 5) % 3 == 0 ? uint8_t{255} : uint8_t(40 + (x * 5 + y * 3) % 200);
-      image.Fill(x, y, 1, 1, testing_support::Rgba8{uint8_t(x * 3), uint8_t(y * 7), uint8_t((x ^ y) & 0xFF), alpha});
-    }
-  }
   std::string error;
-  const auto texture = engine::Texture::FromPng("atlas", testing_support::EncodePng(image), &error);
+  const auto texture = DetailTexture(
+      "atlas", 300, 220,
+      [](int x, int y) {
+        const uint8_t alpha = (x / 7 + y / 5) % 3 == 0 ? uint8_t{255} : uint8_t(40 + (x * 5 + y * 3) % 200);
+        return testing_support::Rgba8{uint8_t(x * 3), uint8_t(y * 7), uint8_t((x ^ y) & 0xFF), alpha};
+      },
+      &error);
   ASSERT_NE(texture, nullptr) << error;
   const auto sprite = [&](engine::Rect _rect, engine::Rect _border = {}) {
     return std::make_shared<const engine::Sprite>("part", texture, _rect, _border);
@@ -952,11 +940,7 @@ TEST_F(CanvasLetterbox, APictureKeptInPiecesLooksAsTheWholePicture) {
                                      sprite({10, 120, 80, 80}, {12, 10, 14, 9}), sprite({200, 10, 37, 41})};
   engine::DrawList list;
   list.clearColor = Rgb(240, 240, 255);
-  engine::DrawCommand back;
-  back.rect = {0, 0, 720, 1280};
-  back.gradient = true;
-  back.color = Rgb(255, 232, 240);
-  back.colorBottom = Rgb(40, 38, 90);
+  const engine::DrawCommand back = Gradient({0, 0, 720, 1280}, Rgb(255, 232, 240), Rgb(40, 38, 90));
   list.commands.push_back(back);
   const auto image_at = [&](const engine::SpritePtr& _sprite, engine::Rect _rect) {
     engine::DrawCommand c;
@@ -1054,7 +1038,9 @@ TEST_F(CanvasLetterbox, TextImagesStayWithinTheirBytesAndAScreensTextsStay) {
 
     // Forty lines of large text: more bytes than the bound, all kept while they are drawn.
     engine::DrawList many;
-    for (int line = 0; line < 40; ++line) many.commands.push_back(text("line " + std::to_string(line) + " of a long page", 30.0f * static_cast<float>(line), 28, 680));
+    for (int line = 0; line < 40; ++line)
+      many.commands.push_back(
+          text("line " + std::to_string(line) + " of a long page", 30.0f * static_cast<float>(line), 28, 680));
     canvas.Render(many);
     const uint64_t laidOut = canvas.textRendered();
     ASSERT_GT(canvas.textBytes(), SdlRenderer::TEXT_CACHE_BYTES);
