@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/camera.h"
@@ -520,87 +521,216 @@ constexpr float WHOLE_SCREEN_SHARE = 0.6f;
 
 }  // namespace
 
-std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox& _textBox, const CameraBox& _cameraBox) const {
-  if (!SameShape(_list)) return std::nullopt;
+namespace {
 
-  const std::vector<DrawCommand>& now = _list.commands;
-  const std::vector<DrawCommand>& was = m_list.commands;
-  OutermostGroups(now, m_groupsNow);
-  OutermostGroups(was, m_groupsWas);
-  const std::vector<long>& groupsNow = m_groupsNow;
-  const std::vector<long>& groupsWas = m_groupsWas;
-  // A camera's effects (an outline) reach past what its commands cover.
-  float reach = CAMERA_EFFECT_REACH;
-  static const std::string OUTLINE_WIDTH = "_OutlineWidth";
-  ForEachMaterial(_list, [&](const Material& _m) {
-    reach = std::max(reach, CAMERA_EFFECT_REACH + _m.GetFloat(OUTLINE_WIDTH).value_or(0.0f));
-  });
-  const auto boxOf = [reach, &_list, &_cameraBox](const DrawCommand& _c) {
-    Rect r = CoveredBox(_c);
+[[nodiscard]] Rect RectOf(const Box& _b) noexcept { return Rect{_b.x0, _b.y0, _b.x1 - _b.x0, _b.y1 - _b.y0}; }
+
+[[nodiscard]] float Area(const Box& _b) noexcept { return _b.any ? (_b.x1 - _b.x0) * (_b.y1 - _b.y0) : 0.0f; }
+
+[[nodiscard]] Box Union(Box _a, const Box& _b) noexcept {
+  if (_b.any) _a.Add(RectOf(_b));
+  return _a;
+}
+
+// Where a list draws differently from the kept one: the boxes of its changes, and how far a box
+// must grow so that no command its edge cuts would draw differently through a clip. Shared by
+// ChangedPart and ChangedParts; works in the frame's own storage.
+class PartSearch {
+ public:
+  PartSearch(const DrawList& _now, const DrawList& _was, const ShownFrame::TextBox& _textBox,
+             const ShownFrame::CameraBox& _cameraBox, std::vector<long>& _groupsNow, std::vector<long>& _groupsWas,
+             std::vector<Rect>& _boxes, std::vector<bool>& _boxKnown)
+      : m_list(_now), m_now(_now.commands), m_was(_was.commands), m_textBox(_textBox), m_cameraBox(_cameraBox),
+        m_groupsNow(_groupsNow), m_groupsWas(_groupsWas), m_boxes(_boxes), m_boxKnown(_boxKnown) {
+    OutermostGroups(m_now, m_groupsNow);
+    OutermostGroups(m_was, m_groupsWas);
+    // A camera's effects (an outline) reach past what its commands cover.
+    static const std::string OUTLINE_WIDTH = "_OutlineWidth";
+    ForEachMaterial(_now, [&](const Material& _m) {
+      m_reach = std::max(m_reach, CAMERA_EFFECT_REACH + _m.GetFloat(OUTLINE_WIDTH).value_or(0.0f));
+    });
+    // Each command's box is asked for once, however many rounds follow.
+    m_boxes.resize(m_now.size());
+    m_boxKnown.assign(m_now.size(), false);
+  }
+
+  // Calls `_fn(box)` with where each changed command drew and where it draws now, each on its
+  // own: its place, where the renderer says its picture lands for a text, and its whole layer or
+  // camera for a command inside one. False when a changed text's picture's place is not known:
+  // then the whole screen is drawn.
+  template <typename Fn>
+  bool ForEachChange(Fn _fn) const {
+    for (size_t k = 0; k < m_now.size(); ++k) {
+      if (m_now[k] == m_was[k]) continue;
+      for (const bool isNow : {true, false}) {
+        const DrawCommand& c = isNow ? m_now[k] : m_was[k];
+        const long group = isNow ? m_groupsNow[k] : m_groupsWas[k];
+        Box change;
+        // Text is laid out by the renderer and is not held to its rect (a long word wraps into
+        // more lines than fit, centred on it): a changed text takes in where the renderer says
+        // its picture lands, or redraws the whole screen.
+        if (c.kind == DrawCommand::Kind::TEXT) {
+          const std::optional<Rect> drawn = m_textBox && c.rotation == 0.0f ? m_textBox(c) : std::nullopt;
+          if (!drawn) return false;
+          change.Add(*drawn);
+        }
+        change.Add(BoxOfCommand(c));
+        // A change inside a layer or a camera changes its whole picture.
+        if (group >= 0) change.Add(BoxOfCommand((isNow ? m_now : m_was)[static_cast<size_t>(group)]));
+        if (change.any) _fn(change);
+      }
+    }
+    return true;
+  }
+
+  // Takes into `_part` in whole every top-level command its edge cuts that would not cut
+  // cleanly, until no edge cuts one (each round can only grow it); true when it grew.
+  bool TakeInCut(Box& _part) {
+    bool grewAny = false;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t k = 0; k < m_now.size(); ++k) {
+        const long group = m_groupsNow[k];
+        if (group >= 0 && static_cast<size_t>(group) != k) continue;  // inside a group: the group decides
+        const Rect& box = BoxNow(k);
+        const bool opensGroup = group >= 0;
+        const bool clean = opensGroup ? DrawsOwnPicture(m_list, m_now[k]) : CutsCleanly(m_now[k]);
+        if (clean || !_part.Overlaps(box) || _part.Contains(box)) continue;
+        _part.Add(box);
+        grew = true;
+        grewAny = true;
+      }
+    }
+    return grewAny;
+  }
+
+ private:
+  [[nodiscard]] Rect BoxOfCommand(const DrawCommand& _c) const {
+    const Rect r = CoveredBox(_c);
     if (_c.kind != DrawCommand::Kind::CAMERA_BEGIN) return r;
     // The kept frame has the same passes, so the old command's pass is the new one's too.
-    const bool known = _cameraBox && _c.camera >= 0 && static_cast<size_t>(_c.camera) < _list.cameras.size();
-    if (const std::optional<Rect> drawn = known ? _cameraBox(_c, _list.cameras[static_cast<size_t>(_c.camera)]) : std::nullopt) {
+    const bool known = m_cameraBox && _c.camera >= 0 && static_cast<size_t>(_c.camera) < m_list.cameras.size();
+    if (const std::optional<Rect> drawn = known ? m_cameraBox(_c, m_list.cameras[static_cast<size_t>(_c.camera)]) : std::nullopt) {
       Box both;
       both.Add(r);
       both.Add(*drawn);
-      if (both.any) return Rect{both.x0, both.y0, both.x1 - both.x0, both.y1 - both.y0};
-      return r;
+      return both.any ? RectOf(both) : r;
     }
-    return Rect{r.x - reach, r.y - reach, r.w + 2 * reach, r.h + 2 * reach};
-  };
-  Box part;
-  for (size_t k = 0; k < now.size(); ++k) {
-    if (now[k] == was[k]) continue;
-    // Text is laid out by the renderer and is not held to its rect (a long word wraps into
-    // more lines than fit, centred on it): a changed text takes in where the renderer says its
-    // old and new pictures land, or redraws the whole screen.
-    for (const DrawCommand* c : {&now[k], &was[k]}) {
-      if (c->kind != DrawCommand::Kind::TEXT) continue;
-      const std::optional<Rect> drawn = _textBox && c->rotation == 0.0f ? _textBox(*c) : std::nullopt;
-      if (!drawn) return std::nullopt;
-      part.Add(*drawn);
-    }
-    part.Add(boxOf(now[k]));
-    part.Add(boxOf(was[k]));
-    // A change inside a layer or a camera changes its whole picture.
-    if (groupsNow[k] >= 0) part.Add(boxOf(now[static_cast<size_t>(groupsNow[k])]));
-    if (groupsWas[k] >= 0) part.Add(boxOf(was[static_cast<size_t>(groupsWas[k])]));
+    return Rect{r.x - m_reach, r.y - m_reach, r.w + 2 * m_reach, r.h + 2 * m_reach};
   }
-  if (!part.any) return std::nullopt;
-  // Each command's box is asked for once, however many rounds follow.
-  m_boxes.resize(now.size());
-  m_boxKnown.assign(now.size(), false);
-  const auto boxNow = [&](size_t _k) -> const Rect& {
+
+  const Rect& BoxNow(size_t _k) {
     if (!m_boxKnown[_k]) {
-      m_boxes[_k] = boxOf(now[_k]);
+      m_boxes[_k] = BoxOfCommand(m_now[_k]);
       m_boxKnown[_k] = true;
     }
     return m_boxes[_k];
-  };
-  // Taken in whole: every top-level command the part's edge cuts that would not cut cleanly,
-  // until no edge cuts one (each round can only grow the part).
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (size_t k = 0; k < now.size(); ++k) {
-      const long group = groupsNow[k];
-      if (group >= 0 && static_cast<size_t>(group) != k) continue;  // inside a group: the group decides
-      const Rect& box = boxNow(k);
-      const bool opensGroup = group >= 0;
-      const bool clean = opensGroup ? DrawsOwnPicture(_list, now[k]) : CutsCleanly(now[k]);
-      if (clean || !part.Overlaps(box) || part.Contains(box)) continue;
-      part.Add(box);
-      grew = true;
-    }
   }
-  const Rect screen{0.0f, 0.0f, LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT};
-  const float x0 = std::max(part.x0, screen.x);
-  const float y0 = std::max(part.y0, screen.y);
-  const float x1 = std::min(part.x1, screen.x + screen.w);
-  const float y1 = std::min(part.y1, screen.y + screen.h);
-  if (x1 <= x0 || y1 <= y0) return Rect{0.0f, 0.0f, 0.0f, 0.0f};  // off screen: nothing to draw
-  if ((x1 - x0) * (y1 - y0) > WHOLE_SCREEN_SHARE * screen.w * screen.h) return std::nullopt;
-  return Rect{x0, y0, x1 - x0, y1 - y0};
+
+  const DrawList& m_list;
+  const std::vector<DrawCommand>& m_now;
+  const std::vector<DrawCommand>& m_was;
+  const ShownFrame::TextBox& m_textBox;
+  const ShownFrame::CameraBox& m_cameraBox;
+  std::vector<long>& m_groupsNow;
+  std::vector<long>& m_groupsWas;
+  std::vector<Rect>& m_boxes;
+  std::vector<bool>& m_boxKnown;
+  float m_reach = CAMERA_EFFECT_REACH;
+};
+
+const Rect SCREEN{0.0f, 0.0f, LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT};
+
+// The part inside the screen; empty when it lies outside.
+[[nodiscard]] Box OnScreen(const Box& _part) noexcept {
+  Box b;
+  b.Add(Rect{std::max(_part.x0, SCREEN.x), std::max(_part.y0, SCREEN.y),
+             std::min(_part.x1, SCREEN.x + SCREEN.w) - std::max(_part.x0, SCREEN.x),
+             std::min(_part.y1, SCREEN.y + SCREEN.h) - std::max(_part.y0, SCREEN.y)});
+  return b;
+}
+
+// Two parts are drawn as one when they overlap or when the box around both is not much larger
+// than the two (each part drawn costs a pass over the list besides its pixels). Logical pixels.
+constexpr float PART_PASS_AREA = 64.0f * 64.0f;
+// At most this many parts are drawn; more are merged, the nearest first.
+constexpr size_t MOST_PARTS = 4;
+
+}  // namespace
+
+std::optional<Rect> ShownFrame::ChangedPart(const DrawList& _list, const TextBox& _textBox, const CameraBox& _cameraBox) const {
+  if (!SameShape(_list)) return std::nullopt;
+  PartSearch search(_list, m_list, _textBox, _cameraBox, m_groupsNow, m_groupsWas, m_boxes, m_boxKnown);
+  Box part;
+  if (!search.ForEachChange([&part](const Box& _change) { part = Union(part, _change); })) return std::nullopt;
+  if (!part.any) return std::nullopt;
+  search.TakeInCut(part);
+  const Box shown = OnScreen(part);
+  if (!shown.any) return Rect{0.0f, 0.0f, 0.0f, 0.0f};  // off screen: nothing to draw
+  if (Area(shown) > WHOLE_SCREEN_SHARE * SCREEN.w * SCREEN.h) return std::nullopt;
+  return RectOf(shown);
+}
+
+bool ShownFrame::ChangedParts(const DrawList& _list, std::vector<Rect>& _out, const TextBox& _textBox,
+                              const CameraBox& _cameraBox) const {
+  _out.clear();
+  if (!SameShape(_list)) return false;
+  PartSearch search(_list, m_list, _textBox, _cameraBox, m_groupsNow, m_groupsWas, m_boxes, m_boxKnown);
+  std::vector<Box> parts;
+  if (!search.ForEachChange([&parts](const Box& _change) { parts.push_back(_change); })) return false;
+  if (parts.empty()) return false;
+  // Merges the parts that belong together, grows each over what its edge would cut, and again,
+  // until nothing changes: a part that grew may reach another.
+  const auto together = [](const Box& _a, const Box& _b) {
+    return _a.Overlaps(RectOf(_b)) || Area(Union(_a, _b)) <= Area(_a) + Area(_b) + PART_PASS_AREA;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      for (size_t j = i + 1; j < parts.size();) {
+        if (!together(parts[i], parts[j])) {
+          ++j;
+          continue;
+        }
+        parts[i] = Union(parts[i], parts[j]);
+        parts.erase(parts.begin() + static_cast<long>(j));
+        j = i + 1;  // the merged part may now reach one passed over
+        changed = true;
+      }
+    }
+    while (parts.size() > MOST_PARTS) {
+      // The two whose box together adds the least.
+      size_t bi = 0;
+      size_t bj = 1;
+      float least = std::numeric_limits<float>::infinity();
+      for (size_t i = 0; i < parts.size(); ++i) {
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+          const float added = Area(Union(parts[i], parts[j])) - Area(parts[i]) - Area(parts[j]);
+          if (added < least) {
+            least = added;
+            bi = i;
+            bj = j;
+          }
+        }
+      }
+      parts[bi] = Union(parts[bi], parts[bj]);
+      parts.erase(parts.begin() + static_cast<long>(bj));
+      changed = true;
+    }
+    for (Box& part : parts) changed = search.TakeInCut(part) || changed;
+  }
+  float area = 0.0f;
+  for (const Box& part : parts) {
+    const Box shown = OnScreen(part);
+    if (!shown.any) continue;  // off screen: nothing to draw
+    area += Area(shown);
+    _out.push_back(RectOf(shown));
+  }
+  if (area > WHOLE_SCREEN_SHARE * SCREEN.w * SCREEN.h) {
+    _out.clear();
+    return false;
+  }
+  return true;
 }
 
 namespace {

@@ -115,6 +115,15 @@ class ShownFrame {
   using CameraBox = std::function<std::optional<Rect>(const DrawCommand&, const CameraPass&)>;
   [[nodiscard]] std::optional<Rect> ChangedPart(const DrawList& _list, const TextBox& _textBox = {},
                                                 const CameraBox& _cameraBox = {}) const;
+  // The same as a few parts apart, for a renderer that redraws each on its own (a count-down at
+  // the top and a breathing anima below it are redrawn as two small parts, not as the box around
+  // both): into `_out`, each with the room ChangedPart would give it, none cut by another's edge
+  // differently from a whole draw. Parts that overlap or lie close are merged, and there are at
+  // most a few. False, with `_out` empty, when the whole screen must be drawn (as ChangedPart
+  // says so, or when the parts together cover most of the screen); true with `_out` empty when
+  // the change lies off the screen.
+  bool ChangedParts(const DrawList& _list, std::vector<Rect>& _out, const TextBox& _textBox = {},
+                    const CameraBox& _cameraBox = {}) const;
   // How far `_list` has drifted from the kept frame when it differs from it only in where its
   // commands are, how they are turned and their colours: `place` is the largest move of any
   // command's edge or turned corner in logical pixels, `colour` the largest change of a colour

@@ -672,3 +672,140 @@ TEST(ShownFrame, AChangedPartCoversTheChangeAndAChangedTextOrCountRedrawsEveryth
   everywhere.commands[0].rect = {0, 0, 720, 1280};
   EXPECT_FALSE(shown.ChangedPart(everywhere).has_value()) << "most of the screen: drawn whole";
 }
+
+namespace {
+
+// A rest screen in miniature: a background, a count-down near the top, two small parts near each
+// other at the bottom, a turned card in the middle (a clip through it would not draw what a whole
+// draw does) and small marks on a diagonal across the screen.
+engine::DrawList ScreenOfParts() {
+  engine::DrawList list;
+  DrawCommand back;
+  back.rect = {0, 0, 720, 1280};
+  back.color = {0.9f, 0.9f, 1, 1};
+  DrawCommand count;
+  count.kind = Kind::TEXT;
+  count.rect = {200, 100, 320, 90};
+  count.text = "29:59";
+  DrawCommand lower;
+  lower.rect = {300, 1000, 60, 60};
+  lower.color = {1, 0, 0, 1};
+  DrawCommand beside = lower;
+  beside.rect = {380, 1000, 40, 40};
+  DrawCommand card;
+  card.rect = {300, 560, 120, 120};
+  card.rotation = 20.0f;
+  card.color = {0, 0, 1, 1};
+  list.commands = {back, count, lower, beside, card};
+  for (int i = 0; i < 6; ++i) {
+    DrawCommand mark;
+    mark.rect = {20.0f + 130.0f * static_cast<float>(i), 40.0f + 200.0f * static_cast<float>(i), 16, 16};
+    mark.color = {0, 1, 0, 1};
+    list.commands.push_back(mark);
+  }
+  return list;
+}
+
+bool Inside(const engine::Rect& _r, const engine::Rect& _in) {
+  return _r.x >= _in.x && _r.y >= _in.y && _r.x + _r.w <= _in.x + _in.w && _r.y + _r.h <= _in.y + _in.h;
+}
+
+bool Overlap(const engine::Rect& _a, const engine::Rect& _b) {
+  return _a.x < _b.x + _b.w && _b.x < _a.x + _a.w && _a.y < _b.y + _b.h && _b.y < _a.y + _a.h;
+}
+
+}  // namespace
+
+// Changes far apart are redrawn as parts of their own, each holding its change and none cutting
+// the turned card; changes close together, or more than a few, are merged; the renderer's text
+// boxes, changes off the screen and changes over most of it are answered as ChangedPart answers.
+TEST(ShownFrame, ChangedPartsKeepChangesFarApartInPartsOfTheirOwn) {
+  const engine::DrawList frame = ScreenOfParts();
+  engine::ShownFrame shown;
+  shown.Keep(frame);
+  // The renderer lays the count-down out inside its rect.
+  const engine::ShownFrame::TextBox textBox = [](const DrawCommand& _c) { return std::optional<engine::Rect>(_c.rect); };
+  // What the turned card covers: 120 wide turned by 20 degrees about its centre (360, 620).
+  const float side = 120.0f * (std::cos(20.0f * 3.14159265f / 180.0f) + std::sin(20.0f * 3.14159265f / 180.0f));
+  const engine::Rect card{360.0f - side / 2 + 0.01f, 620.0f - side / 2 + 0.01f, side - 0.02f, side - 0.02f};
+  struct Case {
+    const char* what;
+    void (*apply)(engine::DrawList&);
+    size_t parts;                       // how many parts
+    std::vector<engine::Rect> changes;  // each inside one part
+  };
+  const Case cases[] = {
+      {"the count-down and a part below",
+       [](engine::DrawList& _l) {
+         _l.commands[1].text = "29:58";
+         _l.commands[2].rect.y += 4.0f;
+       },
+       2,
+       {{200, 100, 320, 90}, {300, 1000, 60, 64}}},
+      {"two parts side by side",
+       [](engine::DrawList& _l) {
+         _l.commands[2].rect.y += 4.0f;
+         _l.commands[3].rect.y -= 4.0f;
+       },
+       1,
+       {{300, 996, 120, 68}}},
+      {"a part moved onto the turned card",
+       [](engine::DrawList& _l) { _l.commands[3].rect = {380, 640, 40, 40}; },
+       2,
+       {{380, 1000, 40, 40}, {380, 640, 40, 40}}},
+      {"six marks far apart",
+       [](engine::DrawList& _l) {
+         for (size_t k = 5; k < 11; ++k) _l.commands[k].color.r = 1.0f;
+       },
+       4,
+       {{20, 40, 16, 16}, {150, 240, 16, 16}, {280, 440, 16, 16}, {410, 640, 16, 16}, {540, 840, 16, 16}, {670, 1040, 16, 16}}},
+  };
+  for (const Case& c : cases) {
+    engine::DrawList next = frame;
+    c.apply(next);
+    std::vector<engine::Rect> parts;
+    ASSERT_TRUE(shown.ChangedParts(next, parts, textBox)) << c.what;
+    EXPECT_EQ(parts.size(), c.parts) << c.what;
+    for (const engine::Rect& change : c.changes) {
+      bool held = false;
+      for (const engine::Rect& p : parts) held = held || Inside(change, p);
+      EXPECT_TRUE(held) << c.what << ": a change outside every part";
+    }
+    float area = 0.0f;
+    for (const engine::Rect& p : parts) {
+      area += p.w * p.h;
+      // The turned card is in a part whole, or not at all.
+      EXPECT_TRUE(!Overlap(p, card) || Inside(card, p)) << c.what;
+      EXPECT_TRUE(Inside(p, {0, 0, 720, 1280})) << c.what;
+    }
+    // Never more than the one part around everything (which may be most of the screen).
+    if (const std::optional<engine::Rect> whole = shown.ChangedPart(next, textBox)) {
+      EXPECT_LE(area, whole->w * whole->h * 1.0001f) << c.what;
+    }
+  }
+
+  // Answered as ChangedPart answers: a text the renderer cannot place, another shape, most of the
+  // screen (whole), a change off the screen (nothing).
+  std::vector<engine::Rect> parts{{1, 2, 3, 4}};
+  engine::DrawList retold = frame;
+  retold.commands[1].text = "29:58";
+  EXPECT_FALSE(shown.ChangedParts(retold, parts)) << "without the renderer's text box";
+  EXPECT_TRUE(parts.empty());
+  engine::DrawList more = frame;
+  more.commands.push_back(frame.commands[2]);
+  EXPECT_FALSE(shown.ChangedParts(more, parts, textBox));
+  engine::DrawList spread = frame;
+  spread.commands[2].rect = {0, 0, 700, 500};
+  spread.commands[3].rect = {0, 700, 700, 500};
+  EXPECT_FALSE(shown.ChangedParts(spread, parts, textBox)) << "most of the screen, in two parts: drawn whole";
+  engine::DrawList away = frame;
+  away.commands[2].rect = {900, 1000, 60, 60};
+  away.commands[3].rect = {960, 1000, 40, 40};
+  engine::ShownFrame awayShown;
+  awayShown.Keep(away);
+  engine::DrawList awayMoved = away;
+  awayMoved.commands[2].rect.x += 10.0f;
+  EXPECT_TRUE(awayShown.ChangedParts(awayMoved, parts, textBox));
+  EXPECT_TRUE(parts.empty()) << "off the screen: nothing to draw";
+  EXPECT_FALSE(engine::ShownFrame().ChangedParts(frame, parts)) << "nothing kept";
+}

@@ -189,6 +189,7 @@ void Canvas::Render(const engine::DrawList& _list) {
   }
   DrawBars(outputWidth, outputHeight);
   if (m_map.IsEmpty()) return;
+  NextFrame();
   DrawCommands(_list, ScreenRect());
 }
 
@@ -199,6 +200,15 @@ SDL_Rect Canvas::ScreenRect() const noexcept {
 
 bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart, SDL_Rect* _drawn) {
   if (_drawn) *_drawn = SDL_Rect{};
+  std::vector<SDL_Rect> drawn;
+  if (!RenderParts(_list, std::span<const engine::Rect>(&_logicalPart, 1), &drawn)) return false;
+  if (_drawn && !drawn.empty()) *_drawn = drawn.front();
+  return true;
+}
+
+bool Canvas::RenderParts(const engine::DrawList& _list, std::span<const engine::Rect> _logicalParts,
+                         std::vector<SDL_Rect>* _drawn) {
+  if (_drawn) _drawn->clear();
   if (!m_software) return false;
   int outputWidth = 0;
   int outputHeight = 0;
@@ -211,27 +221,39 @@ bool Canvas::RenderPart(const engine::DrawList& _list, const engine::Rect& _logi
   // four logical pixels of room).
   if (m_map.scale < 0.5f) return false;
   const SDL_Rect screen = ScreenRect();
-  // Whole output pixels around the part, and a margin for smoothed edges.
-  constexpr int MARGIN = 2;
-  const int x0 = static_cast<int>(std::floor(m_map.offsetX + _logicalPart.x * m_map.scale)) - MARGIN;
-  const int y0 = static_cast<int>(std::floor(m_map.offsetY + _logicalPart.y * m_map.scale)) - MARGIN;
-  const int x1 = static_cast<int>(std::ceil(m_map.offsetX + (_logicalPart.x + _logicalPart.w) * m_map.scale)) + MARGIN;
-  const int y1 = static_cast<int>(std::ceil(m_map.offsetY + (_logicalPart.y + _logicalPart.h) * m_map.scale)) + MARGIN;
-  const SDL_Rect wanted{x0, y0, x1 - x0, y1 - y0};
-  SDL_Rect part{};
-  if (!SDL_IntersectRect(&wanted, &screen, &part)) return true;  // nothing of it on screen
-  // A part through the first camera at the top that the kept picture under it does not hold is
-  // drawn out to the picture's area, which is then kept for the frames after it.
   m_outputMap = m_map;
-  SDL_Rect keep{};
-  const size_t camera = FirstTopCamera(_list);
-  if (camera < _list.commands.size() && !UnderCameraFits(_list, camera, part)) {
-    keep = UnderCameraArea(_list, camera, part);
-    if (keep.w > 0) part = keep;
+  // One frame, however many parts: the caches count it once.
+  NextFrame();
+  for (const engine::Rect& logical : _logicalParts) {
+    // Whole output pixels around the part, and a margin for smoothed edges.
+    constexpr int MARGIN = 2;
+    const int x0 = static_cast<int>(std::floor(m_map.offsetX + logical.x * m_map.scale)) - MARGIN;
+    const int y0 = static_cast<int>(std::floor(m_map.offsetY + logical.y * m_map.scale)) - MARGIN;
+    const int x1 = static_cast<int>(std::ceil(m_map.offsetX + (logical.x + logical.w) * m_map.scale)) + MARGIN;
+    const int y1 = static_cast<int>(std::ceil(m_map.offsetY + (logical.y + logical.h) * m_map.scale)) + MARGIN;
+    const SDL_Rect wanted{x0, y0, x1 - x0, y1 - y0};
+    SDL_Rect part{};
+    if (!SDL_IntersectRect(&wanted, &screen, &part)) continue;  // nothing of it on screen
+    // A part through the first camera at the top that the kept picture under it does not hold
+    // is drawn out to the picture's area, which is then kept for the frames after it. Each part
+    // draws every pixel of its own anew, so parts that overlap agree where they do.
+    SDL_Rect keep{};
+    const size_t camera = FirstTopCamera(_list);
+    if (camera < _list.commands.size() && !UnderCameraFits(_list, camera, part)) {
+      keep = UnderCameraArea(_list, camera, part);
+      if (keep.w > 0) part = keep;
+    }
+    DrawCommands(_list, part, keep);
+    if (_drawn) _drawn->push_back(part);
   }
-  DrawCommands(_list, part, keep);
-  if (_drawn) *_drawn = part;
   return true;
+}
+
+void Canvas::NextFrame() {
+  ++m_frame;
+  m_scaledSeenLast.swap(m_scaledSeen);
+  m_scaledSeen.clear();
+  SweepSpriteTextures();
 }
 
 void Canvas::DrawBars(int _outputWidth, int _outputHeight) {
@@ -261,10 +283,6 @@ void Canvas::DrawBars(int _outputWidth, int _outputHeight) {
 
 void Canvas::DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area, const SDL_Rect& _keepUnder) {
   const SDL_Rect screen = _area;
-  ++m_frame;
-  m_scaledSeenLast.swap(m_scaledSeen);
-  m_scaledSeen.clear();
-  SweepSpriteTextures();
   m_mesh.Clear();
   m_openLayers.clear();
   m_cameraOpen = false;

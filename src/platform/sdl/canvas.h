@@ -44,6 +44,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "engine/draw_list.h"
@@ -114,6 +115,10 @@ class Canvas {
   // renderer keeps its picture between presents; false (nothing drawn) for any other.
   // `_drawn` (when given) gets the output pixels drawn, empty when none.
   bool RenderPart(const engine::DrawList& _list, const engine::Rect& _logicalPart, SDL_Rect* _drawn = nullptr);
+  // The same for several parts of one frame (engine::ShownFrame's ChangedParts), each drawn on
+  // its own; `_drawn` (when given) gets the output pixels drawn for each part on the screen.
+  bool RenderParts(const engine::DrawList& _list, std::span<const engine::Rect> _logicalParts,
+                   std::vector<SDL_Rect>* _drawn = nullptr);
   void DropTextures() noexcept;
   // Where an upright text command's picture lands on the logical screen at the last frame's
   // output size (laid out now if it is not kept); empty before any frame, for turned text, or
@@ -390,6 +395,9 @@ class Canvas {
   void DrawBars(int _outputWidth, int _outputHeight);
   // The clear colour and the commands, clipped to `_area` of the output; the screen under the
   // first camera at the top is kept over `_keepUnder` (inside `_area`; empty: not kept).
+  // A new frame for the caches that count frames (scaled pictures, sprite textures, targets):
+  // once before a frame's commands are drawn, in one area or several.
+  void NextFrame();
   void DrawCommands(const engine::DrawList& _list, const SDL_Rect& _area, const SDL_Rect& _keepUnder = SDL_Rect{});
   // `_area` without what the commands from index `_from` on cover, as rects that do not
   // overlap (all of it while a layer is open: later commands may draw elsewhere).

@@ -147,6 +147,7 @@ struct SdlPlatform::State {
   // What of a slow drift is left undrawn, and the frames' pace meanwhile.
   DriftHold hold;
   engine::DrawList held;  // a frame drawn with some parts held where they are shown
+  std::vector<engine::Rect> changedParts;  // where a frame is redrawn, kept for its storage
   // Each command's drift from the picture on screen, and the same in steps (DriftHold).
   std::vector<engine::ShownFrame::Drifted> drifts;
   std::vector<float> partSteps;
@@ -682,8 +683,8 @@ void SdlPlatform::Present(const engine::DrawList& _list) {
     s.textBox = [&s](const engine::DrawCommand& _c) { return s.renderer->TextBox(_c); };
     s.cameraBox = [&s](const engine::DrawCommand& _c, const engine::CameraPass& _pass) { return s.renderer->CameraBox(_c, _pass); };
   }
-  const std::optional<engine::Rect> part = s.shown.ChangedPart(*drawn, s.textBox, s.cameraBox);
-  s.renderer->DrawChanged(*drawn, part ? &*part : nullptr);
+  const bool parts = s.shown.ChangedParts(*drawn, s.changedParts, s.textBox, s.cameraBox);
+  s.renderer->DrawChanged(*drawn, parts ? &s.changedParts : nullptr);
   if (holding) {
     // The held list is kept whole; `held` takes the frame kept before, storage for the next.
     s.shown.Keep(std::move(s.held));

@@ -30,23 +30,24 @@ void SdlRenderer::Draw(const engine::DrawList& _list) {
   m_impl->offscreen.Render(_list);
 }
 
-void SdlRenderer::DrawChanged(const engine::DrawList& _list, const engine::Rect* _part) {
-  if (!m_impl->windowCanvas || !_part) {
+void SdlRenderer::DrawChanged(const engine::DrawList& _list, const std::vector<engine::Rect>* _parts) {
+  if (!m_impl->windowCanvas || !_parts) {
     Draw(_list);
     return;
   }
-  SDL_Rect drawn{};
-  if (!m_impl->windowCanvas->RenderPart(_list, *_part, &drawn)) {
+  std::vector<SDL_Rect>& drawn = m_impl->drawnParts;
+  if (!m_impl->windowCanvas->RenderParts(_list, *_parts, &drawn)) {
     m_impl->windowCanvas->Render(_list);
     SDL_RenderPresent(m_impl->windowRenderer);
     return;
   }
-  // The software renderer draws into the window's own surface: only the part redrawn is sent
+  // The software renderer draws into the window's own surface: only the parts redrawn are sent
   // to the screen, not the whole surface.
   SDL_RenderFlush(m_impl->windowRenderer);
   SDL_Window* window = SDL_RenderGetWindow(m_impl->windowRenderer);
-  if (SDL_RectEmpty(&drawn)) return;
-  if (!window || SDL_UpdateWindowSurfaceRects(window, &drawn, 1) != 0) SDL_RenderPresent(m_impl->windowRenderer);
+  if (drawn.empty()) return;
+  if (!window || SDL_UpdateWindowSurfaceRects(window, drawn.data(), static_cast<int>(drawn.size())) != 0)
+    SDL_RenderPresent(m_impl->windowRenderer);
 }
 
 std::optional<engine::Rect> SdlRenderer::TextBox(const engine::DrawCommand& _c) {

@@ -120,10 +120,10 @@ class SdlRenderer final : public engine::RenderBackend {
 
   // Draws a frame: into the window and shows it, or onto the offscreen surface.
   void Draw(const engine::DrawList& _list) override;
-  // Draws a frame into the window and shows it, redrawing only `_part` of the logical screen
-  // (engine::ShownFrame::ChangedPart) over the last frame when the window keeps its picture
-  // (the software renderer); the whole frame otherwise and when `_part` is null.
-  void DrawChanged(const engine::DrawList& _list, const engine::Rect* _part);
+  // Draws a frame into the window and shows it, redrawing only `_parts` of the logical screen
+  // (engine::ShownFrame::ChangedParts) over the last frame when the window keeps its picture
+  // (the software renderer); the whole frame otherwise and when `_parts` is null.
+  void DrawChanged(const engine::DrawList& _list, const std::vector<engine::Rect>* _parts);
   // Where the window draws an upright text command's picture, for a part that holds a changed
   // text (engine::ShownFrame::ChangedPart); empty when it cannot say.
   [[nodiscard]] std::optional<engine::Rect> TextBox(const engine::DrawCommand& _c);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/canvas.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -21,6 +22,7 @@ struct SdlRenderer::Impl {
   // Screenshots, and every frame of an offscreen renderer; made on first use.
   OffscreenTarget offscreen;
   bool offscreenFailed = false;  // the target could not be made; said once
+  std::vector<SDL_Rect> drawnParts;  // a frame's parts redrawn in the window, kept for its storage
 
   explicit Impl(FontFiles _files) : fonts(std::move(_files)) {}
   ~Impl();

@@ -843,6 +843,80 @@ TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnder
   }
 }
 
+// A count-down near the top and an outlined camera breathing far below it (the rest screen): a
+// frame where both changed is redrawn as two parts, one around the count-down and one through
+// the camera that starts from the picture kept under it, not as the box around both. Every
+// frame equals, to the pixel, the frame drawn whole.
+TEST_F(CanvasLetterbox, ACountDownAndABreathingCameraFarApartAreRedrawnAsTwoPartsThatEqualTheWholeFrame) {
+  const engine::CameraPass pass = OutlinedCameraPass();
+  auto frame = [&pass](float _breath, const char* _count) {
+    engine::DrawList list;
+    list.clearColor = Rgb(240, 240, 255);
+    const engine::DrawCommand back = Gradient({0, 0, 720, 1280}, Rgb(255, 232, 240), Rgb(200, 238, 220));
+    engine::DrawCommand veil;
+    veil.rect = {0, 0, 720, 1280};
+    veil.cornerRadius = 30;
+    veil.color = Rgb(255, 250, 235, 0.5f);
+    engine::DrawCommand count;
+    count.kind = engine::DrawCommand::Kind::TEXT;
+    count.rect = {200, 170, 320, 92};
+    count.text = _count;
+    count.fontSize = 64;
+    count.bold = true;
+    count.color = Rgb(58, 46, 79);
+    const engine::Rect body{310.35f - _breath * 0.25f, 549.28f - _breath, 112.47f + _breath * 0.5f, 207.64f + _breath};
+    const auto [begin, shape, end] = CameraBody(body, 50);
+    list.commands = {back, veil, begin, shape, end, count};
+    list.cameras.push_back(pass);
+    return list;
+  };
+  struct Step {
+    float breath;
+    const char* count;
+  };
+  const Step steps[] = {{0.7f, "29:59"}, {1.4f, "29:58"}, {2.1f, "29:58"}, {1.4f, "29:57"}, {0.7f, "29:56"}};
+
+  for (const auto& size : {std::pair{450, 800}, std::pair{1080, 1900}}) {
+    const int w = size.first;  // named, since the comparison below captures them
+    const int h = size.second;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+      Canvas canvas(renderer, *m_fonts);
+      const engine::ShownFrame::TextBox textBox = [&canvas](const engine::DrawCommand& _c) { return canvas.TextBox(_c); };
+      engine::DrawList shownList = frame(0.0f, "29:59");
+      canvas.Render(shownList);
+      for (const Step& step : steps) {
+        const engine::DrawList next = frame(step.breath, step.count);
+        const bool counted = next.commands[5].text != shownList.commands[5].text;
+        engine::ShownFrame shown;
+        shown.Keep(shownList);
+        std::vector<engine::Rect> parts;
+        ASSERT_TRUE(shown.ChangedParts(next, parts, textBox, CameraBoxOf(canvas))) << step.count;
+        ASSERT_EQ(parts.size(), counted ? 2u : 1u) << step.count << ", " << w << " x " << h;
+        for (const engine::Rect& p : parts) EXPECT_LT(p.w * p.h, 720.0f * 1280.0f * 0.1f) << "a small part";
+        const uint64_t usedBefore = canvas.underCameraUsed();
+        std::vector<SDL_Rect> drawn;
+        ASSERT_TRUE(canvas.RenderParts(next, parts, &drawn));
+        EXPECT_EQ(drawn.size(), parts.size());
+        if (&step != &steps[0]) {
+          EXPECT_EQ(canvas.underCameraUsed(), usedBefore + 1) << "the camera's part starts from the picture under it";
+        }
+        SDL_RenderFlush(renderer);
+        const Pixels redrawn = Pixels::FromSurface(surface);
+        const Pixels whole = Render(w, h, next);
+        EXPECT_EQ(redrawn.CountDiffering(whole), 0) << step.count << ", breath " << step.breath << ", " << w << " x " << h;
+        shownList = next;
+      }
+      EXPECT_EQ(canvas.underCameraKept(), 1u) << "the count-down's part keeps nothing";
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+}
+
 // Pictures drawn scaled are kept at their output size and copied: the copy shows, to the pixel,
 // what scaling them as they are drawn shows. Translucent detail in every pixel, at fractional
 // places and sizes, on the screen and inside a faded layer, at three output sizes and in the
