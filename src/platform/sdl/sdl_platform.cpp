@@ -597,9 +597,16 @@ float SdlPlatform::WaitNextFrame(int _targetFrameRate) {
   // A frame drawn for a drift says when the next can reach a step (DriftHold).
   const double dueIn = s.hold.NextFrameIn();
   if ((!s.lastFrameDrew || dueIn > 0.0 || s.software) && !hidden) {
-    const auto waitEvents = [](FramePacer::Clock::time_point _until, bool _orEvent) {
+    // A frame that waits longer than a frame's period waits for a held drift to reach its step,
+    // or for the count-down's next second: up to a millisecond late is nothing to it, and it is
+    // woken once, not once for the milliseconds and again for what is left of the last one. The
+    // wait after an event keeps its moment.
+    const bool coarse = _targetFrameRate > 0 && dueIn > 1.0 / _targetFrameRate;
+    const auto waitEvents = [coarse](FramePacer::Clock::time_point _until, bool _orEvent) {
       using std::chrono::milliseconds;
-      const auto whole = std::chrono::floor<milliseconds>(_until - FramePacer::Clock::now()).count();
+      const auto left = _until - FramePacer::Clock::now();
+      const auto whole =
+          coarse && _orEvent ? std::chrono::ceil<milliseconds>(left).count() : std::chrono::floor<milliseconds>(left).count();
       // A null event leaves what arrived in the queue for PumpEvents. The wait marks the end of
       // what it read with SDL's poll sentinel, behind which an event arriving later would wait
       // for the next read of the events: the mark goes, so PumpEvents reads them all.
