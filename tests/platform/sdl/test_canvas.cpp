@@ -30,6 +30,22 @@ using test::Rgba;
 
 constexpr Rgba BAR{0x1B, 0x1F, 0x3B, 0xFF};
 
+// A software renderer drawing into a surface of its own, as into a window of that size; both go
+// with it.
+struct SoftwareScreen {
+  SoftwareScreen(int _width, int _height)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_RGBA32)),
+        renderer(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {}
+  ~SoftwareScreen() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+  }
+  SoftwareScreen(const SoftwareScreen&) = delete;
+  SoftwareScreen& operator=(const SoftwareScreen&) = delete;
+  SDL_Surface* const surface;
+  SDL_Renderer* const renderer;
+};
+
 class CanvasLetterbox : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,22 +64,17 @@ class CanvasLetterbox : public ::testing::Test {
   // What a canvas on a software window of `_width` x `_height` shows after `_draw` (frames drawn
   // whole or in part).
   Pixels Drawn(int _width, int _height, const std::function<void(Canvas&)>& _draw) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (!renderer) {
+    const SoftwareScreen screen(_width, _height);
+    if (!screen.renderer) {
       ADD_FAILURE() << SDL_GetError();
-      if (surface) SDL_FreeSurface(surface);
       return {};
     }
     {
-      Canvas canvas(renderer, *m_fonts);
+      Canvas canvas(screen.renderer, *m_fonts);
       _draw(canvas);
-      SDL_RenderFlush(renderer);
+      SDL_RenderFlush(screen.renderer);
     }
-    Pixels p = Pixels::FromSurface(surface);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-    return p;
+    return Pixels::FromSurface(screen.surface);
   }
 
   static engine::DrawList MarkedScreen() {
@@ -691,10 +702,10 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
   for (const auto& size : {std::pair{450, 800}, std::pair{1080, 1900}}) {
     const int w = size.first;  // named, since the comparison below captures them
     const int h = size.second;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
+    const SoftwareScreen screen(w, h);
+    ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
+    SDL_Surface* const surface = screen.surface;
+    SDL_Renderer* const renderer = screen.renderer;
     const auto compare = [&](const engine::DrawList& _list, const char* _what) {
       SDL_RenderFlush(renderer);
       const Pixels redrawn = Pixels::FromSurface(surface);
@@ -718,8 +729,6 @@ TEST_F(CanvasLetterbox, APartThroughAnUnchangedCameraComesFromItsKeptPictureAndE
       EXPECT_EQ(canvas.outlinesDrawn(), 2u) << "the moved camera is drawn again";
       compare(bodyMoved, "the camera's content moved");
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
   }
 }
 
@@ -790,10 +799,10 @@ TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnder
   for (const auto& size : {std::pair{450, 800}, std::pair{777, 1333}, std::pair{1080, 1900}}) {
     const int w = size.first;  // named, since the comparison below captures them
     const int h = size.second;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
+    const SoftwareScreen screen(w, h);
+    ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
+    SDL_Surface* const surface = screen.surface;
+    SDL_Renderer* const renderer = screen.renderer;
     for (const bool tight : {false, true}) {
       SCOPED_TRACE(tight ? "the camera's reach from the canvas" : "the reach for any size");
       Canvas canvas(renderer, *m_fonts);
@@ -838,8 +847,6 @@ TEST_F(CanvasLetterbox, PartsThroughABreathingCameraStartFromThePictureKeptUnder
       EXPECT_EQ(kept[11], 3u);
       EXPECT_EQ(used[12], 9u);
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
   }
 }
 
@@ -879,10 +886,10 @@ TEST_F(CanvasLetterbox, ACountDownAndABreathingCameraFarApartAreRedrawnAsTwoPart
   for (const auto& size : {std::pair{450, 800}, std::pair{1080, 1900}}) {
     const int w = size.first;  // named, since the comparison below captures them
     const int h = size.second;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(renderer, nullptr);
+    const SoftwareScreen screen(w, h);
+    ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
+    SDL_Surface* const surface = screen.surface;
+    SDL_Renderer* const renderer = screen.renderer;
     {
       Canvas canvas(renderer, *m_fonts);
       const engine::ShownFrame::TextBox textBox = [&canvas](const engine::DrawCommand& _c) { return canvas.TextBox(_c); };
@@ -912,8 +919,6 @@ TEST_F(CanvasLetterbox, ACountDownAndABreathingCameraFarApartAreRedrawnAsTwoPart
       }
       EXPECT_EQ(canvas.underCameraKept(), 1u) << "the count-down's part keeps nothing";
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
   }
 }
 
