@@ -655,6 +655,8 @@ const Rect SCREEN{0.0f, 0.0f, LOGICAL_SCREEN_WIDTH, LOGICAL_SCREEN_HEIGHT};
 constexpr float PART_PASS_AREA = 64.0f * 64.0f;
 // At most this many parts are drawn; more are merged, the nearest first.
 constexpr size_t MOST_PARTS = 4;
+// More changed places than this are drawn as one part.
+constexpr size_t MANY_CHANGES = 32;
 
 }  // namespace
 
@@ -679,6 +681,13 @@ bool ShownFrame::ChangedParts(const DrawList& _list, std::vector<Rect>& _out, co
   std::vector<Box> parts;
   if (!search.ForEachChange([&parts](const Box& _change) { parts.push_back(_change); })) return false;
   if (parts.empty()) return false;
+  // Many changes (a list scrolling) are one part around them all, as ChangedPart draws them: the
+  // merging below weighs every pair.
+  if (parts.size() > MANY_CHANGES) {
+    Box all;
+    for (const Box& b : parts) all = Union(all, b);
+    parts.assign(1, all);
+  }
   // Merges the parts that belong together, grows each over what its edge would cut, and again,
   // until nothing changes: a part that grew may reach another.
   const auto together = [](const Box& _a, const Box& _b) {

@@ -119,9 +119,10 @@ class ShownFrame {
   // the top and a breathing anima below it are redrawn as two small parts, not as the box around
   // both): into `_out`, each with the room ChangedPart would give it, none cut by another's edge
   // differently from a whole draw. Parts that overlap or lie close are merged, and there are at
-  // most a few. False, with `_out` empty, when the whole screen must be drawn (as ChangedPart
-  // says so, or when the parts together cover most of the screen); true with `_out` empty when
-  // the change lies off the screen.
+  // most a few; a change in many places (a list scrolling) is one part around them all. False,
+  // with `_out` empty, when the whole screen must be drawn (as ChangedPart says so, or when the
+  // parts together cover most of the screen); true with `_out` empty when the change lies off
+  // the screen.
   bool ChangedParts(const DrawList& _list, std::vector<Rect>& _out, const TextBox& _textBox = {},
                     const CameraBox& _cameraBox = {}) const;
   // How far `_list` has drifted from the kept frame when it differs from it only in where its

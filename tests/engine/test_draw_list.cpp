@@ -808,4 +808,23 @@ TEST(ShownFrame, ChangedPartsKeepChangesFarApartInPartsOfTheirOwn) {
   EXPECT_TRUE(awayShown.ChangedParts(awayMoved, parts, textBox));
   EXPECT_TRUE(parts.empty()) << "off the screen: nothing to draw";
   EXPECT_FALSE(engine::ShownFrame().ChangedParts(frame, parts)) << "nothing kept";
+
+  // Many places changed at once (two columns of a list scrolling) are the one part around them
+  // all, as ChangedPart draws them.
+  engine::DrawList rows;
+  for (int i = 0; i < 40; ++i) {
+    DrawCommand row;
+    row.rect = {i % 2 == 0 ? 20.0f : 300.0f, 12.0f * static_cast<float>(i), 16, 10};
+    row.color = {0, 0, 1, 1};
+    rows.commands.push_back(row);
+  }
+  engine::ShownFrame rowsShown;
+  rowsShown.Keep(rows);
+  engine::DrawList scrolled = rows;
+  for (DrawCommand& row : scrolled.commands) row.rect.y += 3.0f;
+  ASSERT_TRUE(rowsShown.ChangedParts(scrolled, parts));
+  ASSERT_EQ(parts.size(), 1u);
+  const std::optional<engine::Rect> around = rowsShown.ChangedPart(scrolled);
+  ASSERT_TRUE(around.has_value());
+  EXPECT_EQ(parts[0], *around);
 }
