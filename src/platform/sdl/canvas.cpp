@@ -224,6 +224,7 @@ bool Canvas::RenderParts(const engine::DrawList& _list, std::span<const engine::
   m_outputMap = m_map;
   // One frame, however many parts: the caches count it once.
   NextFrame();
+  const size_t camera = FirstTopCamera(_list);
   for (const engine::Rect& logical : _logicalParts) {
     // Whole output pixels around the part, and a margin for smoothed edges.
     constexpr int MARGIN = 2;
@@ -238,7 +239,6 @@ bool Canvas::RenderParts(const engine::DrawList& _list, std::span<const engine::
     // is drawn out to the picture's area, which is then kept for the frames after it. Each part
     // draws every pixel of its own anew, so parts that overlap agree where they do.
     SDL_Rect keep{};
-    const size_t camera = FirstTopCamera(_list);
     if (camera < _list.commands.size() && !UnderCameraFits(_list, camera, part)) {
       keep = UnderCameraArea(_list, camera, part);
       if (keep.w > 0) part = keep;

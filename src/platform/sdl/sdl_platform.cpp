@@ -151,7 +151,7 @@ struct SdlPlatform::State {
   // Each command's drift from the picture on screen, and the same in steps (DriftHold).
   std::vector<engine::ShownFrame::Drifted> drifts;
   std::vector<float> partSteps;
-  // The renderer's answers ChangedPart asks for, made once.
+  // The renderer's answers ChangedParts asks for, made once.
   engine::ShownFrame::TextBox textBox;
   engine::ShownFrame::CameraBox cameraBox;
   bool lastFrameDrew = true;
